@@ -1,0 +1,19 @@
+set(KELVARA_WARNINGS -Wall -Wextra)
+
+# One library per top-level folder, built from every source file below it, so new classes
+# only need their files added.
+function(kelvara_add_library name folder)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${KELVARA_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_LIBS})
+  endif()
+endfunction()

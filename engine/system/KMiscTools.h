@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/system/KObjectBase.h"
+
+#include <cstdint>
+
+class KWindow;
+
+// Called for every entry of a folder; return false to stop the walk.
+typedef bool (*KMiscToolsEnumerateCallback)(const char* name, bool isFolder, void* user);
+
+// Receives the description of a crash: isAssertion, exception code, exception name,
+// isAccessViolation, access address, source file, source line, frame count, frame addresses
+// and frame module names (both arrays hold kMaxCrashFrames slots).
+typedef void (*KMiscToolsCrashCallback)(bool isAssertion, uint32_t code, const char* name,
+                                        bool isAccessViolation, uintptr_t accessAddress,
+                                        const char* sourceFile, int32_t sourceLine, int32_t frameCount,
+                                        const uintptr_t* frames, const char* const* modules);
+
+// The engine's system layer: clock, data path, log, folders, message box, single-instance
+// check and crash handler. All state is process-wide; every operation is static.
+class KMiscTools : public KObjectBase {
+public:
+    static constexpr int kMaxCrashFrames = 40;
+
+    KMiscTools();
+    ~KMiscTools() override;
+
+    static void initialize();
+    static int32_t getMilliseconds();
+    static void pause(int32_t ms, bool pumpEvents);
+    // Full path of a data file under the executable's folder. The result lives in a per-thread
+    // buffer that stays valid until the calling thread's next call.
+    static const char* makeFilePath(const char* name);
+    static const char* getOSVersionString();
+    static const char* getDataPath();
+    static void messageBox(const char* caption, const char* text);
+    static bool createDirectory(const wchar_t* path);
+    static bool fileExists(const char* path);
+    static void enumerateFolder(const char* folder, KMiscToolsEnumerateCallback callback, void* user);
+
+    static void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void enableLog(const char* path, const char* title, const char* version, bool useConsole);
+    static void closeLog();
+
+    static bool checkSingleInstance(const char* gameName);
+    static const wchar_t* getWindowClassName();
+    static bool isWindowClassNameSet();
+
+    static void setCrashHandler(KMiscToolsCrashCallback callback);
+
+    static void setCurrentWindow(KWindow* window);
+    static KWindow* getCurrentWindow();
+    static bool isPointerHidden();
+    static void setPointerHidden(bool hidden);
+};

@@ -1,0 +1,6 @@
+#include "engine/system/KMiscTools.h"
+
+int main(int, char**) {
+    KMiscTools::logMessage("Kelvara starting");
+    return 0;
+}
