@@ -6,15 +6,20 @@ packages=(
   libsdl2-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri locales
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# The text conversion tests also run under a German locale (decimal comma).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "German locale not available; its tests skip" >&2
+fi

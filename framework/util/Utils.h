@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+class KWindow;
+
+// Narrow text is UTF-8 and wide text holds Unicode code points; the conversions never depend on
+// the process locale. An invalid sequence gives "".
+std::wstring WidenString(const std::string& text);
+std::string NarrowString(const std::wstring& text);
+std::wstring ToWideString(const std::string& text);
+std::string ToNarrowString(const std::wstring& text);
+
+// Strict parsers: no blanks, no "+", no exponent; a rejected text sets value to 0.
+bool StringToInt(const std::wstring& text, int& value);
+bool StringToDouble(const std::string& text, double& value);
+bool StringToDouble(const std::wstring& text, double& value);
+
+// printf-style formatting with "." as the decimal point whatever the locale; wide formats take
+// "%ls" for wide string arguments.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatStringV(const char* format, va_list args);
+std::wstring FormatWideString(const wchar_t* format, ...);
+std::wstring FormatWideStringV(const wchar_t* format, va_list args);
+
+std::wstring StringToUpper(const std::wstring& text);
+std::wstring UpperCase(const std::wstring& text);
+std::wstring StringToLower(const std::wstring& text);
+std::wstring LowerCase(const std::wstring& text);
+// Per-character lowering of narrow text (ASCII letters only; other bytes kept).
+std::string LowerCase(const std::string& text);
+
+// Replaces every occurrence of from by to in one left-to-right pass that continues after each
+// inserted text, so a replacement containing from cannot loop. Returns text.
+std::wstring& ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
+
+std::wstring XmlDecodeEntities(const std::wstring& text);
+std::wstring XmlEncodeEntities(const std::wstring& text);
+
+// Path pieces; "\" and "/" both separate.
+std::wstring GetFileName(const std::wstring& path, bool withoutExtension = false);
+std::wstring GetFileDir(const std::wstring& path, bool keepSeparator = false);
+std::wstring RemoveTrailingSlash(const std::wstring& path);
+std::wstring GetFileExtension(const std::wstring& path);
+
+bool FileExists(const std::wstring& path);
+bool RemoveFile(const std::wstring& path);
+// Creates every folder along the path; existing folders are fine.
+void MakeDirectories(const std::wstring& path);
+
+// The name of the program's folder below the user's data folder. A name that is not a single
+// plain path component is replaced by the product title.
+std::wstring GetProfileFolderName();
+void SetProfileFolderName(const std::wstring& name);
+
+// $XDG_DATA_HOME/<profile folder>/ (or ~/.local/share/...), created private to the user on first
+// use and fixed for the rest of the run; "" when no home is known.
+std::wstring GetUserDataFolder();
+// The system fonts folder with a trailing separator.
+std::wstring GetFontsFolder();
+
+void WriteClipboardText(const std::wstring& text, KWindow* window);
+std::wstring ReadClipboardText(KWindow* window);
