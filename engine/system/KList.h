@@ -6,22 +6,19 @@
 
 // An engine object that can sit in one intrusive per-class list (KList).
 class KObjectListable : public KObjectBase {
-public:
+  public:
     KObjectListable* listNext = nullptr;
     KObjectListable* listPrevious = nullptr;
 };
 
 // Intrusive doubly linked list of listable objects, oldest first. The list never owns its
 // members; each class links its instances in its constructor and unlinks them in its destructor.
-template <class T>
-class KList {
-public:
+template <class T> class KList {
+  public:
     T* head() const { return static_cast<T*>(first); }
     T* tail() const { return static_cast<T*>(last); }
     static T* next(T* item) { return static_cast<T*>(static_cast<KObjectListable*>(item)->listNext); }
-    static T* previous(T* item) {
-        return static_cast<T*>(static_cast<KObjectListable*>(item)->listPrevious);
-    }
+    static T* previous(T* item) { return static_cast<T*>(static_cast<KObjectListable*>(item)->listPrevious); }
     int32_t getCount() const { return count; }
 
     void append(T* item) {
@@ -59,7 +56,7 @@ public:
         return false;
     }
 
-private:
+  private:
     KObjectListable* first = nullptr;
     KObjectListable* last = nullptr;
     int32_t count = 0;

@@ -1,10 +1,18 @@
 #include "engine/system/KMiscTools.h"
 
+#include "engine/system/KSysLock.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Crash.h"
+#include "platform/system/Files.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Module.h"
 #include "platform/system/Process.h"
+#include "platform/system/Thread.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -22,6 +30,7 @@ struct LogState {
     std::recursive_mutex lock;
     FILE* file = nullptr;
     bool console = false;
+    bool closeAtExit = false;
     char early[kEarlyBufferSize];
     size_t earlyCount = 0;
 };
@@ -31,30 +40,18 @@ LogState& logState() {
     return *state;
 }
 
-struct ClockState {
-    bool started = false;
-    int64_t start = 0;
-};
-
-ClockState& clockState() {
-    static ClockState state;
-    return state;
+int64_t clockStart() {
+    static const int64_t start = platform::monotonicNanoseconds();
+    return start;
 }
 
-void startClock() {
-    ClockState& clock = clockState();
-    if (clock.started)
-        return;
-    clock.start = platform::monotonicNanoseconds();
-    clock.started = true;
-}
-
-struct PathState {
+struct SystemState {
     char dataPath[kPathSize] = {0};
+    char osDescription[256] = {0};
 };
 
-PathState& pathState() {
-    static PathState state;
+SystemState& systemState() {
+    static SystemState state;
     return state;
 }
 
@@ -74,6 +71,7 @@ void writeLine(LogState& log, const char* line, size_t length) {
     }
 }
 
+// Callers hold the log lock.
 void logText(const char* message) {
     LogState& log = logState();
     time_t now = time(nullptr);
@@ -88,8 +86,102 @@ void logText(const char* message) {
     writeLine(log, line, size);
 }
 
-KWindow* g_currentWindow = nullptr;
-bool g_pointerHidden = false;
+std::atomic<KWindow*> g_currentWindow{nullptr};
+std::atomic<bool> g_pointerHidden{false};
+KMiscToolsWindowHooks g_windowHooks;
+
+std::string toUtf8(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) {
+        uint32_t c = uint32_t(*text);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Crash state. The lock is made before any crash can happen and never destroyed, so that a
+// thread crashing during exit still finds it.
+std::atomic<KMiscToolsCrashCallback> g_crashCallback{nullptr};
+
+KSysLock& crashLock() {
+    static KSysLock* lock = new KSysLock();
+    return *lock;
+}
+
+struct CrashFrames {
+    uintptr_t addresses[KMiscTools::kMaxCrashFrames];
+    char moduleNames[KMiscTools::kMaxCrashFrames][KMiscTools::kMaxModuleName];
+    const char* modules[KMiscTools::kMaxCrashFrames];
+    int32_t count = 0;
+};
+CrashFrames g_crashFrames;
+
+struct ExceptionName {
+    uint32_t code;
+    const char* name;
+};
+
+constexpr ExceptionName kExceptionNames[] = {
+    {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},
+    {0xC000008C, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {0x80000003, "EXCEPTION_BREAKPOINT"},
+    {0x80000002, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {0xC000008D, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {0xC000008E, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {0xC000008F, "EXCEPTION_FLT_INEXACT_RESULT"},
+    {0xC0000090, "EXCEPTION_FLT_INVALID_OPERATION"},
+    {0xC0000091, "EXCEPTION_FLT_OVERFLOW"},
+    {0xC0000092, "EXCEPTION_FLT_STACK_CHECK"},
+    {0xC0000093, "EXCEPTION_FLT_UNDERFLOW"},
+    {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {0xC0000006, "EXCEPTION_IN_PAGE_ERROR"},
+    {0xC0000094, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {0xC0000095, "EXCEPTION_INT_OVERFLOW"},
+    {0xC0000026, "EXCEPTION_INVALID_DISPOSITION"},
+    {0xC0000025, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},
+    {0x80000004, "EXCEPTION_SINGLE_STEP"},
+    {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
+};
+
+const char* exceptionName(uint32_t code) {
+    for (const ExceptionName& entry : kExceptionNames)
+        if (entry.code == code)
+            return entry.name;
+    return "UNKNOWN";
+}
+
+// Names the module of every frame of the call chain.
+void walkStack(const platform::CrashReport& report) {
+    CrashFrames& frames = g_crashFrames;
+    frames.count = 0;
+    for (int i = 0; i < report.frameCount && i < KMiscTools::kMaxCrashFrames; ++i) {
+        frames.addresses[i] = report.frames[i];
+        platform::moduleFileName(report.frames[i], frames.moduleNames[i], KMiscTools::kMaxModuleName);
+        frames.modules[i] = frames.moduleNames[i];
+        frames.count = i + 1;
+    }
+}
+
+void onPlatformCrash(const platform::CrashReport& report) {
+    KMiscTools::crashFilter(report);
+}
 
 } // namespace
 
@@ -99,9 +191,9 @@ void KMiscTools::logMessage(const char* format, ...) {
     char message[kMessageSize];
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(message, sizeof(message), format, args);
+    int length = format ? vsnprintf(message, sizeof(message), format, args) : 0;
     va_end(args);
-    if (length < 0)
+    if (length <= 0)
         message[0] = 0;
     logText(message);
 }
@@ -117,7 +209,7 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
     log.console = useConsole;
     if (useConsole)
         setvbuf(stderr, nullptr, _IONBF, 0);
-    FILE* file = path ? fopen(path, "w") : nullptr;
+    FILE* file = path ? fopen(path, "we") : nullptr;
     if (!file)
         return;
     log.file = file;
@@ -130,6 +222,11 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
             fflush(stderr);
         }
         log.earlyCount = 0;
+    }
+    if (!log.closeAtExit) {
+        // Once is enough: every later run would find the log closed.
+        log.closeAtExit = true;
+        atexit(closeLog);
     }
 }
 
@@ -144,12 +241,33 @@ void KMiscTools::closeLog() {
 }
 
 int32_t KMiscTools::getMilliseconds() {
-    startClock();
-    int64_t elapsed = (platform::monotonicNanoseconds() - clockState().start) / 1000000;
+    int64_t elapsed = (platform::monotonicNanoseconds() - clockStart()) / 1000000;
     return int32_t(uint32_t(uint64_t(elapsed)));
 }
 
-const char* KMiscTools::getDataPath() { return pathState().dataPath; }
+void KMiscTools::pause(int32_t ms, bool pumpEvents) {
+    int32_t start = getMilliseconds();
+    for (;;) {
+        int32_t elapsed = int32_t(uint32_t(getMilliseconds()) - uint32_t(start));
+        if (pumpEvents && elapsed >= 0) {
+            KWindow* window = g_currentWindow.load();
+            if (window && g_windowHooks.processEvents)
+                g_windowHooks.processEvents(window);
+        }
+        if (elapsed < 0 || elapsed >= ms)
+            return;
+        // Sleep rather than spin; while pumping, wake every millisecond to keep the window alive.
+        platform::sleepMilliseconds(pumpEvents ? 1 : ms - elapsed);
+    }
+}
+
+const char* KMiscTools::getDataPath() {
+    return systemState().dataPath;
+}
+
+const char* KMiscTools::getOSVersionString() {
+    return systemState().osDescription;
+}
 
 const char* KMiscTools::makeFilePath(const char* name) {
     thread_local char result[kPathSize];
@@ -157,37 +275,127 @@ const char* KMiscTools::makeFilePath(const char* name) {
         name = "";
     if (*name == '/' || *name == ':' || *name == '\\')
         ++name;
-    if (name[0] && name[1] == ':')
-        snprintf(result, sizeof(result), "%s", name);
-    else
-        snprintf(result, sizeof(result), "%s/%s", pathState().dataPath, name);
+    std::string path =
+        name[0] && name[1] == ':' ? std::string(name) : std::string(systemState().dataPath) + "/" + name;
+    size_t length = path.size() < kPathSize ? path.size() : kPathSize - 1;
+    memcpy(result, path.data(), length);
+    result[length] = 0;
     for (char* c = result; *c; ++c)
         if (*c == '\\')
             *c = '/';
     return result;
 }
 
-void KMiscTools::setCurrentWindow(KWindow* window) { g_currentWindow = window; }
-KWindow* KMiscTools::getCurrentWindow() { return g_currentWindow; }
-bool KMiscTools::isPointerHidden() { return g_pointerHidden; }
-void KMiscTools::setPointerHidden(bool hidden) { g_pointerHidden = hidden; }
+void KMiscTools::messageBox(const char* caption, const char* text) {
+    bool pointerWasHidden = g_pointerHidden.exchange(false);
+    if (pointerWasHidden && g_windowHooks.setSystemPointerVisible)
+        g_windowHooks.setSystemPointerVisible(true);
+    KWindow* window = g_currentWindow.load();
+    if (window && g_windowHooks.suspendFullScreen)
+        g_windowHooks.suspendFullScreen(window);
+    if (!platform::showWarningBox(caption, text))
+        logMessage("System: message box \"%s\": %s", caption ? caption : "", text ? text : "");
+    if (pointerWasHidden) {
+        g_pointerHidden = true;
+        if (g_windowHooks.setSystemPointerVisible)
+            g_windowHooks.setSystemPointerVisible(false);
+    }
+}
+
+bool KMiscTools::createDirectory(const wchar_t* path) {
+    return path && platform::makeFolder(toUtf8(path));
+}
+
+bool KMiscTools::fileExists(const char* path) {
+    return path && platform::statPath(path);
+}
+
+void KMiscTools::enumerateFolder(const char* folder, KMiscToolsEnumerateCallback callback, void* user) {
+    if (!folder || !callback)
+        return;
+    platform::enumerateFolder(
+        folder, [&](const char* name, bool isFolder) { return callback(name, isFolder, user); });
+}
+
+void KMiscTools::setCrashHandler(KMiscToolsCrashCallback callback) {
+    crashLock(); // made now, not inside a crash
+    g_crashCallback = callback;
+    platform::setCrashCallback(callback ? onPlatformCrash : nullptr);
+}
+
+void KMiscTools::crashFilter(const platform::CrashReport& report) {
+    const char* name = exceptionName(report.code);
+    bool isAccessViolation = report.code == platform::crashcode::AccessViolation;
+    uintptr_t accessAddress = isAccessViolation ? report.faultAddress : 0;
+    // Never released: a second crashing thread waits here until the first has ended the process.
+    crashLock().acquire();
+    walkStack(report);
+    if (KMiscToolsCrashCallback callback = g_crashCallback.load())
+        callback(false, report.code, name, isAccessViolation, accessAddress, nullptr, 0, g_crashFrames.count,
+                 g_crashFrames.addresses, g_crashFrames.modules);
+    // A normal exit, so that at-exit work (closing the log) still runs.
+    exit(kCrashExitStatus);
+}
+
+void KMiscTools::setWindowHooks(const KMiscToolsWindowHooks& hooks) {
+    g_windowHooks = hooks;
+}
+void KMiscTools::setCurrentWindow(KWindow* window) {
+    g_currentWindow = window;
+}
+KWindow* KMiscTools::getCurrentWindow() {
+    return g_currentWindow;
+}
+bool KMiscTools::isPointerHidden() {
+    return g_pointerHidden;
+}
+void KMiscTools::setPointerHidden(bool hidden) {
+    g_pointerHidden = hidden;
+}
 
 void KMiscTools::initialize() {
     static bool started = false;
     if (started)
         return;
     started = true;
-    startClock();
+    SystemState& state = systemState();
+
+    platform::OsInfo os = platform::osInfo();
+    std::string osName = os.system + " " + os.machine;
+    if (!os.version.empty())
+        osName += " " + os.version;
+    snprintf(state.osDescription, sizeof(state.osDescription), "%s %d.%d build %d (%s)", os.system.c_str(),
+             os.major, os.minor, os.build, osName.c_str());
+    logMessage("System: running on %s", state.osDescription);
+
+    // The monotonic clock is this system's performance counter and reads the same on every
+    // processor, so the main thread is not bound to one: here a binding would also bind every
+    // thread started from it later (renderer, sound, loader), which it never should.
+    clockStart();
+    logMessage("System: using high-performance counter");
+    logMessage("System: cpu mask is 0x%lX", platform::currentThreadAffinity());
+
     std::string exe = platform::executablePath();
     size_t slash = exe.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-    snprintf(pathState().dataPath, kPathSize, "%s", folder.c_str());
-    logMessage("System: data path is %s", pathState().dataPath);
+    snprintf(state.dataPath, kPathSize, "%s", folder.c_str());
+    logMessage("System: data path is %s", state.dataPath);
+
+    if (platform::Module* imm = platform::loadModule("imm32.dll")) {
+        using DisableIme = int (*)(uint32_t);
+        if (auto disable = reinterpret_cast<DisableIme>(platform::getModuleProc(imm, "ImmDisableIME")))
+            disable(0);
+        platform::freeModule(imm);
+    }
 }
 
-KMiscTools::KMiscTools() { initialize(); }
+KMiscTools::KMiscTools() {
+    initialize();
+}
 
-KMiscTools::~KMiscTools() { closeLog(); }
+KMiscTools::~KMiscTools() {
+    closeLog();
+}
 
 namespace {
 // The engine's system object: set up before the program entry, torn down at exit.

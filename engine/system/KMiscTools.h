@@ -6,6 +6,10 @@
 
 class KWindow;
 
+namespace platform {
+struct CrashReport;
+}
+
 // Called for every entry of a folder; return false to stop the walk.
 typedef bool (*KMiscToolsEnumerateCallback)(const char* name, bool isFolder, void* user);
 
@@ -17,11 +21,21 @@ typedef void (*KMiscToolsCrashCallback)(bool isAssertion, uint32_t code, const c
                                         const char* sourceFile, int32_t sourceLine, int32_t frameCount,
                                         const uintptr_t* frames, const char* const* modules);
 
+// What the window layer lends the system layer, once it exists: pumping the current window's
+// messages while pause() waits, making a full-screen window give way to a message box, and
+// showing or hiding the system pointer around it. Any of them may be none.
+struct KMiscToolsWindowHooks {
+    void (*processEvents)(KWindow* window) = nullptr;
+    void (*suspendFullScreen)(KWindow* window) = nullptr;
+    void (*setSystemPointerVisible)(bool visible) = nullptr;
+};
+
 // The engine's system layer: clock, data path, log, folders, message box, single-instance
 // check and crash handler. All state is process-wide; every operation is static.
 class KMiscTools : public KObjectBase {
-public:
+  public:
     static constexpr int kMaxCrashFrames = 40;
+    static constexpr int kMaxModuleName = 260;
 
     KMiscTools();
     ~KMiscTools() override;
@@ -47,7 +61,13 @@ public:
     static const wchar_t* getWindowClassName();
     static bool isWindowClassNameSet();
 
+    // With a callback, every crash on any thread is described to it and then ends the process
+    // with kCrashExitStatus; with none, crashes are left to the system again.
     static void setCrashHandler(KMiscToolsCrashCallback callback);
+    static void crashFilter(const platform::CrashReport& report);
+    static constexpr int kCrashExitStatus = 3;
+
+    static void setWindowHooks(const KMiscToolsWindowHooks& hooks);
 
     static void setCurrentWindow(KWindow* window);
     static KWindow* getCurrentWindow();

@@ -7,7 +7,7 @@
 // Re-entrant lock: the owning thread may acquire it again; it is free once every acquire has
 // been released.
 class KSysLock : public KObjectBase {
-public:
+  public:
     KSysLock() = default;
     ~KSysLock() override = default;
     KSysLock(const KSysLock&) = delete;
@@ -17,6 +17,6 @@ public:
     void release() { mutex.unlock(); }
     bool tryAcquire() { return mutex.try_lock(); }
 
-private:
+  private:
     std::recursive_mutex mutex;
 };

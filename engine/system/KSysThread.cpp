@@ -1,23 +1,38 @@
 #include "engine/system/KSysThread.h"
 
+#include "platform/system/Crash.h"
 #include "platform/system/Thread.h"
+
+#include <system_error>
 
 KSysThread::KSysThread(KSysThreadRoutine routine, void* user, int32_t argument)
     : routine(routine), user(user), argument(argument) {
+    if (!routine)
+        return;
     try {
-        thread = std::thread([this] { this->routine(this->user, this->argument); });
+        thread = std::thread([this] {
+            platform::prepareThreadForCrashes();
+            this->routine(this->user, this->argument);
+        });
     } catch (const std::system_error&) {
         // No thread: the routine never runs, and waiting returns at once.
     }
 }
 
-KSysThread::~KSysThread() { waitForCompletion(); }
+KSysThread::~KSysThread() {
+    if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
+        thread.detach(); // deleted by its own routine: it cannot wait for itself
+    waitForCompletion();
+}
 
 void KSysThread::setPriority(int32_t level) {
     if (!thread.joinable() || level < -1 || level > 1)
         return;
     platform::setThreadPriority(thread.native_handle(), level);
-    priority = level;
+}
+
+int32_t KSysThread::getPriority() {
+    return thread.joinable() ? platform::getThreadPriority(thread.native_handle()) : 0;
 }
 
 void KSysThread::waitForCompletion() {

@@ -9,23 +9,24 @@ typedef void (*KSysThreadRoutine)(void* user, int32_t argument);
 
 // Runs one routine on a new thread at once; destroying the object joins the thread.
 class KSysThread : public KObjectBase {
-public:
+  public:
     KSysThread(KSysThreadRoutine routine, void* user, int32_t argument);
     ~KSysThread() override;
     KSysThread(const KSysThread&) = delete;
     KSysThread& operator=(const KSysThread&) = delete;
 
-    // -1 lowest, 0 normal, 1 highest; other levels change nothing.
+    // -1 lowest, 0 normal, 1 highest; other levels change nothing, and so does a level the
+    // system refuses (raising a thread needs the right to).
     void setPriority(int32_t level);
     void waitForCompletion();
+    // False when the thread could not be created, and once it has been waited for.
     bool hasThread() const { return thread.joinable(); }
-    // The level last applied by setPriority (0 until then).
-    int32_t getPriority() const { return priority; }
+    // The thread's scheduling level as the system reports it (0 without a thread).
+    int32_t getPriority();
 
-private:
+  private:
     std::thread thread;
     KSysThreadRoutine routine;
     void* user;
     int32_t argument;
-    int32_t priority = 0;
 };

@@ -7,4 +7,24 @@ namespace platform {
 // Full path of the running executable ("" when it cannot be read).
 std::string executablePath();
 
+// The process's working folder ("" when it cannot be read), and changing it.
+std::string currentFolder();
+bool changeFolder(const std::string& path);
+
+// The running system as uname reports it; the version numbers are the first three numbers of
+// the release ("6.1.0-18-amd64" gives 6, 1 and 0), 0 where there are fewer.
+struct OsInfo {
+    std::string system;  // "Linux"
+    std::string release; // "6.1.0-18-amd64"
+    std::string version; // the kernel's build text
+    std::string machine; // "x86_64"
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+};
+OsInfo osInfo();
+
+// Login name of the user running the process ("" when unknown).
+std::string userName();
+
 } // namespace platform

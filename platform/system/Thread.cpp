@@ -19,9 +19,19 @@ Policy policyFor(int level) {
         return {SCHED_RR, sched_get_priority_min(SCHED_RR)};
     return {SCHED_OTHER, 0};
 }
+
+unsigned long maskOf(const cpu_set_t& set) {
+    unsigned long mask = 0;
+    for (unsigned i = 0; i < sizeof(unsigned long) * 8 && i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set))
+            mask |= 1UL << i;
+    return mask;
+}
 } // namespace
 
 bool setThreadPriority(pthread_t thread, int level) {
+    if (level < -1 || level > 1)
+        return false;
     Policy p = policyFor(level);
     sched_param param{};
     param.sched_priority = p.priority;
@@ -40,15 +50,18 @@ int getThreadPriority(pthread_t thread) {
     return 0;
 }
 
-unsigned long bindCurrentThread(unsigned long mask) {
-    cpu_set_t previous;
-    CPU_ZERO(&previous);
-    if (sched_getaffinity(0, sizeof(previous), &previous) != 0)
+unsigned long currentThreadAffinity() {
+    cpu_set_t current;
+    CPU_ZERO(&current);
+    if (sched_getaffinity(0, sizeof(current), &current) != 0)
         return 0;
-    unsigned long previousMask = 0;
-    for (unsigned i = 0; i < sizeof(unsigned long) * 8 && i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &previous))
-            previousMask |= 1UL << i;
+    return maskOf(current);
+}
+
+unsigned long bindCurrentThread(unsigned long mask) {
+    unsigned long previousMask = currentThreadAffinity();
+    if (previousMask == 0)
+        return 0;
     cpu_set_t wanted;
     CPU_ZERO(&wanted);
     for (unsigned i = 0; i < sizeof(unsigned long) * 8; ++i)
