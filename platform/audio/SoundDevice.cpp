@@ -1,0 +1,104 @@
+#include "platform/audio/SoundDevice.h"
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/SoundMixer.h"
+
+#include <new>
+
+namespace platform {
+
+namespace {
+
+bool validFormat(const WaveFormat& format) {
+    if (format.formatTag != kWaveFormatPcm)
+        return false;
+    if (format.channels < 1 || format.channels > 2)
+        return false;
+    if (format.bitsPerSample != 8 && format.bitsPerSample != 16)
+        return false;
+    if (format.blockAlign != format.channels * format.bitsPerSample / 8)
+        return false;
+    return format.samplesPerSec >= kFrequencyMin && format.samplesPerSec <= kFrequencyMax;
+}
+
+} // namespace
+
+SoundResult SoundDevice::create(SoundDevice** device) {
+    if (!device)
+        return kSoundInvalidParam;
+    *device = nullptr;
+    SoundResult result = AudioOutput::open();
+    if (result != kSoundOk)
+        return result;
+    *device = new SoundDevice();
+    return kSoundOk;
+}
+
+SoundDevice::~SoundDevice() {
+    AudioOutput::close();
+}
+
+uint32_t SoundDevice::addRef() {
+    return ++references;
+}
+
+uint32_t SoundDevice::release() {
+    uint32_t left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+SoundResult SoundDevice::setCooperativeLevel(void*, uint32_t level) {
+    if (level < 1 || level > 3)
+        return kSoundInvalidParam;
+    cooperativeLevel = level;
+    return kSoundOk;
+}
+
+SoundResult SoundDevice::createSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer) {
+    if (!buffer)
+        return kSoundInvalidParam;
+    *buffer = nullptr;
+    if (!desc)
+        return kSoundInvalidParam;
+    if (desc->flags & kBufferPrimary) {
+        if (desc->bufferBytes != 0 || desc->format)
+            return kSoundInvalidParam;
+        WaveFormat output{kWaveFormatPcm, uint16_t(kOutputChannels), kOutputRate, kOutputRate * 4, 4, 16, 0};
+        *buffer = new SoundBuffer(true, desc->flags, output, nullptr);
+        return kSoundOk;
+    }
+    if (!desc->format || !validFormat(*desc->format))
+        return kSoundInvalidParam;
+    if (desc->bufferBytes < kBufferBytesMin || desc->bufferBytes > kBufferBytesMax)
+        return kSoundInvalidParam;
+    std::shared_ptr<SoundBuffer::Memory> memory;
+    try {
+        memory = std::make_shared<SoundBuffer::Memory>();
+        // 8-bit silence is the middle value.
+        memory->bytes.assign(desc->bufferBytes, desc->format->bitsPerSample == 8 ? 0x80 : 0);
+    } catch (const std::bad_alloc&) {
+        return kSoundOutOfMemory;
+    }
+    *buffer = new SoundBuffer(false, desc->flags, *desc->format, std::move(memory));
+    return kSoundOk;
+}
+
+SoundResult SoundDevice::duplicateSoundBuffer(SoundBuffer* original, SoundBuffer** duplicate) {
+    if (!duplicate)
+        return kSoundInvalidParam;
+    *duplicate = nullptr;
+    if (!original || original->isPrimary())
+        return kSoundInvalidParam;
+    WaveFormat format;
+    original->getFormat(&format);
+    *duplicate = new SoundBuffer(false, original->flags, format, original->memory);
+    return kSoundOk;
+}
+
+void SoundDevice::loseAllBuffers() {
+    SoundMixer::instance().loseAllBuffers();
+}
+
+} // namespace platform
