@@ -1,6 +1,8 @@
 #include "engine/system/KMiscTools.h"
 
+#include "engine/resource/KResource.h"
 #include "engine/system/KSysLock.h"
+
 #include "platform/system/Clock.h"
 #include "platform/system/Crash.h"
 #include "platform/system/Files.h"
@@ -394,6 +396,7 @@ KMiscTools::KMiscTools() {
 }
 
 KMiscTools::~KMiscTools() {
+    KResource::removeAllArchives();
     closeLog();
 }
 

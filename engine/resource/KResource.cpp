@@ -1,0 +1,219 @@
+#include "engine/resource/KResource.h"
+
+#include "engine/resource/KResourceArchiveDirect.h"
+#include "engine/resource/KResourceArchiveTar.h"
+#include "engine/resource/KResourceArchiveZip.h"
+#include "engine/system/KMiscTools.h"
+
+#include <strings.h>
+
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ResourceState {
+    // Lookups share it; mounting and unmounting take it alone.
+    std::shared_mutex mountLock;
+    KList<KResourceArchive> archives;
+    std::mutex directLock;
+    KResourceArchiveDirect* direct = nullptr;
+    std::mutex userFolderLock;
+    std::string userFolder;
+};
+
+// Never destroyed: the engine unmounts from its own static destructor, whatever the order.
+ResourceState& state() {
+    static ResourceState* resources = new ResourceState();
+    return *resources;
+}
+
+KResourceArchiveDirect* directArchive(ResourceState& resources) {
+    std::lock_guard<std::mutex> guard(resources.directLock);
+    if (!resources.direct)
+        resources.direct = new KResourceArchiveDirect();
+    return resources.direct;
+}
+
+// Folds "." and ".." steps and repeated separators; false when a ".." climbs above the start.
+bool normalisePath(const std::string& path, std::string& result) {
+    bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    result = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i)
+        result += (i ? "/" : "") + parts[i];
+    return true;
+}
+
+// The part of path below root ("" for root itself); false when path is not inside root.
+bool pathBelow(const std::string& path, const std::string& root, bool ignoreCase, std::string& rest) {
+    if (root.size() < 2 || path.size() < root.size())
+        return false;
+    bool same = ignoreCase ? strncasecmp(path.c_str(), root.c_str(), root.size()) == 0
+                           : path.compare(0, root.size(), root) == 0;
+    if (!same || (path.size() > root.size() && path[root.size()] != '/'))
+        return false;
+    rest = path.size() > root.size() ? path.substr(root.size() + 1) : "";
+    return true;
+}
+
+struct Lookup {
+    std::string archivePath; // the member name asked of the mounted archives
+    std::string filePath;    // the name asked of the file system
+};
+
+// Paths come from data: they may use '\' and any letter case, but may only name files inside
+// the data folder (or, by absolute path, the per-user folder).
+bool confinePath(const char* path, Lookup& lookup) {
+    if (!path || !*path)
+        return false;
+    std::string text(path);
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    std::string normal;
+    bool inside = text.size() < 2 || text[1] != ':'; // a drive letter names no folder of ours
+    inside = inside && normalisePath(text, normal) && !normal.empty() && normal != "/";
+    if (inside && normal[0] == '/') {
+        ResourceState& resources = state();
+        std::string dataRoot, userRoot, rest;
+        normalisePath(KMiscTools::getDataPath(), dataRoot);
+        {
+            std::lock_guard<std::mutex> guard(resources.userFolderLock);
+            userRoot = resources.userFolder;
+        }
+        if (pathBelow(normal, dataRoot, true, rest) && !rest.empty()) {
+            lookup.archivePath = rest;
+            lookup.filePath = dataRoot + "/" + rest;
+        } else if (pathBelow(normal, userRoot, false, rest) && !rest.empty()) {
+            lookup.archivePath = normal;
+            lookup.filePath = normal;
+        } else {
+            inside = false;
+        }
+    } else if (inside) {
+        lookup.archivePath = normal;
+        lookup.filePath = normal;
+    }
+    if (!inside)
+        KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);
+    return inside;
+}
+
+// Asks every mounted archive in mount order, then the file system.
+template <class Ask> bool lookUp(const char* path, Ask ask) {
+    Lookup lookup;
+    if (!confinePath(path, lookup))
+        return false;
+    ResourceState& resources = state();
+    std::shared_lock<std::shared_mutex> guard(resources.mountLock);
+    for (KResourceArchive* archive = resources.archives.head(); archive;
+         archive = resources.archives.next(archive))
+        if (ask(archive, lookup.archivePath.c_str()))
+            return true;
+    return ask(directArchive(resources), lookup.filePath.c_str());
+}
+
+} // namespace
+
+KResource::~KResource() {
+    close();
+}
+
+int32_t KResource::open(const char* path, int32_t mode) {
+    close();
+    if (mode != K_RES_READ)
+        return K_RES_UNSUPPORTED_MODE;
+    KResourceFile* opened = nullptr;
+    lookUp(path, [&opened](KResourceArchive* archive, const char* name) {
+        opened = archive->openFile(name);
+        return opened != nullptr;
+    });
+    if (!opened)
+        return K_RES_NOT_FOUND;
+    file = opened;
+    return K_RES_OK;
+}
+
+int32_t KResource::read(void* buffer, uint32_t count) {
+    return file ? file->read(buffer, count) : K_RES_NOT_OPEN;
+}
+
+int32_t KResource::seek(int32_t origin, int32_t offset) {
+    return file ? file->seek(origin, offset) : K_RES_NOT_OPEN;
+}
+
+int32_t KResource::tell(int32_t& position) {
+    return file ? file->tell(position) : K_RES_NOT_OPEN;
+}
+
+int32_t KResource::close() {
+    delete file;
+    file = nullptr;
+    return K_RES_OK;
+}
+
+bool KResource::loadFile(const char* path, unsigned char*& data, uint32_t& size) {
+    return lookUp(path, [&data, &size](KResourceArchive* archive, const char* name) {
+        return archive->loadResource(name, data, size);
+    });
+}
+
+int32_t KResource::addArchive(const char* name, uint32_t flags, const char* password) {
+    KResourceArchive* archive = new KResourceArchiveZip();
+    if (archive->open(name, flags, password) != K_RES_OK) {
+        delete archive;
+        archive = new KResourceArchiveTar();
+        if (archive->open(name, flags, password) != K_RES_OK) {
+            delete archive;
+            if (!(flags & 1))
+                KMiscTools::logMessage("Resource: missing archive '%s'", name ? name : "");
+            return K_RES_ARCHIVE_MISSING;
+        }
+    }
+    ResourceState& resources = state();
+    std::unique_lock<std::shared_mutex> guard(resources.mountLock);
+    resources.archives.append(archive);
+    return K_RES_OK;
+}
+
+void KResource::removeAllArchives() {
+    ResourceState& resources = state();
+    std::unique_lock<std::shared_mutex> guard(resources.mountLock);
+    while (KResourceArchive* archive = resources.archives.head()) {
+        resources.archives.remove(archive);
+        delete archive;
+    }
+    std::lock_guard<std::mutex> directGuard(resources.directLock);
+    delete resources.direct;
+    resources.direct = nullptr;
+}
+
+void KResource::setUserFolder(const char* path) {
+    std::string folder;
+    std::string text(path ? path : "");
+    if (!text.empty() && text[0] == '/')
+        normalisePath(text, folder);
+    ResourceState& resources = state();
+    std::lock_guard<std::mutex> guard(resources.userFolderLock);
+    resources.userFolder = folder;
+}
