@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -50,6 +51,20 @@ __attribute__((noinline)) int recurse(int depth) {
 
 void crashOnThread(void*, int32_t) {
     writeTo(0x30);
+}
+
+volatile bool g_neverStop = false;
+
+__attribute__((noinline)) int overflow(int depth) {
+    if (g_neverStop)
+        return 0;
+    volatile char block[512];
+    memset(const_cast<char*>(block), depth, sizeof(block));
+    return overflow(depth + 1) + block[depth % 512];
+}
+
+void overflowOnThread(void*, int32_t) {
+    overflow(0);
 }
 
 struct Report {
@@ -184,4 +199,31 @@ TEST(KMiscToolsCrash, RemovedHandlerLeavesCrashesToTheSystem) {
     });
     EXPECT_FALSE(child.exited);
     EXPECT_EQ(child.signal, SIGABRT);
+}
+
+TEST(KMiscToolsCrash, StackOverflowIsReportedOnAnyThread) {
+    struct Case {
+        const char* what;
+        void (*crash)();
+    };
+    const Case cases[] = {
+        {"main thread", [] { overflow(0); }},
+        {"engine thread",
+         [] {
+             KSysThread thread(overflowOnThread, nullptr, 0);
+             thread.waitForCompletion();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = dir.file("log.txt");
+        auto child = crashChild(path, c.crash);
+        EXPECT_EQ(child.exitCode, KMiscTools::kCrashExitStatus);
+        Report report = parse(readFile(path));
+        EXPECT_EQ(report.name, "EXCEPTION_ACCESS_VIOLATION");
+        EXPECT_NE(report.address, 0u);
+        EXPECT_EQ(report.frames, 40);
+        EXPECT_TRUE(report.endLog);
+    }
 }
