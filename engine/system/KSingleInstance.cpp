@@ -1,0 +1,74 @@
+// The single-instance part of KMiscTools: the window-class name and the check itself.
+
+#include "engine/system/KMiscTools.h"
+
+#include "platform/window/SingleInstance.h"
+
+#include <string>
+
+namespace {
+
+constexpr size_t kNameSize = 256;
+
+wchar_t g_gameName[kNameSize] = {0};
+wchar_t g_className[kNameSize] = {0};
+bool g_classNameSet = false;
+
+std::string utf8(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) {
+        char32_t c = char32_t(*text);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool KMiscTools::checkSingleInstance(const char* gameName) {
+    // Each byte of the name becomes one character, whatever the encoding.
+    size_t length = 0;
+    for (; gameName && gameName[length] && length < kNameSize - 1; ++length)
+        g_gameName[length] = wchar_t(uint8_t(gameName[length]));
+    g_gameName[length] = 0;
+
+    std::wstring className = L"__dezud_wclass_" + std::wstring(g_gameName) + L"__";
+    if (className.size() > kNameSize - 2)
+        className.resize(kNameSize - 2);
+    className.copy(g_className, className.size());
+    g_className[className.size()] = 0;
+    g_classNameSet = true;
+
+    switch (platform::claimSingleInstance(utf8(g_className))) {
+    case platform::InstanceClaim::Running:
+        return true;
+    case platform::InstanceClaim::First:
+        return false;
+    case platform::InstanceClaim::Failed:
+        break;
+    }
+    logMessage("System: single-instance lock unavailable, WARNING");
+    return false;
+}
+
+const wchar_t* KMiscTools::getWindowClassName() {
+    return g_className;
+}
+
+bool KMiscTools::isWindowClassNameSet() {
+    return g_classNameSet;
+}

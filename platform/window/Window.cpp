@@ -1,0 +1,362 @@
+#include "platform/window/Window.h"
+
+#include "platform/window/Messages.h"
+#include "platform/window/WindowRecord.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+int g_pointerCount = 0;
+bool g_pointerClipped = false;
+
+// Drivers with no window manager: focus never comes, so visible windows count as in front.
+bool hasWindowManager() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+} // namespace
+
+std::vector<WindowRecord*>& windowRegistry() {
+    static std::vector<WindowRecord*> registry;
+    return registry;
+}
+
+WindowRecord* findSdlWindow(uint32_t sdlId) {
+    for (WindowRecord* record : windowRegistry())
+        if (record->sdl && record->sdlId == sdlId)
+            return record;
+    return nullptr;
+}
+
+bool videoReady() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+bool initVideo() {
+    if (videoReady())
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_DisableScreenSaver();
+    SDL_ShowCursor(g_pointerCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return true;
+}
+
+WindowHandle createWindow(const WindowParams& params) {
+    auto* record = new WindowRecord();
+    record->procedure = params.procedure;
+    record->messageOnly = params.messageOnly;
+    record->popup = params.popup;
+    if (!params.messageOnly) {
+        if (!initVideo()) {
+            delete record;
+            return nullptr;
+        }
+        uint32_t flags = SDL_WINDOW_HIDDEN;
+        if (params.openGL)
+            flags |= SDL_WINDOW_OPENGL;
+        if (params.popup)
+            flags |= SDL_WINDOW_BORDERLESS;
+        int x = params.centred ? int(SDL_WINDOWPOS_CENTERED) : params.x;
+        int y = params.centred ? int(SDL_WINDOWPOS_CENTERED) : params.y;
+        record->sdl =
+            SDL_CreateWindow(params.title.c_str(), x, y, params.clientWidth, params.clientHeight, flags);
+        if (!record->sdl) {
+            delete record;
+            return nullptr;
+        }
+        record->sdlId = SDL_GetWindowID(record->sdl);
+    }
+    windowRegistry().push_back(record);
+    if (record->sdl && !params.hidden)
+        SDL_ShowWindow(record->sdl);
+    return record;
+}
+
+void destroyWindow(WindowHandle window) {
+    if (!isWindow(window))
+        return;
+    sendMessage(window, kWmDestroy, 0, 0);
+    auto& registry = windowRegistry();
+    registry.erase(std::remove(registry.begin(), registry.end(), window), registry.end());
+    dropMessages(window);
+    if (window->sdl)
+        SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+bool isWindow(WindowHandle window) {
+    if (!window)
+        return false;
+    const auto& registry = windowRegistry();
+    return std::find(registry.begin(), registry.end(), window) != registry.end();
+}
+
+void setWindowUserData(WindowHandle window, void* data) {
+    if (isWindow(window))
+        window->userData = data;
+}
+
+void* getWindowUserData(WindowHandle window) {
+    return isWindow(window) ? window->userData : nullptr;
+}
+
+SDL_Window* getSdlWindow(WindowHandle window) {
+    return isWindow(window) ? window->sdl : nullptr;
+}
+
+void setWindowTitle(WindowHandle window, const std::string& utf8Title) {
+    if (isWindow(window) && window->sdl)
+        SDL_SetWindowTitle(window->sdl, utf8Title.c_str());
+}
+
+void setWindowPopup(WindowHandle window, bool popup) {
+    if (!isWindow(window))
+        return;
+    window->popup = popup;
+    if (window->sdl)
+        SDL_SetWindowBordered(window->sdl, popup ? SDL_FALSE : SDL_TRUE);
+}
+
+void setWindowPosition(WindowHandle window, int x, int y) {
+    if (isWindow(window) && window->sdl)
+        SDL_SetWindowPosition(window->sdl, x, y);
+}
+
+void setWindowClientSize(WindowHandle window, int width, int height) {
+    if (isWindow(window) && window->sdl)
+        SDL_SetWindowSize(window->sdl, width, height);
+}
+
+void getWindowClientSize(WindowHandle window, int& width, int& height) {
+    width = height = 0;
+    if (isWindow(window) && window->sdl)
+        SDL_GetWindowSize(window->sdl, &width, &height);
+}
+
+void centreWindow(WindowHandle window) {
+    if (isWindow(window) && window->sdl)
+        SDL_SetWindowPosition(window->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void showWindow(WindowHandle window, ShowMode mode) {
+    if (!isWindow(window) || !window->sdl)
+        return;
+    switch (mode) {
+    case ShowMode::Normal:
+        SDL_ShowWindow(window->sdl);
+        if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED)
+            SDL_RestoreWindow(window->sdl);
+        break;
+    case ShowMode::Minimized:
+        SDL_MinimizeWindow(window->sdl);
+        break;
+    case ShowMode::Hidden:
+        SDL_HideWindow(window->sdl);
+        break;
+    }
+}
+
+bool isMinimized(WindowHandle window) {
+    return isWindow(window) && window->sdl && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED);
+}
+
+void raiseWindow(WindowHandle window) {
+    if (!isWindow(window) || !window->sdl)
+        return;
+    SDL_ShowWindow(window->sdl);
+    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+}
+
+bool isForegroundWindow(WindowHandle window) {
+    if (!isWindow(window))
+        return false;
+    if (!window->sdl)
+        return true;
+    uint32_t flags = SDL_GetWindowFlags(window->sdl);
+    if (!hasWindowManager())
+        return !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+    return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool setWindowFullScreen(WindowHandle window, bool fullScreen) {
+    if (!isWindow(window) || !window->sdl)
+        return false;
+    if (!fullScreen)
+        return SDL_SetWindowFullscreen(window->sdl, 0) == 0;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    if (width == desktopWidth() && height == desktopHeight())
+        return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode found{};
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window->sdl));
+    if (!SDL_GetClosestDisplayMode(display, &wanted, &found) || found.w != width || found.h != height)
+        return false;
+    if (SDL_SetWindowDisplayMode(window->sdl, &found) != 0)
+        return false;
+    return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+bool isWindowFullScreen(WindowHandle window) {
+    return isWindow(window) && window->sdl &&
+           (SDL_GetWindowFlags(window->sdl) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+std::vector<WindowHandle> allWindows() {
+    return windowRegistry();
+}
+
+// --- Desktop and display modes -------------------------------------------------------------
+
+namespace {
+
+bool desktopMode(SDL_DisplayMode& mode) {
+    return initVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0;
+}
+
+int bitsOf(uint32_t format) {
+    int bits = int(SDL_BITSPERPIXEL(format));
+    return bits == 24 ? 32 : bits;
+}
+
+} // namespace
+
+int desktopWidth() {
+    SDL_DisplayMode mode{};
+    return desktopMode(mode) ? mode.w : 0;
+}
+
+int desktopHeight() {
+    SDL_DisplayMode mode{};
+    return desktopMode(mode) ? mode.h : 0;
+}
+
+int desktopBitsPerPixel() {
+    SDL_DisplayMode mode{};
+    return desktopMode(mode) ? bitsOf(mode.format) : 0;
+}
+
+int desktopRefreshRate() {
+    SDL_DisplayMode mode{};
+    return desktopMode(mode) ? mode.refresh_rate : 0;
+}
+
+std::vector<DisplayMode> displayModes() {
+    std::vector<DisplayMode> modes;
+    if (!initVideo())
+        return modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0)
+            break;
+        modes.push_back({mode.w, mode.h, bitsOf(mode.format), mode.refresh_rate});
+    }
+    return modes;
+}
+
+bool hasDisplayMode(int width, int height, int bitsPerPixel) {
+    for (const DisplayMode& mode : displayModes())
+        if (mode.width == width && mode.height == height && mode.bitsPerPixel == bitsPerPixel)
+            return true;
+    return false;
+}
+
+// --- Pointer -------------------------------------------------------------------------------
+
+bool getPointerPosition(WindowHandle window, int& x, int& y) {
+    if (!isWindow(window))
+        return false;
+    x = window->pointerX;
+    y = window->pointerY;
+    return true;
+}
+
+bool clientToScreen(WindowHandle window, int& x, int& y) {
+    if (!isWindow(window))
+        return false;
+    if (window->sdl) {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window->sdl, &left, &top);
+        x += left;
+        y += top;
+    }
+    return true;
+}
+
+bool warpPointer(WindowHandle window, int x, int y) {
+    if (!isWindow(window))
+        return false;
+    if (window->sdl)
+        SDL_WarpMouseInWindow(window->sdl, x, y);
+    window->pointerX = window->latestPointerX = x;
+    window->pointerY = window->latestPointerY = y;
+    return true;
+}
+
+int showPointer(bool show) {
+    g_pointerCount += show ? 1 : -1;
+    if (videoReady())
+        SDL_ShowCursor(g_pointerCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return g_pointerCount;
+}
+
+int pointerDisplayCount() {
+    return g_pointerCount;
+}
+
+bool clipPointer(WindowHandle window, int x1, int y1, int x2, int y2) {
+    if (!isWindow(window))
+        return false;
+    if (!window->sdl)
+        return true;
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window->sdl, &left, &top);
+    SDL_Rect rect{x1 - left, y1 - top, x2 - x1 + 1, y2 - y1 + 1};
+    if (SDL_SetWindowMouseRect(window->sdl, &rect) != 0)
+        return false;
+    g_pointerClipped = true;
+    return true;
+}
+
+void releasePointerClip() {
+    if (!g_pointerClipped)
+        return;
+    for (WindowRecord* record : windowRegistry())
+        if (record->sdl)
+            SDL_SetWindowMouseRect(record->sdl, nullptr);
+    g_pointerClipped = false;
+}
+
+// --- Clipboard -----------------------------------------------------------------------------
+
+bool setClipboardText(const std::string& utf8) {
+    return initVideo() && SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+std::string getClipboardText() {
+    if (!initVideo())
+        return std::string();
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
+bool hasClipboardText() {
+    return initVideo() && SDL_HasClipboardText() == SDL_TRUE;
+}
+
+} // namespace platform
