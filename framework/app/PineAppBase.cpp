@@ -1,6 +1,9 @@
 #include "framework/app/PineAppBase.h"
 
 #include "engine/system/KMiscTools.h"
+#include "framework/widgets/Widget.h"
+
+#include <algorithm>
 
 Pine::PineAppBase* gApp = nullptr;
 
@@ -11,6 +14,7 @@ PineAppBase::PineAppBase() {
 }
 
 PineAppBase::~PineAppBase() {
+    FlushDeferredDeletes();
     if (gApp == this)
         gApp = nullptr;
 }
@@ -36,6 +40,27 @@ int32_t PineAppBase::GetAppTime() {
     }
     lastClockReading = raw;
     return appTime;
+}
+
+void PineAppBase::DeferDelete(Widget* widget) {
+    if (std::find(deferredDeletions.begin(), deferredDeletions.end(), widget) == deferredDeletions.end())
+        deferredDeletions.push_back(widget);
+}
+
+void PineAppBase::SetCursorKind(int kind) {
+    if (kind >= 0 && kind <= 12)
+        cursorKind = kind;
+}
+
+int PineAppBase::GetCursorKind() {
+    return cursorKind;
+}
+
+void PineAppBase::FlushDeferredDeletes() {
+    std::vector<Widget*> pending;
+    pending.swap(deferredDeletions);
+    for (Widget* widget : pending)
+        delete widget;
 }
 
 } // namespace Pine
