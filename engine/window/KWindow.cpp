@@ -42,9 +42,36 @@ std::string narrowTitle(const char16_t* title) {
     return out;
 }
 
+void pumpWindow(KWindow* window) {
+    window->processEvents();
+}
+
+void suspendWindow(KWindow* window) {
+    window->suspendFullScreen();
+}
+
+void setSystemPointerVisible(bool visible) {
+    if (visible)
+        showSystemPointer();
+    else
+        hideSystemPointer();
+}
+
 } // namespace
 
-KWindow::KWindow() = default;
+KWindow::KWindow() {
+    // The system layer pumps the current window while it pauses and makes it give way to a
+    // message box; it learns how once a window exists.
+    static const bool hooksInstalled = [] {
+        KMiscToolsWindowHooks hooks;
+        hooks.processEvents = &pumpWindow;
+        hooks.suspendFullScreen = &suspendWindow;
+        hooks.setSystemPointerVisible = &setSystemPointerVisible;
+        KMiscTools::setWindowHooks(hooks);
+        return true;
+    }();
+    (void)hooksInstalled;
+}
 
 KWindow::~KWindow() {
     if (window && platform::getWindowUserData(window) == this)

@@ -55,6 +55,7 @@ void append(WindowRecord* window, uint32_t message, uintptr_t wParam, intptr_t l
     record.time = time;
     record.pointerX = window->latestPointerX;
     record.pointerY = window->latestPointerY;
+    record.keyState = (held(kVkShift) ? kMkShift : 0) | (held(kVkControl) ? kMkControl : 0);
     std::lock_guard<std::mutex> guard(queue().lock);
     queue().messages.push_back(record);
 }
@@ -376,7 +377,7 @@ intptr_t dispatchMessage(const Message& message) {
 bool translateMessage(const Message& message) {
     if (message.message != kWmKeyDown || !isWindow(message.window))
         return false;
-    bool control = held(kVkControl);
+    bool control = (message.keyState & kMkControl) != 0;
     uint32_t key = uint32_t(message.wParam);
     int character = -1;
     if (key == kVkBack)

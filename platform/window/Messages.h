@@ -76,6 +76,7 @@ struct Message {
     uint32_t time = 0; // milliseconds since the video subsystem started
     int pointerX = 0;  // pointer position in the window's client area when the message was made
     int pointerY = 0;
+    uintptr_t keyState = 0; // kMkShift and kMkControl as they were when the message was made
 };
 
 // Takes (remove) or looks at the next message for the window (any window when none is given)

@@ -27,6 +27,7 @@ struct InstanceState {
     int listenFd = -1;
     int folderFd = -1;
     int raised = 0;
+    pid_t owner = 0; // a forked child inherits the descriptors, not the claim
 };
 
 InstanceState g_instance;
@@ -108,7 +109,7 @@ void askToRaise(const sockaddr_un& address) {
 } // namespace
 
 InstanceClaim claimSingleInstance(const std::string& name) {
-    if (g_instance.lockFd >= 0)
+    if (g_instance.lockFd >= 0 && g_instance.owner == getpid())
         return InstanceClaim::First;
     std::string folder = lockFolder();
     if (folder.empty())
@@ -134,6 +135,8 @@ InstanceClaim claimSingleInstance(const std::string& name) {
 
     g_instance.lockFd = lockFd;
     g_instance.folderFd = folderFd;
+    g_instance.owner = getpid();
+    g_instance.listenFd = -1;
     if (!haveAddress)
         return InstanceClaim::First;
     // A socket left by a holder that died is ours to replace: we hold the lock now.
@@ -153,7 +156,7 @@ int singleInstanceRaiseCount() {
 }
 
 void pollSingleInstance() {
-    if (g_instance.listenFd < 0)
+    if (g_instance.listenFd < 0 || g_instance.owner != getpid())
         return;
     for (;;) {
         int client = accept4(g_instance.listenFd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -1,0 +1,161 @@
+#include "engine/system/KMiscTools.h"
+#include "platform/window/Messages.h"
+#include "platform/window/SingleInstance.h"
+#include "platform/window/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string uniqueName(const char* what) {
+    return std::string(what) + "-" + std::to_string(getpid());
+}
+
+std::string lockPath(const std::string& gameName) {
+    return std::string(getenv("XDG_RUNTIME_DIR")) + "/__dezud_wclass_" + gameName + "__.lock";
+}
+
+// A first instance in a child process: takes the lock, opens a window, tells the parent, then
+// pumps its messages until it has been asked to raise the window (exit 0) or gives up (exit 3).
+// With crash set it dies at once instead of pumping.
+pid_t startFirstInstance(const std::string& gameName, bool crash, int& readyFd) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        bool other = KMiscTools::checkSingleInstance(gameName.c_str());
+        platform::WindowParams params;
+        params.title = "first";
+        params.clientWidth = 64;
+        params.clientHeight = 64;
+        platform::WindowHandle window = platform::createWindow(params);
+        char state = other ? 'o' : (window ? 'r' : 'w');
+        if (write(pipeFds[1], &state, 1) != 1)
+            _exit(4);
+        if (other || !window)
+            _exit(2);
+        if (crash)
+            raise(SIGKILL);
+        for (int i = 0; i < 2000 && platform::singleInstanceRaiseCount() == 0; ++i) {
+            platform::Message message;
+            while (platform::peekMessage(message, nullptr, true)) {
+            }
+            usleep(5000);
+        }
+        _exit(platform::singleInstanceRaiseCount() > 0 ? 0 : 3);
+    }
+    close(pipeFds[1]);
+    readyFd = pipeFds[0];
+    return pid;
+}
+
+char waitReady(int fd) {
+    char state = 0;
+    if (read(fd, &state, 1) != 1)
+        state = 0;
+    close(fd);
+    return state;
+}
+
+int waitExit(pid_t pid, int& signal) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void secondInstanceRaisesTheFirst(const std::string& name) {
+    int readyFd = -1;
+    pid_t first = startFirstInstance(name, false, readyFd);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(waitReady(readyFd), 'r');
+
+    testsupport::ChildResult second =
+        testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 0);
+
+    int signal = 0;
+    EXPECT_EQ(waitExit(first, signal), 0) << "the first instance was not asked to raise its window";
+
+    // Once the first has ended, the next start is the only one again.
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+}
+
+TEST(SingleInstance, SecondInstanceFindsTheFirstAndRaisesIt) {
+    secondInstanceRaisesTheFirst(uniqueName("raise"));
+}
+
+TEST(SingleInstance, WorksInAFolderTooDeepForASocketAddress) {
+    testsupport::TempDir temp;
+    std::string folder = temp.path();
+    while (folder.size() < 120) {
+        folder += "/deeper-folder";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    }
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    secondInstanceRaisesTheFirst(uniqueName("deep"));
+}
+
+TEST(SingleInstance, CrashedFirstInstanceLeavesNoStaleLock) {
+    std::string name = uniqueName("crash");
+    int readyFd = -1;
+    pid_t first = startFirstInstance(name, true, readyFd);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(waitReady(readyFd), 'r');
+    int signal = 0;
+    waitExit(first, signal);
+    ASSERT_EQ(signal, SIGKILL);
+
+    // Its lock file and socket are still there, but hold nothing.
+    struct stat info {};
+    EXPECT_EQ(stat(lockPath(name).c_str(), &info), 0);
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+
+    // This process now serves raise requests on the socket it took over.
+    testsupport::ChildResult second =
+        testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
+    EXPECT_EQ(second.exitCode, 0);
+    platform::Message message;
+    for (int i = 0; i < 200 && platform::singleInstanceRaiseCount() == 0; ++i) {
+        platform::peekMessage(message, nullptr, true);
+        usleep(5000);
+    }
+    EXPECT_EQ(platform::singleInstanceRaiseCount(), 1);
+}
+
+TEST(SingleInstance, ClassNameIsBuiltFromTheGameName) {
+    EXPECT_FALSE(KMiscTools::isWindowClassNameSet());
+    std::string longName(300, 'x');
+    testsupport::ChildResult child = testsupport::runInChild([&] {
+        KMiscTools::checkSingleInstance(longName.c_str());
+        std::wstring className = KMiscTools::getWindowClassName();
+        std::wstring expected = L"__dezud_wclass_" + std::wstring(255, L'x') + L"__";
+        expected.resize(254);
+        return KMiscTools::isWindowClassNameSet() && className == expected ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0);
+
+    // No other instance: false, and the name is set all the same. A separator in the name stays
+    // inside the lock folder.
+    std::string name = uniqueName("a/b");
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+    EXPECT_TRUE(KMiscTools::isWindowClassNameSet());
+    EXPECT_EQ(std::wstring(KMiscTools::getWindowClassName()).substr(0, 18), L"__dezud_wclass_a/b");
+    std::string safe = name;
+    safe[1] = '_';
+    struct stat info {};
+    EXPECT_EQ(stat(lockPath(safe).c_str(), &info), 0);
+}
+
+} // namespace
