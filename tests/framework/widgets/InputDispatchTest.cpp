@@ -31,8 +31,9 @@ TEST_F(InputDispatch, PressCapturesThePointerUntilTheLastButtonIsReleased) {
          {
              {MoveTo(150, 150), {"A enter", "A move 50,50"}},
              {Press(150, 150, 1), {"A down 50,50 b0 c1"}},
-             {Press(150, 150, -1), {"A down 50,50 b1 c1"}},
-             {Release(150, 150, 1), {"A up 50,50 b0 c1"}},
+             // Pressed away from A, the press still goes to A, with the point where it happened.
+             {Press(500, 500, -1), {"A leave", "A down 500,500 b1 c1"}},
+             {Release(150, 150, 1), {"A up 50,50 b0 c1", "A enter", "A move 50,50"}},
              {MoveTo(160, 150), {"A drag 60,50"}},
              {Release(160, 150, -1), {"A up 60,50 b1 c1"}},
              {MoveTo(170, 150), {"A move 70,50"}},
