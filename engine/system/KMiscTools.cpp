@@ -1,7 +1,9 @@
 #include "engine/system/KMiscTools.h"
 
 #include "engine/resource/KResource.h"
+#include "engine/system/KInputPoll.h"
 #include "engine/system/KSysLock.h"
+#include "engine/window/KWindow.h"
 
 #include "platform/system/Clock.h"
 #include "platform/system/Crash.h"
@@ -91,6 +93,29 @@ void logText(const char* message) {
 std::atomic<KWindow*> g_currentWindow{nullptr};
 std::atomic<bool> g_pointerHidden{false};
 KMiscToolsWindowHooks g_windowHooks;
+
+void pumpWindow(KWindow* window) {
+    if (g_windowHooks.processEvents)
+        g_windowHooks.processEvents(window);
+    else
+        window->processEvents();
+}
+
+void suspendFullScreen(KWindow* window) {
+    if (g_windowHooks.suspendFullScreen)
+        g_windowHooks.suspendFullScreen(window);
+    else
+        window->suspendFullScreen();
+}
+
+void setSystemPointerVisible(bool visible) {
+    if (g_windowHooks.setSystemPointerVisible)
+        g_windowHooks.setSystemPointerVisible(visible);
+    else if (visible)
+        KInputPoll::showPointer();
+    else
+        KInputPoll::hidePointer();
+}
 
 std::string toUtf8(const wchar_t* text) {
     std::string out;
@@ -252,9 +277,8 @@ void KMiscTools::pause(int32_t ms, bool pumpEvents) {
     for (;;) {
         int32_t elapsed = int32_t(uint32_t(getMilliseconds()) - uint32_t(start));
         if (pumpEvents && elapsed >= 0) {
-            KWindow* window = g_currentWindow.load();
-            if (window && g_windowHooks.processEvents)
-                g_windowHooks.processEvents(window);
+            if (KWindow* window = g_currentWindow.load())
+                pumpWindow(window);
         }
         if (elapsed < 0 || elapsed >= ms)
             return;
@@ -290,17 +314,15 @@ const char* KMiscTools::makeFilePath(const char* name) {
 
 void KMiscTools::messageBox(const char* caption, const char* text) {
     bool pointerWasHidden = g_pointerHidden.exchange(false);
-    if (pointerWasHidden && g_windowHooks.setSystemPointerVisible)
-        g_windowHooks.setSystemPointerVisible(true);
-    KWindow* window = g_currentWindow.load();
-    if (window && g_windowHooks.suspendFullScreen)
-        g_windowHooks.suspendFullScreen(window);
+    if (pointerWasHidden)
+        setSystemPointerVisible(true);
+    if (KWindow* window = g_currentWindow.load())
+        suspendFullScreen(window);
     if (!platform::showWarningBox(caption, text))
         logMessage("System: message box \"%s\": %s", caption ? caption : "", text ? text : "");
     if (pointerWasHidden) {
         g_pointerHidden = true;
-        if (g_windowHooks.setSystemPointerVisible)
-            g_windowHooks.setSystemPointerVisible(false);
+        setSystemPointerVisible(false);
     }
 }
 

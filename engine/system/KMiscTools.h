@@ -21,9 +21,11 @@ typedef void (*KMiscToolsCrashCallback)(bool isAssertion, uint32_t code, const c
                                         const char* sourceFile, int32_t sourceLine, int32_t frameCount,
                                         const uintptr_t* frames, const char* const* modules);
 
-// What the window layer lends the system layer, once it exists: pumping the current window's
-// messages while pause() waits, making a full-screen window give way to a message box, and
-// showing or hiding the system pointer around it. Any of them may be none.
+// Replacements for the calls the system layer makes into the window layer: pumping the current
+// window's messages while pause() waits, making a full-screen window give way to a message box,
+// and showing or hiding the system pointer around it. A hook left none keeps the normal call
+// (KWindow::processEvents, KWindow::suspendFullScreen, KInputPoll::showPointer / hidePointer);
+// tests use them to watch those calls.
 struct KMiscToolsWindowHooks {
     void (*processEvents)(KWindow* window) = nullptr;
     void (*suspendFullScreen)(KWindow* window) = nullptr;

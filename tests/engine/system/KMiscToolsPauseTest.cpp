@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -88,4 +90,35 @@ TEST_F(KMiscToolsPause, MillisecondsFollowTheClock) {
     int32_t before = KMiscTools::getMilliseconds();
     int32_t after = KMiscTools::getMilliseconds();
     EXPECT_EQ(after - before, 250);
+}
+
+namespace {
+std::vector<std::string> g_calls;
+void recordSuspend(KWindow*) {
+    g_calls.push_back("suspend");
+}
+void recordPointer(bool visible) {
+    g_calls.push_back(visible ? "show" : "hide");
+    if (visible)
+        EXPECT_FALSE(KMiscTools::isPointerHidden()) << "the flag is clear while the box is up";
+}
+} // namespace
+
+TEST_F(KMiscToolsPause, MessageBoxShowsAHiddenPointerAndSuspendsFullScreen) {
+    setenv("KELVARA_HEADLESS", "1", 1);
+    KMiscToolsWindowHooks hooks;
+    hooks.suspendFullScreen = recordSuspend;
+    hooks.setSystemPointerVisible = recordPointer;
+    KMiscTools::setWindowHooks(hooks);
+
+    g_calls.clear();
+    KMiscTools::messageBox("caption", "no window, pointer shown");
+    EXPECT_TRUE(g_calls.empty());
+
+    KMiscTools::setCurrentWindow(fakeWindow());
+    KMiscTools::setPointerHidden(true);
+    KMiscTools::messageBox("caption", "window, pointer hidden");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"show", "suspend", "hide"}));
+    EXPECT_TRUE(KMiscTools::isPointerHidden());
+    KMiscTools::setPointerHidden(false);
 }
