@@ -58,9 +58,14 @@ bool normalisePath(const std::string& path, std::string& result) {
         }
         parts.push_back(part);
     }
-    result = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
-        result += (i ? "/" : "") + parts[i];
+    result.clear();
+    if (absolute)
+        result.push_back('/');
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            result.push_back('/');
+        result.append(parts[i]);
+    }
     return true;
 }
 
