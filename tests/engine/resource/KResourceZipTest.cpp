@@ -98,6 +98,10 @@ TEST_F(ZipArchiveTest, MatchesWholeNamesIgnoringCaseAndNeverFolders) {
     EXPECT_EQ(load("res/folder/"), "<missing>");
     std::string full = std::string(KMiscTools::getDataPath()) + "/res/images/logo.png";
     EXPECT_EQ(load(full.c_str()), "logo");
+    std::string upperWindowsStyle;
+    for (char c : full)
+        upperWindowsStyle += c == '/' ? '\\' : char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(load(upperWindowsStyle.c_str()), "logo");
 }
 
 TEST_F(ZipArchiveTest, MemberReadsPastItsEndAsZeros) {
