@@ -71,11 +71,17 @@ KWindow::KWindow() {
         return true;
     }();
     (void)hooksInstalled;
+    accelerators = gameAccelerators();
 }
 
 KWindow::~KWindow() {
     if (window && platform::getWindowUserData(window) == this)
         platform::setWindowUserData(window, nullptr);
+    // Nothing may keep reaching a window that is gone.
+    if (KMiscTools::getCurrentWindow() == this) {
+        KInputPoll::releaseWindow();
+        KMiscTools::setCurrentWindow(nullptr);
+    }
 }
 
 void KWindow::setAspectCorrection(bool enable) {
@@ -100,15 +106,14 @@ int32_t KWindow::getRefreshRate() {
 }
 
 bool KWindow::fitsOnDesktop(int32_t clientWidth, int32_t clientHeight) {
-    // Our windows' frames are drawn by the window manager; the client area must fit.
-    return clientWidth <= platform::desktopWidth() && clientHeight <= platform::desktopHeight();
+    return platform::framedWindowFits(clientWidth, clientHeight);
 }
 
 void KWindow::setTitle(const char* text) {
-    if (!window || !text)
+    if (!window)
         return;
     size_t i = 0;
-    for (; i < 255 && text[i]; ++i)
+    for (; text && i < 255 && text[i]; ++i)
         title[i] = char16_t(uint8_t(text[i]));
     title[i] = 0;
     platform::setWindowTitle(window, narrowTitle(title));
@@ -559,6 +564,37 @@ void KWindow::finishFrame(bool waitForeground) {
 void KWindow::attachToWindow() {
     if (window)
         platform::setWindowUserData(window, this);
+}
+
+bool KWindow::openSystemWindow(int32_t clientWidth, int32_t clientHeight, bool popup, bool openGL,
+                               const char* text) {
+    closeSystemWindow();
+    size_t i = 0;
+    for (; text && i < 255 && text[i]; ++i)
+        title[i] = char16_t(uint8_t(text[i]));
+    title[i] = 0;
+    platform::WindowParams params;
+    params.title = narrowTitle(title);
+    params.clientWidth = clientWidth;
+    params.clientHeight = clientHeight;
+    params.popup = popup;
+    params.openGL = openGL;
+    params.procedure = &KWindow::windowProc;
+    window = platform::createWindow(params);
+    if (!window)
+        return false;
+    attachToWindow();
+    pointerOverFrame = false;
+    return true;
+}
+
+void KWindow::closeSystemWindow() {
+    platform::WindowHandle handle = window;
+    window = nullptr;
+    if (!handle)
+        return;
+    platform::setWindowUserData(handle, nullptr);
+    platform::destroyWindow(handle);
 }
 
 std::vector<platform::Accelerator> KWindow::gameAccelerators() {

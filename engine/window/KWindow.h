@@ -150,7 +150,14 @@ class KWindow : public KObjectBase {
     void finishFrame(bool waitForeground);
     // Registers this object with its system window; the window procedure finds it there.
     void attachToWindow();
-    // The accelerators of every game window: Alt+Enter and F10, both command 1024.
+    // Opens the system window of a game window, centred on the primary screen, with the engine's
+    // window procedure, this object attached and the title's first 255 characters as caption;
+    // false when the system refuses. closeSystemWindow destroys it again (nothing without one).
+    bool openSystemWindow(int32_t clientWidth, int32_t clientHeight, bool popup, bool openGL,
+                          const char* text);
+    void closeSystemWindow();
+    // The accelerators of every game window: Alt+Enter and F10, both command 1024 (the window
+    // starts with them).
     static std::vector<platform::Accelerator> gameAccelerators();
     static constexpr uint16_t kToggleCommand = 1024;
 

@@ -197,12 +197,14 @@ bool setWindowFullScreen(WindowHandle window, bool fullScreen) {
     SDL_GetWindowSize(window->sdl, &width, &height);
     if (width == desktopWidth() && height == desktopHeight())
         return SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
-    SDL_DisplayMode wanted{};
-    wanted.w = width;
-    wanted.h = height;
-    SDL_DisplayMode found{};
+    // The display's own list, not its closest match: a size it has no mode for is refused.
     int display = std::max(0, SDL_GetWindowDisplayIndex(window->sdl));
-    if (!SDL_GetClosestDisplayMode(display, &wanted, &found) || found.w != width || found.h != height)
+    SDL_DisplayMode found{};
+    bool matched = false;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count && !matched; ++i)
+        matched = SDL_GetDisplayMode(display, i, &found) == 0 && found.w == width && found.h == height;
+    if (!matched)
         return false;
     if (SDL_SetWindowDisplayMode(window->sdl, &found) != 0)
         return false;
@@ -236,6 +238,22 @@ int bitsOf(uint32_t format) {
 int desktopWidth() {
     SDL_DisplayMode mode{};
     return desktopMode(mode) ? mode.w : 0;
+}
+
+bool framedWindowFits(int clientWidth, int clientHeight) {
+    if (!initVideo())
+        return false;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return false;
+    // The frame is the window manager's: take it from a window of ours when there is one.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    for (WindowRecord* record : windowRegistry()) {
+        if (record->sdl && !record->popup &&
+            SDL_GetWindowBordersSize(record->sdl, &top, &left, &bottom, &right) == 0)
+            break;
+    }
+    return clientWidth + left + right <= usable.w && clientHeight + top + bottom <= usable.h;
 }
 
 int desktopHeight() {

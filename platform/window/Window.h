@@ -74,6 +74,8 @@ struct DisplayMode {
 };
 
 int desktopWidth();
+// A captioned window of that client size fits on the primary screen's usable area.
+bool framedWindowFits(int clientWidth, int clientHeight);
 int desktopHeight();
 int desktopBitsPerPixel(); // 32 for 8-8-8 formats
 int desktopRefreshRate();  // 0 when unknown

@@ -16,29 +16,25 @@ class FakeWindow : public KWindow {
             KInputPoll::releaseWindow();
             KMiscTools::setCurrentWindow(nullptr);
         }
-        platform::WindowHandle handle = window;
-        window = nullptr;
-        if (handle) {
-            platform::setWindowUserData(handle, nullptr);
-            platform::destroyWindow(handle);
-        }
+        closeSystemWindow();
     }
 
     bool createGameWindow(int32_t w, int32_t h, int32_t, bool windowed, const char* text, int32_t) override {
-        platform::WindowParams params;
-        params.title = text ? text : "";
-        params.clientWidth = w;
-        params.clientHeight = h;
-        params.messageOnly = !real;
-        params.procedure = &KWindow::windowProc;
-        window = platform::createWindow(params);
-        if (!window)
-            return false;
+        if (real) {
+            if (!openSystemWindow(w, h, !windowed, false, text))
+                return false;
+        } else {
+            platform::WindowParams params;
+            params.messageOnly = true;
+            params.procedure = &KWindow::windowProc;
+            window = platform::createWindow(params);
+            if (!window)
+                return false;
+            attachToWindow();
+        }
         width = actualWidth = w;
         height = actualHeight = h;
         fullScreen = !windowed;
-        accelerators = gameAccelerators();
-        attachToWindow();
         KMiscTools::setCurrentWindow(this);
         KInputPoll::initSoftwareCursor(this);
         return true;

@@ -221,6 +221,21 @@ TEST_F(RealWindowTest, DesktopModesAndClipboard) {
         EXPECT_GT(mode->bitsPerPixel, 14);
         return false;
     });
+    EXPECT_TRUE(window.fitsOnDesktop(64, 48));
+    EXPECT_FALSE(window.fitsOnDesktop(window.getDesktopWidth() + 1, 48));
+
+    // Full screen takes the desktop's own mode at the desktop's size; a size the display has no
+    // mode for is refused and the window stays as it was.
+    platform::WindowHandle handle = window.getWindowHandle();
+    platform::setWindowClientSize(handle, 123, 77);
+    EXPECT_FALSE(platform::setWindowFullScreen(handle, true));
+    EXPECT_FALSE(platform::isWindowFullScreen(handle));
+    platform::setWindowClientSize(handle, window.getDesktopWidth(), window.getDesktopHeight());
+    EXPECT_TRUE(platform::setWindowFullScreen(handle, true));
+    EXPECT_TRUE(platform::isWindowFullScreen(handle));
+    EXPECT_TRUE(platform::setWindowFullScreen(handle, false));
+    EXPECT_FALSE(platform::isWindowFullScreen(handle));
+
     EXPECT_TRUE(platform::setClipboardText("K\xC3\xA9lvara"));
     EXPECT_EQ(platform::getClipboardText(), "K\xC3\xA9lvara");
 }
