@@ -30,7 +30,8 @@ class KResource : public KObjectBase {
     static bool loadFile(const char* path, unsigned char*& data, uint32_t& size);
     // Unmounts and deletes every archive and the file-system archive.
     static void removeAllArchives();
-    // The per-user folder, the one place outside the data folder that absolute paths may name.
+    // The per-user folder, the one place outside the data folder that absolute paths may name
+    // (tests that read their own scratch files by absolute path admit that folder here).
     static void setUserFolder(const char* path);
 
   private:
