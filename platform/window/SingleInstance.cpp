@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <chrono>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace platform {
@@ -22,12 +24,18 @@ namespace {
 constexpr char kRaiseRequest[] = "raise\n";
 constexpr size_t kMaxNameBytes = 200;
 
+struct PendingClient {
+    int fd;
+    std::chrono::steady_clock::time_point since;
+};
+
 struct InstanceState {
     int lockFd = -1;
     int listenFd = -1;
     int folderFd = -1;
     int raised = 0;
     pid_t owner = 0; // a forked child inherits the descriptors, not the claim
+    std::vector<PendingClient> clients;
 };
 
 InstanceState g_instance;
@@ -137,6 +145,7 @@ InstanceClaim claimSingleInstance(const std::string& name) {
     g_instance.folderFd = folderFd;
     g_instance.owner = getpid();
     g_instance.listenFd = -1;
+    g_instance.clients.clear();
     if (!haveAddress)
         return InstanceClaim::First;
     // A socket left by a holder that died is ours to replace: we hold the lock now.
@@ -158,15 +167,27 @@ int singleInstanceRaiseCount() {
 void pollSingleInstance() {
     if (g_instance.listenFd < 0 || g_instance.owner != getpid())
         return;
+    // Never wait on a caller: connections are read when their request has arrived, and given up
+    // after a while when it never does.
+    auto now = std::chrono::steady_clock::now();
     for (;;) {
-        int client = accept4(g_instance.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        int client = accept4(g_instance.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0)
-            return;
-        timeval timeout{0, 200000};
-        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+            break;
+        g_instance.clients.push_back({client, now});
+    }
+    for (size_t i = 0; i < g_instance.clients.size();) {
+        PendingClient& pending = g_instance.clients[i];
         char request[16];
-        ssize_t length = recv(client, request, sizeof(request), 0);
-        close(client);
+        ssize_t length = recv(pending.fd, request, sizeof(request), 0);
+        bool waiting = length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                       now - pending.since < std::chrono::seconds(2);
+        if (waiting) {
+            ++i;
+            continue;
+        }
+        close(pending.fd);
+        g_instance.clients.erase(g_instance.clients.begin() + long(i));
         if (length >= 5 && memcmp(request, kRaiseRequest, 5) == 0) {
             ++g_instance.raised;
             for (WindowRecord* window : windowRegistry())
