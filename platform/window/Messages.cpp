@@ -169,7 +169,7 @@ void convertText(const SDL_TextInputEvent& text) {
 
 void convertButton(const SDL_MouseButtonEvent& button) {
     WindowRecord* window = targetOf(button.windowID);
-    if (!window || button.which == SDL_TOUCH_MOUSEID)
+    if (!window)
         return;
     uint32_t base;
     switch (button.button) {
@@ -247,7 +247,7 @@ void convertEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEMOTION: {
         WindowRecord* window = targetOf(event.motion.windowID);
-        if (!window || event.motion.which == SDL_TOUCH_MOUSEID)
+        if (!window)
             break;
         window->latestPointerX = event.motion.x;
         window->latestPointerY = event.motion.y;
@@ -261,7 +261,7 @@ void convertEvent(const SDL_Event& event) {
         break;
     case SDL_MOUSEWHEEL: {
         WindowRecord* window = targetOf(event.wheel.windowID);
-        if (!window || event.wheel.which == SDL_TOUCH_MOUSEID)
+        if (!window)
             break;
         int notches = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)

@@ -45,6 +45,13 @@ bool initVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_DisableScreenSaver();
+    // Events nobody here reads would pile up in SDL's queue until input gets dropped: keep them
+    // out. Touch screens still arrive as the mouse events SDL makes of them.
+    for (uint32_t type : {uint32_t(SDL_CLIPBOARDUPDATE), uint32_t(SDL_DROPFILE), uint32_t(SDL_DROPTEXT),
+                          uint32_t(SDL_DROPBEGIN), uint32_t(SDL_DROPCOMPLETE), uint32_t(SDL_FINGERDOWN),
+                          uint32_t(SDL_FINGERUP), uint32_t(SDL_FINGERMOTION), uint32_t(SDL_DOLLARGESTURE),
+                          uint32_t(SDL_DOLLARRECORD), uint32_t(SDL_MULTIGESTURE)})
+        SDL_EventState(type, SDL_IGNORE);
     SDL_ShowCursor(g_pointerCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;
 }

@@ -134,6 +134,7 @@ TEST_F(RealWindowTest, KeysAndTextArriveWithWindowsCodes) {
     key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL);
     key(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
     key(SDL_KEYDOWN, SDL_SCANCODE_KP_8, SDLK_KP_8); // keypad without num lock: up arrow
+    text("\xF0\x9F\x98\x80");                       // beyond 16 bits: two units
     window.processEvents();
     EXPECT_FALSE(KInputPoll::isKeyDown(9));
 
@@ -159,6 +160,8 @@ TEST_F(RealWindowTest, KeysAndTextArriveWithWindowsCodes) {
         {K_EVENT_KEYUP, 25, 'A', 'A', 0},
         {K_EVENT_KEYUP, 9, platform::kVkControl, platform::kVkControl, 0},
         {K_EVENT_KEYDOWN, 1, platform::kVkUp, 0x48, 0},
+        {K_EVENT_CHARACTER, 100, 0, 0, 0xD83D},
+        {K_EVENT_CHARACTER, 100, 0, 0, 0xDE00},
     };
     const auto& got = EventLog::events();
     ASSERT_EQ(got.size(), want.size());
