@@ -1,5 +1,6 @@
 #include "framework/util/Utils.h"
 
+#include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
 #include "framework/util/GlobalConstants.h"
 
@@ -536,6 +537,8 @@ std::wstring GetUserDataFolder() {
     else
         chmod(narrow.c_str(), 0700);
     state.userDataFolder = folder + L"/";
+    // The resource layer reads absolute paths only inside the data folder and this one.
+    KResource::setUserFolder(NarrowString(state.userDataFolder).c_str());
     return state.userDataFolder;
 }
 

@@ -1,0 +1,155 @@
+#include "framework/app/PineAppBase.h"
+
+#include "framework/util/Utils.h"
+#include "framework/xml/PineProperties.h"
+#include "framework/xml/PinePropertiesParser.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The per-user folder is fixed for the process once computed, so every test process gets its
+// own before the first use.
+const std::string& userHome() {
+    static testsupport::TempDir* home = [] {
+        auto* dir = new testsupport::TempDir();
+        setenv("XDG_DATA_HOME", dir->path().c_str(), 1);
+        return dir;
+    }();
+    return home->path();
+}
+
+class TestApp : public Pine::PineAppBase {
+  public:
+    void BreakVSync() { vsyncBroken = true; }
+    int MuteCount() const { return muteCount; }
+};
+
+class Settings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        userHome();
+        path = NarrowString(Pine::PineAppBase::GetUserSettingsPath());
+        remove(path.c_str());
+    }
+    void writeUserCopy(const std::string& body) {
+        testsupport::writeFile(path, "\xEF\xBB\xBF<Properties>" + body + "</Properties>");
+    }
+    Pine::PineProperties readUserCopy() {
+        Pine::PineProperties store;
+        Pine::PinePropertiesParser parser(&store);
+        EXPECT_TRUE(parser.ParsePropertiesFile(WidenString(path)));
+        return store;
+    }
+    std::string path;
+};
+
+TEST_F(Settings, DefaultsThenPlayersCopy) {
+    EXPECT_EQ(path, userHome() + "/Kelvara/settings.xml");
+    writeUserCopy("<Integer id=\"SfxVolume\">30</Integer><String id=\"MusicVolume\">80</String>"
+                  "<Boolean id=\"Muted\">true</Boolean><String id=\"Nick\">5</String>");
+    TestApp app;
+    app.ReadSettings();
+    EXPECT_TRUE(app.IsWindowed());       // from the default copy
+    EXPECT_EQ(app.GetMusicVolume(), 47); // the String is ignored
+    EXPECT_EQ(app.GetSfxVolume(), 30);
+    EXPECT_EQ(app.MuteCount(), 1);
+    int value = -1;
+    EXPECT_TRUE(app.ReadIntSetting(L"MusicVolume", &value));
+    EXPECT_EQ(value, 47);
+    std::wstring text;
+    EXPECT_TRUE(app.ReadStringSetting(L"MusicVolume", &text));
+    EXPECT_EQ(text, L"80");
+    value = -1;
+    EXPECT_FALSE(app.ReadIntSetting(L"Nick", &value)); // stored only as a String
+    EXPECT_EQ(value, -1);
+    EXPECT_FALSE(app.ReadBoolSetting(L"Nick", nullptr));
+}
+
+TEST_F(Settings, WithoutAnyCopyTheBuiltInDefaultsHold) {
+    TestApp app;
+    EXPECT_FALSE(app.WriteIntSetting(L"x", 1, false)); // no store yet
+    EXPECT_FALSE(app.IsWindowed());
+    EXPECT_EQ(app.GetMusicVolume(), 47);
+    EXPECT_EQ(app.GetSfxVolume(), 95);
+    EXPECT_TRUE(app.GetWaitForVSync());
+}
+
+TEST_F(Settings, WrittenKeys) {
+    TestApp app;
+    app.ReadSettings();
+    app.Mute(false);
+    app.Mute(true);
+    app.BreakVSync();
+    ASSERT_TRUE(app.WriteStringSetting(L"UserName", L"Tom&Jerry;", false));
+    ASSERT_TRUE(app.WriteSettings());
+    Pine::PineProperties saved = readUserCopy();
+    EXPECT_TRUE(saved.GetBoolean(L"Muted"));
+    EXPECT_FALSE(saved.GetBoolean(L"WaitForVSync"));
+    EXPECT_EQ(saved.GetString(L"UserName"), L"Tom&Jerry;");
+
+    app.Unmute(false); // only the automatic mute is left: saved as not muted
+    EXPECT_TRUE(app.IsMuted());
+    EXPECT_FALSE(readUserCopy().GetBoolean(L"Muted"));
+
+    app.SetMusicVolume(12); // a changed option is saved at once
+    EXPECT_EQ(readUserCopy().GetInteger(L"MusicVolume"), 12);
+    ASSERT_TRUE(app.WriteIntSetting(L"Level", 4, true));
+    EXPECT_EQ(readUserCopy().GetInteger(L"Level"), 4);
+
+    TestApp next;
+    next.ReadSettings();
+    EXPECT_FALSE(next.GetWaitForVSync());
+    EXPECT_EQ(next.GetMusicVolume(), 12);
+}
+
+TEST_F(Settings, UnwritableFolderIsReported) {
+    TestApp app;
+    app.ReadSettings();
+    remove(path.c_str());
+    mkdir(path.c_str(), 0700); // a folder where the file should go
+    EXPECT_FALSE(app.WriteSettings());
+    EXPECT_FALSE(app.WriteBoolSetting(L"x", true, true));
+    rmdir(path.c_str());
+}
+
+// A player's copy replaced over and over while the process is killed at any moment is always
+// one of the complete versions.
+TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
+    {
+        TestApp app;
+        app.ReadSettings();
+        app.WriteStringSetting(L"Padding", std::wstring(20000, L'p'), false);
+        ASSERT_TRUE(app.WriteSettings());
+    }
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TestApp app;
+            app.ReadSettings();
+            for (int i = 0;; ++i)
+                app.SetMusicVolume(i % 2 == 0 ? 10 : 90);
+        }
+        usleep(useconds_t(2000 + round * 1500));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Pine::PineProperties store;
+        Pine::PinePropertiesParser parser(&store);
+        ASSERT_TRUE(parser.ParsePropertiesFile(WidenString(path))) << NarrowString(parser.GetErrorText());
+        int volume = store.GetInteger(L"MusicVolume", -1);
+        EXPECT_TRUE(volume == 10 || volume == 90 || volume == 47) << volume;
+        EXPECT_EQ(store.GetString(L"Padding", L"").size(), 20000u);
+    }
+}
+
+} // namespace
