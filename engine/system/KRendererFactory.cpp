@@ -1,6 +1,9 @@
 #include "engine/system/KRendererFactory.h"
 
+#include "engine/graphics/KBatchGL.h"
+#include "engine/graphics/KGraphicGL.h"
 #include "engine/window/KWindow.h"
+#include "engine/window/KWindowGL.h"
 
 #include <new>
 
@@ -11,8 +14,9 @@ int32_t g_rendererType = K_RENDERER_NONE;
 // The renderers' classes, by kind. A kind without a renderer built into this program makes
 // nothing.
 KWindow* makeWindow(int32_t kind, bool wantDepthBuffer) {
-    (void)wantDepthBuffer;
     switch (kind) {
+    case K_RENDERER_OPENGL:
+        return new (std::nothrow) KWindowGL(wantDepthBuffer);
     default:
         return nullptr;
     }
@@ -20,6 +24,8 @@ KWindow* makeWindow(int32_t kind, bool wantDepthBuffer) {
 
 KGraphic* makeGraphic(int32_t kind) {
     switch (kind) {
+    case K_RENDERER_OPENGL:
+        return new (std::nothrow) KGraphicGL();
     default:
         return nullptr;
     }
@@ -27,6 +33,8 @@ KGraphic* makeGraphic(int32_t kind) {
 
 KBatch* makeBatch(int32_t kind) {
     switch (kind) {
+    case K_RENDERER_OPENGL:
+        return new (std::nothrow) KBatchGL();
     default:
         return nullptr;
     }

@@ -1,0 +1,258 @@
+#include "GLWindowFixture.h"
+
+#include "engine/graphics/KBatchGL.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+
+std::vector<uint32_t> solid(int32_t w, int32_t h, uint32_t pixel) {
+    return std::vector<uint32_t>(size_t(w) * size_t(h), pixel);
+}
+
+std::vector<uint32_t> readTexture(KGraphicGL& picture, int32_t index) {
+    int32_t w = int32_t(picture.getTextureWidthAt(index)), h = int32_t(picture.getTextureHeightAt(index));
+    std::vector<uint32_t> texels(size_t(w) * size_t(h));
+    glBindTexture(picture.getTextureTarget(index), picture.getTextureId(index));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(picture.getTextureTarget(index), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(picture.getTextureTarget(index), 0);
+    KGraphicGL::stateCache.boundTexture = 0;
+    return texels;
+}
+
+using KGraphicGLTest = GLWindowTest;
+
+TEST_F(KGraphicGLTest, TextureLayoutFollowsSizeAndSplicing) {
+    struct Case {
+        int32_t w, h;
+        bool splice;
+        int32_t textures;
+        GLenum target;
+        float texW, texH;
+    };
+    const Case cases[] = {
+        {100, 50, false, 1, GL_TEXTURE_RECTANGLE_ARB, 128, 64},
+        {64, 64, false, 1, GL_TEXTURE_2D, 64, 64},
+        {1024, 768, true, 1, GL_TEXTURE_2D, 1024, 1024},
+        {1024, 700, true, 3, 0, 0, 0},
+        {513, 512, true, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels = solid(c.w, c.h, rgba(10, 20, 30));
+        KGraphicGL picture;
+        ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), c.w, c.h, true, true, c.splice, nullptr));
+        EXPECT_EQ(picture.getTextureCount(), c.textures) << c.w << "x" << c.h;
+        EXPECT_EQ(picture.getWidth(), float(c.w));
+        if (c.target) {
+            EXPECT_EQ(picture.getTextureTarget(0), c.target) << c.w << "x" << c.h;
+            EXPECT_EQ(picture.getTextureWidth(), c.texW);
+            EXPECT_EQ(picture.getTextureHeight(), c.texH);
+            EXPECT_FALSE(picture.isSpliced());
+        } else {
+            EXPECT_TRUE(picture.isSpliced());
+        }
+    }
+}
+
+TEST_F(KGraphicGLTest, TransparentPixelsBorrowANeighboursColour) {
+    // Column of three: opaque blue above, transparent in the middle, opaque red below.
+    std::vector<uint32_t> pixels = {rgba(0, 0, 255), rgba(9, 9, 9, 0), rgba(255, 0, 0)};
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 1, 3, true, true, false, nullptr));
+    std::vector<uint32_t> texels = readTexture(picture, 0);
+    int32_t w = int32_t(picture.getTextureWidthAt(0));
+    EXPECT_EQ(texels[size_t(w)], rgba(255, 0, 0, 0));
+    EXPECT_EQ(texels[0], rgba(0, 0, 255));
+}
+
+TEST_F(KGraphicGLTest, ColorKeyMakesMatchingPixelsTransparent) {
+    std::vector<uint32_t> pixels = {rgba(255, 0, 255), rgba(1, 2, 3)};
+    KGraphicGL picture;
+    picture.setColorKey(true, 255, 0, 255);
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 2, 1, true, true, false, nullptr));
+    std::vector<uint32_t> texels = readTexture(picture, 0);
+    EXPECT_EQ(texels[0], rgba(1, 2, 3, 0));
+    EXPECT_EQ(texels[1], rgba(1, 2, 3));
+}
+
+TEST_F(KGraphicGLTest, DecodeThenUploadEqualsOneLoad) {
+    std::vector<uint32_t> pixels(40 * 30);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = rgba(uint32_t(i), uint32_t(i * 7), uint32_t(i * 13), uint32_t(128 + i % 100));
+    KImage source;
+    uint32_t* copy = new uint32_t[pixels.size()];
+    std::copy(pixels.begin(), pixels.end(), copy);
+    source.setPixels(40, 30, true, copy);
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(source.encodeImage(KImage::kTypePng, &png, &size));
+    KGraphicGL once, twice;
+    EXPECT_TRUE(once.loadPictureFromMemory("a.png", png, size, true, true, false, 0, nullptr));
+    EXPECT_TRUE(twice.loadPictureFromMemory("a.png", png, size, true, true, false, 1, nullptr));
+    EXPECT_EQ(twice.getTextureCount(), 0);
+    EXPECT_TRUE(twice.loadPictureFromMemory("a.png", nullptr, 0, true, true, false, 2, nullptr));
+    EXPECT_FALSE(twice.loadPictureFromMemory("a.png", png, size, true, true, false, 3, nullptr));
+    EXPECT_FALSE(once.loadPictureFromMemory("a.unknown", png, size, true, true, false, 0, nullptr));
+    delete[] png;
+    KGraphicGL reloaded;
+    ASSERT_TRUE(reloaded.loadPictureFromMemory("a.png", nullptr, 0, true, true, false, 3, nullptr) == false);
+    std::vector<uint32_t> a = readTexture(twice, 0);
+    ASSERT_EQ(twice.getWidth(), 40.0f);
+    std::vector<uint32_t> b;
+    {
+        KGraphicGL again;
+        unsigned char* png2 = nullptr;
+        size_t size2 = 0;
+        ASSERT_TRUE(source.encodeImage(KImage::kTypePng, &png2, &size2));
+        ASSERT_TRUE(again.loadPictureFromMemory("a.png", png2, size2, true, true, false, 0, nullptr));
+        delete[] png2;
+        b = readTexture(again, 0);
+    }
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(KGraphicGLTest, MaskOfAnotherSizeIsRefused) {
+    auto encode = [](int32_t w, int32_t h, uint32_t pixel, std::vector<unsigned char>& out) {
+        KImage image;
+        uint32_t* pixels = new uint32_t[size_t(w) * size_t(h)];
+        std::fill(pixels, pixels + size_t(w) * size_t(h), pixel);
+        image.setPixels(w, h, false, pixels);
+        unsigned char* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(image.encodeImage(KImage::kTypePng, &data, &size));
+        out.assign(data, data + size);
+        delete[] data;
+    };
+    std::vector<unsigned char> picturePng, maskPng, smallMaskPng;
+    encode(16, 16, rgba(200, 100, 50), picturePng);
+    encode(16, 16, rgba(0, 128, 0), maskPng);
+    encode(8, 8, rgba(0, 128, 0), smallMaskPng);
+    KGraphicGL picture;
+    EXPECT_FALSE(picture.loadPictureWithMaskFromMemory("p.png", picturePng.data(), picturePng.size(), "m.png",
+                                                       smallMaskPng.data(), smallMaskPng.size(), true, false,
+                                                       0, nullptr));
+    EXPECT_EQ(picture.getTextureCount(), 0);
+    ASSERT_TRUE(picture.loadPictureWithMaskFromMemory("p.png", picturePng.data(), picturePng.size(), "m.png",
+                                                      maskPng.data(), maskPng.size(), true, false, 0,
+                                                      nullptr));
+    EXPECT_EQ(readTexture(picture, 0)[0], rgba(200, 100, 50, 128));
+}
+
+TEST_F(KGraphicGLTest, RenderTargetsClearOnceAndNest) {
+    KGraphicGL a, b, plain;
+    EXPECT_FALSE(plain.isRenderTargetLost());
+    ASSERT_TRUE(a.makeRenderTarget(100, 50, true, true, false));
+    EXPECT_EQ(a.getTextureTarget(0), GLenum(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_EQ(a.getTextureWidth(), 128.0f);
+    EXPECT_EQ(a.getTextureHeight(), 64.0f);
+    ASSERT_TRUE(b.makeRenderTarget(64, 64, true, true, false));
+    window->setClearColor(0, 0, 0, 1);
+
+    a.beginRenderToTarget(); // first begin clears
+    a.fillRect(0, 0, 10, 10, 1, 0, 0, 1);
+    b.beginRenderToTarget();
+    b.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+    b.endRenderToTarget(); // a is current again, not cleared
+    a.fillRect(10, 0, 20, 10, 0, 0, 1, 1);
+    a.endRenderToTarget();
+
+    a.beginRenderToTarget(); // no clear without clearRenderTarget
+    a.endRenderToTarget();
+
+    std::vector<uint32_t> texels = readTexture(a, 0);
+    int32_t w = int32_t(a.getTextureWidthAt(0));
+    // Texture row 0 holds the top row of the picture.
+    EXPECT_EQ(texels[0], rgba(255, 0, 0));
+    EXPECT_EQ(texels[15], rgba(0, 0, 255));
+    EXPECT_EQ(texels[size_t(w) * 9 + 5], rgba(255, 0, 0));
+    EXPECT_EQ(texels[size_t(w) * 20 + 50] & 0xFFFFFF, 0u);
+    EXPECT_EQ(readTexture(b, 0)[100], rgba(0, 255, 0));
+
+    a.clearRenderTarget();
+    a.beginRenderToTarget();
+    a.endRenderToTarget();
+    EXPECT_EQ(readTexture(a, 0)[0] & 0xFFFFFF, 0u);
+    EXPECT_FALSE(a.isRenderTargetLost());
+}
+
+TEST_F(KGraphicGLTest, OpenTargetsAreClosedAtTheFlip) {
+    KGraphicGL target;
+    ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));
+    target.beginRenderToTarget();
+    window->flipBackBuffer(false);
+    EXPECT_EQ(KGraphicGL::stateCache.targets[0], nullptr);
+    EXPECT_NE(testsupport::readFile(logPath).find("OpenGL: missing endRenderToTarget"), std::string::npos);
+}
+
+void dropRed(int32_t, int32_t, uint8_t& r, uint8_t&, uint8_t&) {
+    r = 0;
+}
+
+TEST_F(KGraphicGLTest, GrabBackBufferAppliesTheCallback) {
+    window->setClearColor(1, 0.5f, 0.25f, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.grabBackBuffer(&dropRed, false, nullptr));
+    EXPECT_EQ(picture.getWidth(), 1024.0f);
+    EXPECT_EQ(picture.getHeight(), 768.0f);
+    std::vector<uint32_t> texels = readTexture(picture, 0);
+    EXPECT_EQ(channel(texels[0], 0), 0u);
+    EXPECT_NEAR(double(channel(texels[0], 1)), 128, 1);
+    EXPECT_EQ(channel(texels[0], 3), 255u);
+}
+
+TEST_F(KGraphicGLTest, BatchQuadsGoToFlippedWindowPositions) {
+    std::vector<uint32_t> pixels = solid(64, 32, rgba(1, 2, 3));
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 64, 32, true, true, false, nullptr));
+    KBatchGL batch;
+    ASSERT_TRUE(batch.allocateVertexBuffer(8, K_BATCH_DYNTL));
+    batch.endBatch(); // nothing open: nothing happens
+    batch.beginBatch(&picture);
+    batch.endBatch(); // nothing pending: stays open
+    EXPECT_TRUE(batch.isOpen());
+    batch.blitRect(0, 0, 64, 32, 100, 200);
+    const float* p = batch.getPositions();
+    const float expected[8] = {100, 568, 164, 568, 164, 536, 100, 536};
+    for (int i = 0; i < 8; i++)
+        EXPECT_FLOAT_EQ(p[i], expected[i]) << i;
+    // A 64x32 picture sits in a rectangle texture, whose coordinates are texels.
+    EXPECT_EQ(picture.getTextureTarget(0), GLenum(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_FLOAT_EQ(batch.getTexCoords()[2], 64.0f);
+    batch.blitAlphaRectTransformed(0, 0, 8, 8, 0, 0, 0, 0, 1);
+    batch.blitAlphaRectTransformed(0, 0, 8, 8, 0, 0, 0, 1, 0);
+    EXPECT_EQ(batch.getPendingQuadVertices(), 4);
+    batch.blitRect(0, 0, 8, 8, 0, 0);
+    EXPECT_EQ(batch.getPendingQuadVertices(), 8);
+    batch.blitRect(0, 0, 8, 8, 0, 0); // no room: the first two are drawn
+    EXPECT_EQ(batch.getPendingQuadVertices(), 4);
+    batch.fillTriangle(0, 0, 1, 0, 0, 1, 1, 1, 1, 1); // quads pending: flushed first
+    EXPECT_EQ(batch.getPendingQuadVertices(), 0);
+    EXPECT_EQ(batch.getPendingTriangleVertices(), 3);
+    picture.setBlitColor(1, 0.5f, 0.25f, 1);
+    batch.blitRect(0, 0, 8, 8, 0, 0);
+    const float* c = batch.getColors();
+    EXPECT_FLOAT_EQ(c[1], 0.5f);
+    EXPECT_FLOAT_EQ(c[2], 0.25f);
+    batch.endBatch();
+    EXPECT_FALSE(batch.isOpen());
+    EXPECT_FALSE(batch.allocateVertexBuffer(8, 7));
+}
+
+TEST(KBatchGeometry, TransformedCorners) {
+    float out[8];
+    KBatch::transformedCorners(0, 0, 64, 32, 100, 200, 90, 1, 0, 0, -0.5f, out);
+    EXPECT_NEAR(out[0], 115.5f, 1e-3f); // texture corner (0, 0)
+    EXPECT_NEAR(out[1], 247.5f, 1e-3f);
+    EXPECT_NEAR(out[2], 115.5f, 1e-3f); // texture corner (64, 0)
+    EXPECT_NEAR(out[3], 183.5f, 1e-3f);
+    KBatch::transformedCorners(0, 0, 64, 32, 100, 200, 0, 2, 10, 0, -0.5f, out);
+    EXPECT_FLOAT_EQ(out[0], 57.5f);
+    EXPECT_FLOAT_EQ(out[2], 185.5f);
+    EXPECT_FLOAT_EQ(out[1], 183.5f);
+    EXPECT_FLOAT_EQ(out[5], 247.5f);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "engine/window/KWindowGL.h"
+#include "tests/engine/graphics/GLWindowFixture.h"
+
+#include <sstream>
+
+namespace {
+
+void* findEverything(const char*) {
+    static int marker;
+    return &marker;
+}
+
+void* findNothing(const char*) {
+    return nullptr;
+}
+
+struct CapabilityCase {
+    const char* version;
+    const char* vendor;
+    const char* renderer;
+    const char* extensions;
+    bool accelerated;
+    bool softwareLine;
+    int32_t edgeClamp;
+};
+
+TEST(KWindowGLCapabilities, DriverAndVersionRules) {
+    const CapabilityCase cases[] = {
+        {"1.1.0", "Microsoft Corporation", "GDI Generic", "", false, true, 0},
+        {"1.1.0", "Someone", "gDi GeNeRiC renderer", "", false, true, 0},
+        {"1.1.0", "MICROSOFT CORPORATION", "Direct3D wrapper", "GL_EXT_texture_edge_clamp", true, true, 2},
+        {"1.1", "Vendor", "Card", "GL_SGIS_texture_edge_clamp", true, false, 1},
+        {"1.1", "Vendor", "Card", "GL_EXT_texture_edge_clamp_not", true, false, 0},
+        {"2.1 Mesa", "Vendor", "Card", "", true, false, 2},
+        {"", "Vendor", "Card", "", true, false, 0},
+    };
+    for (const CapabilityCase& c : cases) {
+        KGLCapabilities caps =
+            KWindowGL::detectCapabilities(c.version, c.vendor, c.renderer, c.extensions, "", &findEverything);
+        EXPECT_EQ(caps.accelerated, c.accelerated) << c.renderer;
+        EXPECT_EQ(caps.softwareLine, c.softwareLine) << c.renderer;
+        EXPECT_EQ(caps.edgeClamp, c.edgeClamp) << c.version << " " << c.extensions;
+    }
+    EXPECT_DOUBLE_EQ(
+        KWindowGL::detectCapabilities("4.5 (Compatibility Profile)", "", "", "", "", &findNothing).version,
+        4.5);
+    EXPECT_DOUBLE_EQ(KWindowGL::detectCapabilities("", "", "", "", "", &findNothing).version, 1.0);
+}
+
+TEST(KWindowGLCapabilities, ExtensionsNeedTheirEntryPoints) {
+    const char* gl = "GL_ARB_multitexture GL_NV_texture_rectangle GL_ARB_vertex_buffer_object";
+    const char* ws = "WGL_EXT_swap_control WGL_ARB_pixel_format WGL_ARB_pbuffer WGL_ARB_render_texture";
+    KGLCapabilities with = KWindowGL::detectCapabilities("2.0", "", "", gl, ws, &findEverything);
+    EXPECT_TRUE(with.multitexture);
+    EXPECT_TRUE(with.textureRectangles);
+    EXPECT_TRUE(with.vertexBuffers);
+    EXPECT_TRUE(with.pixelBuffers);
+    EXPECT_TRUE(with.swapControl);
+    EXPECT_FALSE(with.fragmentPrograms);
+    KGLCapabilities without = KWindowGL::detectCapabilities("2.0", "", "", gl, ws, &findNothing);
+    EXPECT_FALSE(without.multitexture);
+    EXPECT_TRUE(without.textureRectangles); // no entry point needed
+    EXPECT_FALSE(without.vertexBuffers);
+    EXPECT_FALSE(without.pixelBuffers);
+    EXPECT_FALSE(without.swapControl);
+    // Names must match whole words.
+    EXPECT_FALSE(KWindowGL::detectCapabilities("2.0", "", "", "GL_ARB_multitexture_x", "", &findEverything)
+                     .multitexture);
+}
+
+std::vector<std::string> messages(const std::string& log) {
+    // Each line is "hh:mm:ss: message".
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line.size() > 10 ? line.substr(10) : line);
+    return out;
+}
+
+TEST_F(GLWindowTest, LogsItsCreationAndCleanup) {
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(window->getMaxTextureSize(w, h));
+    EXPECT_GE(w, 512);
+    EXPECT_EQ(window->getActualWindowWidth(), 1024);
+    EXPECT_EQ(window->getActualWindowHeight(), 768);
+    char adapter[256];
+    window->getAdapterName(adapter, sizeof(adapter));
+    window.reset();
+    std::vector<std::string> lines = messages(testsupport::readFile(logPath));
+    char texturesLine[128];
+    snprintf(texturesLine, sizeof(texturesLine), "OpenGL: display adapter supports %dx%d textures", w, w);
+    const std::vector<std::string> expected = {
+        "OpenGL: creating 1024x768 game window (windowed mode)",
+        "OpenGL: game window successfully created, actual size is 1024x768",
+        "OpenGL: system supports version 4.5",
+        texturesLine,
+        "OpenGL: non-square textures are supported",
+        "OpenGL: wait for vertical blank is supported",
+        "OpenGL: multitexturing is supported",
+        "OpenGL: clamp to edge is supported",
+        "OpenGL: render targets are supported",
+        "OpenGL: VBOs are supported",
+        "OpenGL: pixel shaders are supported",
+        "OpenGL: cleaned up",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines)
+        if (at < expected.size() && line == expected[at])
+            at++;
+    EXPECT_EQ(at, expected.size()) << "missing or out of order: "
+                                   << (at < expected.size() ? expected[at] : "");
+    bool adapterLine = false;
+    for (const std::string& line : lines)
+        if (line.rfind("OpenGL: display adapter is '", 0) == 0 && line.find(adapter) != std::string::npos)
+            adapterLine = true;
+    EXPECT_TRUE(adapterLine);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+}
+
+TEST_F(GLWindowTest, AccelerationProbeRunsOnceAndKeepsOurContext) {
+    bool first = window->isAccelerated();
+    EXPECT_EQ(window->isAccelerated(), first);
+    // Drawing still reaches this window's back buffer.
+    window->setClearColor(0, 1, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> pixels = captureBackBuffer();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+    std::string log = testsupport::readFile(logPath);
+    EXPECT_EQ(log.find("_dezud_test_opengl_acceleration"), std::string::npos);
+    size_t creating = 0;
+    for (size_t at = 0; (at = log.find("OpenGL: creating", at)) != std::string::npos; at++)
+        creating++;
+    EXPECT_EQ(creating, 1u);
+}
+
+TEST_F(GLWindowTest, ClipRectScissorsTheGameArea) {
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    KGraphicGL picture;
+    window->setClipRect(true, 100, 50, 200, 80);
+    picture.fillRect(0, 0, 1024, 768, 1, 1, 1, 1);
+    window->setClipRect(false, 0, 0, 0, 0);
+    std::vector<uint32_t> pixels = captureBackBuffer();
+    ASSERT_FALSE(pixels.empty());
+    auto at = [&](int x, int y) { return pixels[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(100, 50), 0xFFFFFFu);
+    EXPECT_EQ(at(199, 79), 0xFFFFFFu);
+    EXPECT_EQ(at(99, 50), 0u);
+    EXPECT_EQ(at(200, 79), 0u);
+    EXPECT_EQ(at(100, 49), 0u);
+    EXPECT_EQ(at(100, 80), 0u);
+}
+
+} // namespace
