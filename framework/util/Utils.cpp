@@ -457,8 +457,7 @@ std::wstring GetFileExtension(const std::wstring& path) {
 
 bool FileExists(const std::wstring& path) {
     std::string narrow = NarrowString(path);
-    struct stat info {};
-    return !narrow.empty() && stat(narrow.c_str(), &info) == 0;
+    return !narrow.empty() && KMiscTools::fileExists(narrow.c_str());
 }
 
 bool RemoveFile(const std::wstring& path) {
@@ -467,14 +466,14 @@ bool RemoveFile(const std::wstring& path) {
 }
 
 void MakeDirectories(const std::wstring& path) {
-    // Only "/" separates here: "\" is a legal character in a Linux file name.
-    std::string narrow = NarrowString(path);
-    if (narrow.empty())
+    // Only "/" separates here: "\" is a legal character in a Linux file name. Failures (folders
+    // that exist) are expected and ignored.
+    if (path.empty())
         return;
-    for (size_t i = 1; i < narrow.size(); ++i)
-        if (narrow[i] == '/')
-            mkdir(narrow.substr(0, i).c_str(), 0777);
-    mkdir(narrow.c_str(), 0777);
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i] == L'/')
+            KMiscTools::createDirectory(path.substr(0, i).c_str());
+    KMiscTools::createDirectory(path.c_str());
 }
 
 namespace {
