@@ -143,7 +143,9 @@ bool KImageHandlerPng::rebuildCgbi(const unsigned char* data, size_t size) {
         }
         uint32_t adler = 0;
         size_t consumed = 0;
-        uint64_t limit = (height + 8) * 2 * (width * 8 + 1) + 65536;
+        const uint64_t side = kMaxSide;
+        const uint64_t limit =
+            ((height < side ? height : side) + 8) * 2 * ((width < side ? width : side) * 8 + 1) + 65536;
         checkRawStream(raw, limit, adler, consumed);
         std::vector<unsigned char> wrapped;
         wrapped.reserve(consumed + 6);

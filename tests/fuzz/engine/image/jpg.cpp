@@ -59,10 +59,16 @@ Bytes writeJpeg(int components, J_COLOR_SPACE space, bool progressive) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The cut-file note of the memory source would flood the fuzzer's output.
-    if (!freopen("/dev/null", "w", stderr))
-        return 0;
+// A cut file makes the memory source write a note to stderr on every run; libFuzzer's
+// -close_fd_mask=2 discards the target's stderr and keeps its own reports.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    static char closeStderr[] = "-close_fd_mask=2";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, closeStderr);
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc = int(args.size()) - 1;
     return 0;
 }
 
