@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -92,70 +93,85 @@ void secondInstanceRaisesTheFirst(const std::string& name) {
     EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
 }
 
+// A process claims one name for its life, so every case runs in a process of its own.
+void isolated(const std::function<void()>& body) {
+    testsupport::ChildResult result = testsupport::runInChild([&] {
+        body();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
 TEST(SingleInstance, SecondInstanceFindsTheFirstAndRaisesIt) {
-    secondInstanceRaisesTheFirst(uniqueName("raise"));
+    isolated([] { secondInstanceRaisesTheFirst(uniqueName("raise")); });
 }
 
 TEST(SingleInstance, WorksInAFolderTooDeepForASocketAddress) {
     testsupport::TempDir temp;
-    std::string folder = temp.path();
-    while (folder.size() < 120) {
-        folder += "/deeper-folder";
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    }
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    secondInstanceRaisesTheFirst(uniqueName("deep"));
+    isolated([&] {
+        std::string folder = temp.path();
+        while (folder.size() < 120) {
+            folder += "/deeper-folder";
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        }
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        secondInstanceRaisesTheFirst(uniqueName("deep"));
+    });
 }
 
 TEST(SingleInstance, CrashedFirstInstanceLeavesNoStaleLock) {
-    std::string name = uniqueName("crash");
-    int readyFd = -1;
-    pid_t first = startFirstInstance(name, true, readyFd);
-    ASSERT_GT(first, 0);
-    ASSERT_EQ(waitReady(readyFd), 'r');
-    int signal = 0;
-    waitExit(first, signal);
-    ASSERT_EQ(signal, SIGKILL);
+    isolated([] {
+        std::string name = uniqueName("crash");
+        int readyFd = -1;
+        pid_t first = startFirstInstance(name, true, readyFd);
+        ASSERT_GT(first, 0);
+        ASSERT_EQ(waitReady(readyFd), 'r');
+        int signal = 0;
+        waitExit(first, signal);
+        ASSERT_EQ(signal, SIGKILL);
 
-    // Its lock file and socket are still there, but hold nothing.
-    struct stat info {};
-    EXPECT_EQ(stat(lockPath(name).c_str(), &info), 0);
-    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+        // Its lock file and socket are still there, but hold nothing.
+        struct stat info {};
+        EXPECT_EQ(stat(lockPath(name).c_str(), &info), 0);
+        EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
 
-    // This process now serves raise requests on the socket it took over.
-    testsupport::ChildResult second =
-        testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
-    EXPECT_EQ(second.exitCode, 0);
-    platform::Message message;
-    for (int i = 0; i < 200 && platform::singleInstanceRaiseCount() == 0; ++i) {
-        platform::peekMessage(message, nullptr, true);
-        usleep(5000);
-    }
-    EXPECT_EQ(platform::singleInstanceRaiseCount(), 1);
+        // This process now serves raise requests on the socket it took over.
+        testsupport::ChildResult second =
+            testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
+        EXPECT_EQ(second.exitCode, 0);
+        platform::Message message;
+        for (int i = 0; i < 200 && platform::singleInstanceRaiseCount() == 0; ++i) {
+            platform::peekMessage(message, nullptr, true);
+            usleep(5000);
+        }
+        EXPECT_EQ(platform::singleInstanceRaiseCount(), 1);
+    });
 }
 
 TEST(SingleInstance, ClassNameIsBuiltFromTheGameName) {
-    EXPECT_FALSE(KMiscTools::isWindowClassNameSet());
-    std::string longName(300, 'x');
-    testsupport::ChildResult child = testsupport::runInChild([&] {
-        KMiscTools::checkSingleInstance(longName.c_str());
-        std::wstring className = KMiscTools::getWindowClassName();
-        std::wstring expected = L"__dezud_wclass_" + std::wstring(255, L'x') + L"__";
-        expected.resize(254);
-        return KMiscTools::isWindowClassNameSet() && className == expected ? 0 : 1;
-    });
-    EXPECT_EQ(child.exitCode, 0);
+    isolated([] {
+        std::string longName(300, 'x');
+        testsupport::ChildResult child = testsupport::runInChild([&] {
+            KMiscTools::checkSingleInstance(longName.c_str());
+            std::wstring className = KMiscTools::getWindowClassName();
+            std::wstring expected = L"__dezud_wclass_" + std::wstring(255, L'x') + L"__";
+            expected.resize(254);
+            return KMiscTools::isWindowClassNameSet() && className == expected ? 0 : 1;
+        });
+        EXPECT_EQ(child.exitCode, 0);
 
-    // No other instance: false, and the name is set all the same. A separator in the name stays
-    // inside the lock folder.
-    std::string name = uniqueName("a/b");
-    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
-    EXPECT_TRUE(KMiscTools::isWindowClassNameSet());
-    EXPECT_EQ(std::wstring(KMiscTools::getWindowClassName()).substr(0, 18), L"__dezud_wclass_a/b");
-    std::string safe = name;
-    safe[1] = '_';
-    struct stat info {};
-    EXPECT_EQ(stat(lockPath(safe).c_str(), &info), 0);
+        // No other instance: false, and the name is set all the same. A separator in the name stays
+        // inside the lock folder.
+        std::string name = uniqueName("a/b");
+        EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+        EXPECT_TRUE(KMiscTools::isWindowClassNameSet());
+        EXPECT_EQ(std::wstring(KMiscTools::getWindowClassName()).substr(0, 18), L"__dezud_wclass_a/b");
+        std::string safe = name;
+        safe[1] = '_';
+        struct stat info {};
+        EXPECT_EQ(stat(lockPath(safe).c_str(), &info), 0);
+    });
 }
 
 } // namespace

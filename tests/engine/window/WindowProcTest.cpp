@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using platform::makeLParam;
@@ -286,14 +288,20 @@ TEST_F(WindowProcTest, PointerVisibilityFollowsTheFrameCrossings) {
     EXPECT_LT(platform::pointerDisplayCount(), 0);
 }
 
+// Runs in a process of its own (see below): no window has built the reverse table there.
+TEST(KeyTable, DISABLED_EveryKeyIsNoneBeforeAWindowExists) {
+    EXPECT_EQ(KInputPoll::getKeyCode(platform::kVkShift), 100);
+    EXPECT_EQ(KInputPoll::getKeyCode('A'), 100);
+}
+
 TEST(KeyTable, EngineCodesOfVirtualKeys) {
-    // Before any window builds the reverse table every key is code 100.
-    testsupport::ChildResult child = testsupport::runInChild([] {
-        return KInputPoll::getKeyCode(platform::kVkShift) == 100 && KInputPoll::getKeyCode('A') == 100 ? 0
-                                                                                                       : 1;
+    testsupport::ChildResult fresh = testsupport::runInChild([] {
+        execl("/proc/self/exe", "test", "--gtest_filter=KeyTable.DISABLED_EveryKeyIsNoneBeforeAWindowExists",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        return 127;
     });
-    EXPECT_TRUE(child.exited);
-    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_TRUE(fresh.exited);
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
 
     FakeWindow window;
     ASSERT_TRUE(window.createGameWindow(640, 480, 32, true, "keys", 0));
