@@ -96,8 +96,8 @@ TEST(KMiscToolsLog, EarlyBufferKeepsExactlyTheFirst8192Bytes) {
     EXPECT_EQ(early.substr(10, 19), "System: running on ");
     EXPECT_EQ(early.find("early line 099"), std::string::npos) << "later lines were dropped";
     EXPECT_NE(early.find("early line 000"), std::string::npos);
-    // The cut early line runs on into the first line written to the file.
-    EXPECT_NE(early.back(), '\n');
+    // Where the cut falls depends on the length of the data path logged first, so it may end a
+    // line or split one; either way nothing after the first 8192 bytes is kept.
 }
 
 TEST(KMiscToolsLog, SecondEnableEndsTheFirstFile) {
