@@ -93,8 +93,7 @@ SoundResult SoundBuffer::getStatus(uint32_t* status) {
         result |= kStatusPlaying | (looping ? kStatusLooping : 0);
     if (lost)
         result |= kStatusBufferLost;
-    if (flags & kBufferLocSoftware)
-        result |= kStatusLocSoftware;
+    // The location bits describe deferred-location buffers, which are not offered here.
     *status = result;
     return kSoundOk;
 }
