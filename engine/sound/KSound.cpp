@@ -1,5 +1,6 @@
 #include "engine/sound/KSound.h"
 
+#include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
 #include "engine/system/KSysLock.h"
 #include "engine/system/KSysThread.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -81,35 +81,6 @@ class SoundLockGuard {
     SoundLockGuard(const SoundLockGuard&) = delete;
     SoundLockGuard& operator=(const SoundLockGuard&) = delete;
 };
-
-// Thin file entry until the engine's resource layer can be used: reads a whole file.
-bool loadFileBytes(const char* path, unsigned char** data, uint32_t* size) {
-    if (!path || !*path)
-        return false;
-    std::string name = path;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name[0] != '/')
-        name = KMiscTools::makeFilePath(name.c_str());
-    FILE* file = fopen(name.c_str(), "rb");
-    if (!file)
-        return false;
-    bool ok = fseek(file, 0, SEEK_END) == 0;
-    long length = ok ? ftell(file) : -1;
-    ok = length >= 0 && length <= long(UINT32_MAX) && fseek(file, 0, SEEK_SET) == 0;
-    unsigned char* bytes = nullptr;
-    if (ok) {
-        bytes = new unsigned char[size_t(length) + 1];
-        ok = fread(bytes, 1, size_t(length), file) == size_t(length);
-    }
-    fclose(file);
-    if (!ok) {
-        delete[] bytes;
-        return false;
-    }
-    *data = bytes;
-    *size = uint32_t(length);
-    return true;
-}
 
 uint32_t read32(const unsigned char* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
@@ -218,7 +189,7 @@ bool KSound::loadSample(const char* path, int32_t newVolume, bool newLoop, int32
         return false;
     unsigned char* data = nullptr;
     uint32_t size = 0;
-    if (!loadFileBytes(path, &data, &size))
+    if (!KResource::loadFile(path, data, size))
         return false;
     return decodeSample(getKindByExtension(path), data, size, newVolume, newLoop, voices);
 }
@@ -228,7 +199,7 @@ bool KSound::loadStream(const char* path) {
         return false;
     unsigned char* data = nullptr;
     uint32_t size = 0;
-    if (!loadFileBytes(path, &data, &size))
+    if (!KResource::loadFile(path, data, size))
         return false;
     return openStreamData(data, size);
 }

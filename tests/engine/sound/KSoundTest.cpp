@@ -1,3 +1,4 @@
+#include "engine/resource/KResource.h"
 #include "engine/sound/KSound.h"
 #include "engine/system/KMiscTools.h"
 #include "platform/audio/AudioOutput.h"
@@ -38,6 +39,7 @@ class KSoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
         AudioOutput::useNullDevice(true);
+        KResource::setUserFolder(dir.path().c_str());
         KMiscTools::enableLog(logPath().c_str(), "sound", "test", false);
         anchor = std::make_unique<KSound>(); // sets sound up on the null device
         KSound::setGlobalVolumes(100, 100);
