@@ -52,8 +52,12 @@ void KBatchGL::freeBuffer() {
     if (vertexBufferObject && KGraphicGL::stateCache.window)
         KWindowGL::functions().deleteBuffers(1, &vertexBufferObject);
     vertexBufferObject = 0;
-    if (KGraphicGL::stateCache.boundBatch == this)
+    // OpenGL must not keep pointing into arrays that are about to be freed.
+    if (KGraphicGL::stateCache.boundBatch == this) {
+        if (KGraphicGL::stateCache.window)
+            KGraphicGL::bindStaticArrays();
         KGraphicGL::stateCache.boundBatch = nullptr;
+    }
     delete[] positions;
     delete[] texCoords;
     delete[] colors;
@@ -86,12 +90,23 @@ void KBatchGL::endBatch() {
         return;
     KGraphicGL::StateCache& cache = KGraphicGL::stateCache;
     if (cache.boundBatch != this) {
-        glEnableClientState(GL_COLOR_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
         glColorPointer(4, GL_FLOAT, 0, colors);
         cache.boundBatch = this;
     }
     graphic->applyBlendState(0, 1);
+    // Sprites of one colour draw with it as the current colour: the rasteriser then takes its
+    // faster paths, and the picture looks the same.
+    int32_t pending = quadVertices + triangleVertices;
+    bool uniform = true;
+    for (int32_t i = 1; i < pending && uniform; i++)
+        uniform = std::memcmp(colors + 4 * i, colors, sizeof(float) * 4) == 0;
+    if (uniform) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4fv(colors);
+    } else {
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
     cache.colorNotWhite = true;
     if (quadVertices) {
         glVertexPointer(2, GL_FLOAT, 0, positions);

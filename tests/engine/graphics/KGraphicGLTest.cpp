@@ -256,3 +256,29 @@ TEST(KBatchGeometry, TransformedCorners) {
 }
 
 } // namespace
+
+namespace {
+
+using KGraphicGLBatchLife = GLWindowTest;
+
+TEST_F(KGraphicGLBatchLife, PicturesDrawAfterTheBatchTheyFollowedIsGone) {
+    std::vector<uint32_t> pixels(16 * 16, rgba(200, 40, 10));
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 16, 16, true, true, false, nullptr));
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    {
+        KBatchGL batch;
+        ASSERT_TRUE(batch.allocateBuffer(10));
+        batch.beginBatch(&picture);
+        batch.blitRect(0, 0, 16, 16, 0, 0);
+        batch.endBatch();
+    }
+    picture.blitRect(0, 0, 16, 16, 100, 100);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot[0] & 0xFFFFFF, rgba(200, 40, 10) & 0xFFFFFF);
+    EXPECT_EQ(shot[size_t(108) * 1024 + 108] & 0xFFFFFF, rgba(200, 40, 10) & 0xFFFFFF);
+}
+
+} // namespace
