@@ -140,6 +140,9 @@ class GLScene : public GLWindowTest {
         return rgba(uint32_t((x / 6) * 30 + 10), uint32_t((y / 6) * 30 + 10),
                     uint32_t(((x / 6 + y / 6) % 3) * 90 + 20));
     });
+    Pixels strip = makePixels(520, 40, [](int32_t x, int32_t y) {
+        return rgba(uint32_t((x * 3) & 0xFF), uint32_t(y * 6), uint32_t(x >= 256 ? 220 : 40));
+    });
     // Wider than the largest texture the splicer uses.
     Pixels wide = makePixels(600, 300, [](int32_t x, int32_t y) {
         return rgba(uint32_t(x & 0xFF), uint32_t(y & 0xFF), uint32_t((x >> 8) * 100 + (y >> 8) * 50 + 5));
@@ -236,11 +239,17 @@ TEST_F(GLScene, DrawsEveryKindOfDrawLikeTheSoftwareReference) {
     target.fillRect(0, 0, 100, 50, 0, 0, 1, 1);
     rampPicture.blitRect(0, 0, 32, 32, 10, 10);
     target.fillRect(60, 10, 90, 40, 1, 0, 0, 0.5f);
+    KBatchGL insideBatch;
+    ASSERT_TRUE(insideBatch.allocateBuffer(4));
+    insideBatch.beginBatch(&rampPicture);
+    insideBatch.blitRect(32, 32, 48, 48, 44, 5);
+    insideBatch.endBatch();
     target.endRenderToTarget();
     target.blitRect(0, 0, 100, 50, 500, 110);
     canvas.fill(500, 110, 600, 160, 0, 0, 1, 1, Blend::Opaque);
     canvas.blit(ramp, 0, 0, 32, 32, 510, 120, false, false, Blend::Opaque, kWhite);
     canvas.fill(560, 120, 590, 150, 1, 0, 0, 0.5f, Blend::Normal);
+    canvas.blit(ramp, 32, 32, 48, 48, 544, 115, false, false, Blend::Normal, kWhite);
 
     // A batch of sprites.
     KBatchGL batch;
@@ -260,6 +269,28 @@ TEST_F(GLScene, DrawsEveryKindOfDrawLikeTheSoftwareReference) {
     canvas.blit(wide, 0, 0, 600, 300, 20, 260, false, false, Blend::Opaque, kWhite);
     widePicture.blitAlphaRectF(0, 0, 300, 200, 660, 260, true, false);
     canvas.blit(wide, 0, 0, 300, 200, 660, 260, true, false, Blend::Normal, kWhite);
+
+    // Quadrilaterals, stretches and masks.
+    KGraphicGL stripPicture;
+    ASSERT_TRUE(stripPicture.makePictureFromArray(strip.data.data(), 520, 40, true, true, true, nullptr));
+    ASSERT_TRUE(stripPicture.hasMultipleSplices());
+    stripPicture.blitQuadToQuad(0, 0, 520, 0, 520, 40, 0, 40, 20, 580, 540, 580, 540, 620, 20, 620);
+    canvas.blit(strip, 0, 0, 520, 40, 20, 580, false, false, Blend::Normal, kWhite);
+    rampPicture.blitQuadToQuad(0, 0, 64, 0, 64, 64, 0, 64, 740, 580, 676, 580, 676, 644, 740, 644);
+    canvas.blit(ramp, 0, 0, 64, 64, 676, 580, true, false, Blend::Normal, kWhite);
+    rampPicture.stretchAlphaRect(0, 0, 16, 16, 760, 580, 792, 612);
+    for (int32_t j = 0; j < 32; j++)
+        for (int32_t i = 0; i < 32; i++)
+            canvas.put(760 + i, 580 + j, Canvas::texel(ramp, i / 2, j / 2, kWhite).data(), Blend::Normal);
+    rampPicture.fillQuad(800, 650, 840, 650, 840, 690, 800, 690, 1, 1, 0, 0.5f);
+    canvas.fill(800, 650, 840, 690, 1, 1, 0, 0.5f, Blend::Normal);
+    rampPicture.stretchRectWithMask(0, 0, 32, 32, &translucentPicture, 0, 0, 32, 32, 860, 580, 892, 612);
+    for (int32_t j = 0; j < 32; j++)
+        for (int32_t i = 0; i < 32; i++) {
+            std::array<float, 4> c = Canvas::texel(ramp, i, j, kWhite);
+            c[3] = channel(translucent.at(i, j), 3) / 255.0f;
+            canvas.put(860 + i, 580 + j, c.data(), Blend::Normal);
+        }
 
     expectMatches(canvas, captureBackBuffer(), 3);
     window->flipBackBuffer(false);

@@ -1,6 +1,7 @@
 #include "GLWindowFixture.h"
 
 #include "engine/graphics/KBatchGL.h"
+#include "engine/resource/KResource.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -279,6 +280,61 @@ TEST_F(KGraphicGLBatchLife, PicturesDrawAfterTheBatchTheyFollowedIsGone) {
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(shot[0] & 0xFFFFFF, rgba(200, 40, 10) & 0xFFFFFF);
     EXPECT_EQ(shot[size_t(108) * 1024 + 108] & 0xFFFFFF, rgba(200, 40, 10) & 0xFFFFFF);
+}
+
+} // namespace
+
+namespace {
+
+using KGraphicGLFiles = GLWindowTest;
+
+void writePng(const std::string& path, int32_t w, int32_t h, uint32_t pixel) {
+    KImage image;
+    uint32_t* pixels = new uint32_t[size_t(w) * size_t(h)];
+    std::fill(pixels, pixels + size_t(w) * size_t(h), pixel);
+    image.setPixels(w, h, true, pixels);
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(image.encodeImage(KImage::kTypePng, &data, &size));
+    testsupport::writeFile(path, std::string(reinterpret_cast<char*>(data), size));
+    delete[] data;
+}
+
+TEST_F(KGraphicGLFiles, LoadsPicturesAndMasksThroughTheResourceLayer) {
+    KResource::setUserFolder(temp.path().c_str());
+    std::string picturePath = temp.file("picture.png"), maskPath = temp.file("mask.png");
+    writePng(picturePath, 20, 10, rgba(10, 20, 30, 255));
+    writePng(maskPath, 20, 10, rgba(0, 64, 0, 255));
+    KGraphicGL picture;
+    EXPECT_FALSE(picture.loadPicture(temp.file("missing.png").c_str(), true, true, false, 0, nullptr));
+    ASSERT_TRUE(picture.loadPicture(picturePath.c_str(), true, true, false, 1, nullptr));
+    EXPECT_EQ(picture.getTextureCount(), 0);
+    ASSERT_TRUE(picture.loadPicture(picturePath.c_str(), true, true, false, 2, nullptr));
+    EXPECT_EQ(picture.getWidth(), 20.0f);
+    EXPECT_EQ(readTexture(picture, 0)[0], rgba(10, 20, 30, 255));
+    EXPECT_FALSE(picture.loadPictureWithMask(picturePath.c_str(), temp.file("missing.png").c_str(), true,
+                                             false, 0, nullptr));
+    ASSERT_TRUE(picture.loadPictureWithMask(picturePath.c_str(), maskPath.c_str(), true, false, 0, nullptr));
+    EXPECT_EQ(readTexture(picture, 0)[0], rgba(10, 20, 30, 64));
+    KResource::setUserFolder(nullptr);
+}
+
+TEST_F(KGraphicGLFiles, MipmappedPicturesUseSquareTexturesWithLevels) {
+    std::vector<uint32_t> pixels(100 * 50, rgba(100, 150, 200));
+    KGraphicGL picture;
+    picture.setMipmapping(true);
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 100, 50, true, true, false, nullptr));
+    EXPECT_EQ(picture.getTextureTarget(0), GLenum(GL_TEXTURE_2D));
+    EXPECT_EQ(picture.getTextureWidth(), 128.0f);
+    EXPECT_EQ(picture.getTextureHeight(), 128.0f);
+    glBindTexture(GL_TEXTURE_2D, picture.getTextureId(0));
+    GLint levelWidth = 0, lastWidth = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 7, GL_TEXTURE_WIDTH, &lastWidth);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    KGraphicGL::stateCache.boundTexture = 0;
+    EXPECT_EQ(levelWidth, 64);
+    EXPECT_EQ(lastWidth, 1);
 }
 
 } // namespace

@@ -154,4 +154,84 @@ TEST_F(GLWindowTest, ClipRectScissorsTheGameArea) {
     EXPECT_EQ(at(100, 80), 0u);
 }
 
+TEST_F(GLWindowTest, WorldViewMovesTurnsAndZoomsTheGame) {
+    KGraphicGL picture;
+    auto white = [&](const std::vector<uint32_t>& p, int x, int y) {
+        return (p[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF) == 0xFFFFFF;
+    };
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(10, 5, 0, 1, true);
+    picture.fillRect(0, 0, 10, 10, 1, 1, 1, 1);
+    std::vector<uint32_t> moved = captureBackBuffer();
+    ASSERT_FALSE(moved.empty());
+    // Positive y moves the game up.
+    EXPECT_TRUE(white(moved, 10, 0));
+    EXPECT_TRUE(white(moved, 19, 4));
+    EXPECT_FALSE(white(moved, 9, 2));
+    EXPECT_FALSE(white(moved, 15, 5));
+
+    window->setWorldView(0, 0, 180, 1, true);
+    picture.fillRect(0, 0, 10, 10, 1, 1, 1, 1);
+    std::vector<uint32_t> turned = captureBackBuffer();
+    EXPECT_TRUE(white(turned, 1014, 758));
+    EXPECT_TRUE(white(turned, 1023, 767));
+    EXPECT_FALSE(white(turned, 5, 5));
+
+    window->setWorldView(0, 0, 0, 2, true);
+    picture.fillRect(507, 379, 517, 389, 1, 1, 1, 1);
+    std::vector<uint32_t> zoomed = captureBackBuffer();
+    EXPECT_TRUE(white(zoomed, 502, 374));
+    EXPECT_TRUE(white(zoomed, 521, 393));
+    EXPECT_FALSE(white(zoomed, 501, 384));
+    EXPECT_FALSE(white(zoomed, 522, 384));
+    window->resetWorldView();
+}
+
+class GLFullScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        logPath = temp.file("log.txt");
+        KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
+    }
+    void TearDown() override { KMiscTools::closeLog(); }
+    testsupport::TempDir temp;
+    std::string logPath;
+};
+
+TEST_F(GLFullScreenTest, ARefusedModeContinuesWindowed) {
+    // The off-screen display has one mode, its desktop's; 800x600 is refused.
+    auto window = std::make_unique<KWindowGL>(false);
+    ASSERT_TRUE(window->createGameWindow(800, 600, 32, false, "full"));
+    EXPECT_EQ(window->getActualWindowWidth(), 800);
+    EXPECT_FALSE(window->toggleFullScreen(true));
+    window.reset();
+    std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("OpenGL: creating 800x600 game window (fullscreen mode)"), std::string::npos);
+    EXPECT_NE(log.find("OpenGL: failed to switch to fullscreen, continuing in windowed mode"),
+              std::string::npos);
+    EXPECT_NE(log.find("OpenGL: game window successfully created, actual size is 800x600"),
+              std::string::npos);
+    EXPECT_NE(log.find("OpenGL: toggling display mode to fullscreen"), std::string::npos);
+}
+
+TEST_F(GLFullScreenTest, TogglesBetweenFullScreenAndWindowed) {
+    auto window = std::make_unique<KWindowGL>(false);
+    ASSERT_TRUE(window->createGameWindow(1024, 768, 32, false, "full"));
+    EXPECT_TRUE(window->toggleFullScreen(false));
+    EXPECT_TRUE(window->toggleFullScreen(false));
+    EXPECT_TRUE(window->toggleFullScreen(true));
+    window.reset();
+    std::string log = testsupport::readFile(logPath);
+    size_t at = 0;
+    for (const char* line :
+         {"OpenGL: switched to fullscreen mode, 1024x768x32", "OpenGL: toggling to windowed mode",
+          "OpenGL: toggling display mode to fullscreen", "OpenGL: toggled to fullscreen mode, 1024x768x32",
+          "OpenGL: switched back to windowed mode", "OpenGL: cleaned up"}) {
+        size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+
 } // namespace
