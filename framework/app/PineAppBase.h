@@ -2,12 +2,15 @@
 
 #include "framework/app/GlobalValues.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Pine {
 
+class FontManager;
+class ImageManager;
 class PineProperties;
 class Widget;
 
@@ -69,6 +72,13 @@ class PineAppBase {
     GlobalValues* GetGlobalValues() const { return globalValues; }
     const std::string& GetGlobalsPath() const { return globalsPath; }
 
+    // The shared caches; none until the application makes them.
+    virtual ImageManager* GetImageManager() const { return imageManager; }
+    virtual FontManager* GetFontManager() const { return fontManager; }
+    // Grows by one at every successful switch between windowed and full screen or change of
+    // screen mode; images compare it with the value they were made under.
+    uint32_t GetScreenModeChangeCount() const { return screenModeChanges.load(); }
+
     // Where the player's copy of the settings lives.
     static std::wstring GetUserSettingsPath();
 
@@ -94,6 +104,9 @@ class PineAppBase {
     std::string globalsPath = "res/xml/globals.xml";
     std::vector<std::string> switches;
     bool forceOpenGL = false;
+    ImageManager* imageManager = nullptr;
+    FontManager* fontManager = nullptr;
+    std::atomic<uint32_t> screenModeChanges{0};
     bool russianTexts = false;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/graphics/PineImage.h"
+#include "framework/graphics/SharedItem.h"
+#include "framework/util/Color.h"
+
+#include <string>
+
+namespace Pine {
+
+// The shared image cache: one image per (path, variant), handed out through counted handles,
+// used from the loading thread and the main thread. Unreferenced images go at the next purge.
+class ImageManager {
+  public:
+    ImageManager() = default;
+    virtual ~ImageManager();
+    ImageManager(const ImageManager&) = delete;
+    ImageManager& operator=(const ImageManager&) = delete;
+
+    // A path beginning with "!" gives an empty image without touching the files. The handle's
+    // object is none when the file could not be loaded.
+    SharedItemRef<PineImage> GetImage(const std::wstring& path, const std::wstring& variant, bool loadAlpha,
+                                      bool* isNew, bool splice);
+    // A new image that is not cached, or none when it cannot be loaded.
+    virtual PineImage* LoadImageFileW(const std::wstring& path, bool loadAlpha, bool splice);
+    PineImage* LoadImageFile(const std::string& path, bool loadAlpha, bool splice);
+    void DeleteUnused(bool all);
+    size_t GetEntryCount() { return table.Size(); }
+
+    // Pixel tools for freshly loaded images; each keeps the image's pixels from then on.
+    static void ColorizeImage(PineImage* image, const Color& color);
+    static void MirrorImage(PineImage* image);
+    static void FlipImage(PineImage* image);
+    static void AdjustHue(PineImage* image, int shift);
+    static bool ScaleImage(PineImage* image, float scaleX, float scaleY);
+    static bool CreateRotatedImage(PineImage* image, int angle);
+
+  private:
+    SharedTable<PineImage> table;
+};
+
+} // namespace Pine
