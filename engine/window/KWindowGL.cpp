@@ -344,7 +344,7 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
         KGraphicGL::attachWindow(this);
         KMiscTools::setCurrentWindow(this);
         KInputPoll::initSoftwareCursor(this);
-        if (!clipped)
+        if (clipped)
             KInputPoll::setLetterbox(offsetX, offsetY, float(height) / float(actualHeight));
         if (maxTextureSize < minTextureSize) {
             KMiscTools::logMessage("OpenGL: minimum requirement of %dx%d textures not met, ERROR",

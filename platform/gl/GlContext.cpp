@@ -130,8 +130,6 @@ void deleteGlContext(GlContextHandle context) {
         currentContext = nullptr;
     }
     SDL_GL_DeleteContext(context->context);
-    // Entry points belong to a context; look them up again for the next one.
-    framebuffers = FramebufferFunctions{};
     delete context;
 }
 
@@ -192,7 +190,7 @@ GlPixelBufferHandle createGlPixelBuffer(uint32_t textureTarget, uint32_t texture
 }
 
 bool makeGlPixelBufferCurrent(GlPixelBufferHandle buffer) {
-    if (!buffer || !framebuffers.genFramebuffers)
+    if (!buffer || !loadFramebufferFunctions())
         return false;
     framebuffers.bindFramebuffer(GL_FRAMEBUFFER, buffer->framebuffer);
     return true;
@@ -210,7 +208,7 @@ bool isGlPixelBufferLost(GlPixelBufferHandle) {
 void destroyGlPixelBuffer(GlPixelBufferHandle buffer) {
     if (!buffer)
         return;
-    if (framebuffers.genFramebuffers) {
+    if (loadFramebufferFunctions()) {
         if (buffer->depthBuffer)
             framebuffers.deleteRenderbuffers(1, &buffer->depthBuffer);
         if (buffer->framebuffer)

@@ -338,3 +338,71 @@ TEST_F(KGraphicGLFiles, MipmappedPicturesUseSquareTexturesWithLevels) {
 }
 
 } // namespace
+
+namespace {
+
+using KBatchGLDrawing = GLWindowTest;
+
+TEST_F(KBatchGLDrawing, StaticBuffersAndPerspectiveTrianglesDraw) {
+    std::vector<uint32_t> pixels(4 * 4, rgba(255, 255, 255));
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 4, 4, true, true, false, nullptr));
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+
+    KBatchGL stat;
+    ASSERT_TRUE(stat.allocateVertexBuffer(3, K_BATCH_STAT3D));
+    stat.beginBatch(&picture); // a static buffer never opens as a batch
+    EXPECT_FALSE(stat.isOpen());
+    stat.setVertex(0, 1, 1, 0, 0, 0, 1, 0, 0); // not locked: ignored
+    stat.lockVertexBuffer();
+    // OpenGL window coordinates, y up: a triangle at the bottom-left of the window.
+    stat.setVertex(0, 0, 0, 0, 0, 0, 1, 0, 0);
+    stat.setVertex(1, 100, 0, 0, 0, 0, 1, 1, 0);
+    stat.setVertex(2, 0, 100, 0, 0, 0, 1, 0, 1);
+    stat.setVertex(3, 5, 5, 5, 0, 0, 1, 0, 0); // beyond the capacity: ignored
+    stat.drawVertices(0, 3, &picture);         // still locked: nothing
+    stat.unlockVertexBuffer();
+    stat.drawVertices(-5, 100, &picture);
+    EXPECT_FALSE(stat.isBufferLost());
+
+    KBatchGL batch;
+    ASSERT_TRUE(batch.allocateVertexBuffer(30, K_BATCH_DYNTL));
+    batch.beginBatch(&picture);
+    // Screen positions with y down; w restores them after the division.
+    batch.blitPerspectiveTriangleColored(0, 0, 4, 0, 0, 4, 500, 100, 0, 2, 1, 0, 0, 600, 100, 0, 2, 1, 0, 0,
+                                         500, 200, 0, 2, 1, 0, 0);
+    batch.endBatch();
+
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    auto at = [&](int x, int y) { return shot[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(10, 757), 0xFFFFFFu);
+    EXPECT_EQ(at(90, 700), 0u);
+    EXPECT_EQ(at(510, 110), 0x0000FFu);
+    EXPECT_EQ(at(590, 190), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using KGraphicGLProbe = GLWindowTest;
+
+TEST_F(KGraphicGLProbe, RenderTargetsWorkAfterTheAccelerationProbe) {
+    KGraphicGL target;
+    ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));
+    window->isAccelerated(); // makes and deletes a context of its own
+    window->setClearColor(0, 0, 0, 1);
+    target.beginRenderToTarget();
+    target.fillRect(0, 0, 64, 64, 0, 1, 0, 1);
+    target.endRenderToTarget();
+    EXPECT_EQ(readTexture(target, 0)[0], rgba(0, 255, 0));
+    // And the window's own back buffer was left alone.
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot[0] & 0xFFFFFF, 0u);
+}
+
+} // namespace
