@@ -87,19 +87,26 @@ KWindowGL::KWindowGL(bool depthBuffer) : wantDepthBuffer(depthBuffer) {
 }
 
 KWindowGL::~KWindowGL() {
-    if (!testMode) {
+    if (!testMode)
         platform::releasePointerClip();
-        if (window)
-            KInputPoll::releaseWindow();
-        if (context) {
-            makeContextCurrent();
-            KBatchGL::releaseAll();
-            KGraphicGL::detachWindow();
-        }
-        if (KMiscTools::getCurrentWindow() == this)
-            KMiscTools::setCurrentWindow(nullptr);
-    }
+    releaseRendererObjects();
     cleanup();
+}
+
+void KWindowGL::releaseRendererObjects() {
+    if (testMode)
+        return;
+    if (context)
+        makeContextCurrent();
+    if (KMiscTools::getCurrentWindow() == this) {
+        KInputPoll::releaseWindow();
+        KMiscTools::setCurrentWindow(nullptr);
+    }
+    // Pictures and batches must not outlive the context with names that no longer exist.
+    if (KGraphicGL::stateCache.window == this) {
+        KBatchGL::releaseAll();
+        KGraphicGL::detachWindow();
+    }
 }
 
 KGLCapabilities KWindowGL::detectCapabilities(const char* version, const char* vendor, const char* renderer,
@@ -195,6 +202,7 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
         title[i] = 0;
     }
     auto fail = [&]() {
+        releaseRendererObjects();
         cleanup();
         return false;
     };

@@ -107,6 +107,7 @@ class KWindowGL : public KWindow {
 
   private:
     void cleanup();
+    void releaseRendererObjects();
     void setOrthographic(float width, float height);
     void clearBothBuffers();
     void drawLetterboxBars();

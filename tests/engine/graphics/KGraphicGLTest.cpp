@@ -406,3 +406,30 @@ TEST_F(KGraphicGLProbe, RenderTargetsWorkAfterTheAccelerationProbe) {
 }
 
 } // namespace
+
+namespace {
+
+using KGraphicGLRefresh = GLWindowTest;
+
+TEST_F(KGraphicGLRefresh, RefreshUpdatesTheSameTexturesFromTheCallersArray) {
+    for (int32_t width : {100, 600}) {
+        std::vector<uint32_t> pixels(size_t(width) * 40, rgba(1, 2, 3));
+        KGraphicGL picture;
+        ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), width, 40, true, true, width > 512, nullptr));
+        uint32_t name = picture.getTextureId(0);
+        int32_t splices = picture.getSpliceCount();
+        std::fill(pixels.begin(), pixels.end(), rgba(9, 8, 7));
+        picture.refreshPictureFromArray();
+        EXPECT_EQ(picture.getTextureId(0), name);
+        EXPECT_EQ(picture.getSpliceCount(), splices);
+        // Where the picture's top-left pixel lies in its first texture.
+        size_t first = 0;
+        if (picture.isSpliced()) {
+            const KSplice& s = picture.getSplices()[0];
+            first = size_t(s.texY) * size_t(picture.getTextureWidthAt(s.texture)) + size_t(s.texX);
+        }
+        EXPECT_EQ(readTexture(picture, 0)[first] & 0xFFFFFF, rgba(9, 8, 7) & 0xFFFFFF) << width;
+    }
+}
+
+} // namespace

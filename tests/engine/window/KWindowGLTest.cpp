@@ -235,3 +235,26 @@ TEST_F(GLFullScreenTest, TogglesBetweenFullScreenAndWindowed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GLFullScreenTest, UnmetMinimumRequirementsFailAndLeaveNothingBehind) {
+    auto window = std::make_unique<KWindowGL>(false);
+    window->setMinimumRequirements(1 << 30, 0, 0);
+    EXPECT_FALSE(window->createGameWindow(640, 480, 32, true, "too small"));
+    EXPECT_EQ(KGraphicGL::stateCache.window, nullptr);
+    EXPECT_EQ(KMiscTools::getCurrentWindow(), nullptr);
+    window.reset();
+    std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("OpenGL: minimum requirement of 1073741824x1073741824 textures not met, ERROR"),
+              std::string::npos);
+    EXPECT_NE(log.find("OpenGL: cleaned up"), std::string::npos);
+
+    // The next window works as if the failed one had never been.
+    auto next = std::make_unique<KWindowGL>(false);
+    next->setMinimumRequirements(512, 0, 1);
+    ASSERT_TRUE(next->createGameWindow(640, 480, 32, true, "next"));
+    EXPECT_EQ(KGraphicGL::stateCache.window, next.get());
+}
+
+} // namespace
