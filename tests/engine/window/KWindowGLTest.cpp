@@ -1,3 +1,6 @@
+#include "engine/graphics/KBatchGL.h"
+#include "engine/system/KInputPoll.h"
+#include "engine/system/KRendererFactory.h"
 #include "engine/window/KWindowGL.h"
 #include "tests/engine/graphics/GLWindowFixture.h"
 
@@ -255,6 +258,44 @@ TEST_F(GLFullScreenTest, UnmetMinimumRequirementsFailAndLeaveNothingBehind) {
     next->setMinimumRequirements(512, 0, 1);
     ASSERT_TRUE(next->createGameWindow(640, 480, 32, true, "next"));
     EXPECT_EQ(KGraphicGL::stateCache.window, next.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GLFullScreenTest, TheFactoryMakesTheOpenGLRendererAndItsCursorDraws) {
+    std::unique_ptr<KWindow> window(KRendererFactory::createWindow(K_RENDERER_OPENGL, false));
+    ASSERT_NE(dynamic_cast<KWindowGL*>(window.get()), nullptr);
+    ASSERT_TRUE(window->createGameWindow(1024, 768, 32, true, "factory"));
+    std::unique_ptr<KGraphic> picture(KRendererFactory::createGraphic());
+    std::unique_ptr<KBatch> batch(KRendererFactory::createBatch());
+    EXPECT_NE(dynamic_cast<KGraphicGL*>(picture.get()), nullptr);
+    EXPECT_NE(dynamic_cast<KBatchGL*>(batch.get()), nullptr);
+
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    KInputPoll::setMousePosition(200, 100);
+    KInputPoll::drawSoftwareCursor();
+    std::string shot = temp.file("cursor.png");
+    ASSERT_TRUE(window->saveBackBuffer(shot.c_str(), KImage::kTypePng, 0, 0));
+    std::string bytes = testsupport::readFile(shot);
+    KImage image;
+    ASSERT_TRUE(image.decodeImage(KImage::kTypePng, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size()));
+    int lit = 0;
+    for (int y = 95; y < 130; y++)
+        for (int x = 195; x < 230; x++)
+            if (image.getPixels()[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF)
+                lit++;
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(image.getPixels()[0] & 0xFFFFFF, 0u);
+    window->setSoftwareCursor(true);
+    window->flipBackBuffer(false);
+    picture.reset();
+    batch.reset();
+    window.reset();
+    EXPECT_EQ(testsupport::readFile(logPath).find("software cursor could not be loaded"), std::string::npos);
 }
 
 } // namespace
