@@ -13,6 +13,9 @@
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -413,11 +416,27 @@ void KMiscTools::initialize() {
     }
 }
 
+namespace {
+FT_Library g_freeTypeLibrary = nullptr;
+} // namespace
+
+FT_LibraryRec_* KMiscTools::getFreeTypeLibrary() {
+    return g_freeTypeLibrary;
+}
+
+void KMiscTools::setFreeTypeLibrary(FT_LibraryRec_* library) {
+    g_freeTypeLibrary = library;
+}
+
 KMiscTools::KMiscTools() {
     initialize();
 }
 
 KMiscTools::~KMiscTools() {
+    if (FT_Library library = getFreeTypeLibrary()) {
+        FT_Done_FreeType(library);
+        setFreeTypeLibrary(nullptr);
+    }
     KResource::removeAllArchives();
     closeLog();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class KWindow;
+struct FT_LibraryRec_;
 
 namespace platform {
 struct CrashReport;
@@ -74,5 +75,8 @@ class KMiscTools : public KObjectBase {
     static void setCurrentWindow(KWindow* window);
     static KWindow* getCurrentWindow();
     static bool isPointerHidden();
+    // The FreeType library the first TrueType font creates; released at exit.
+    static FT_LibraryRec_* getFreeTypeLibrary();
+    static void setFreeTypeLibrary(FT_LibraryRec_* library);
     static void setPointerHidden(bool hidden);
 };
