@@ -6,6 +6,7 @@
 #include "engine/image/KImage.h"
 #include "engine/system/KInputPoll.h"
 #include "engine/system/KMiscTools.h"
+#include "engine/text/KText.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ void KWindowGL::releaseRendererObjects() {
     }
     // Pictures and batches must not outlive the context with names that no longer exist.
     if (KGraphicGL::stateCache.window == this) {
+        KText::deleteSharedBatch();
         KBatchGL::releaseAll();
         KGraphicGL::detachWindow();
     }
