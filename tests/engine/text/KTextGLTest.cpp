@@ -12,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -173,6 +174,15 @@ TEST_F(TextGL, DrawsBitmapTextFromItsPages) {
     font.setColor(1, 0, 0, 1);
     ASSERT_NE(KText::getSharedBatch(), nullptr);
     font.drawString("abab", 300, 100);
+    // Cut to the clip rectangle, with the cursor on the first b.
+    std::vector<std::array<float, 5>> cursorCalls;
+    auto cursor = [](KTextFace*, void* user, int32_t phase, float left, float top, float right,
+                     float bottom) {
+        static_cast<std::vector<std::array<float, 5>>*>(user)->push_back(
+            {float(phase), left, top, right, bottom});
+    };
+    font.drawStringClipped("abab", 302, 300, 316, 304, -2, 0, 0, 1, cursor, &cursorCalls);
+    font.drawStringFromRight("ab", 400, 500);
 
     Expected expected;
     auto block = [&](int32_t x0, int32_t y0, int32_t w, int32_t h, uint8_t value) {
@@ -185,5 +195,18 @@ TEST_F(TextGL, DrawsBitmapTextFromItsPages) {
     block(308, 103, 3, 3, 128);
     block(313, 100, 4, 6, 255);
     block(321, 103, 3, 3, 128);
+    // Clipped: the first a loses its left and bottom, the b all but its top row, the second a
+    // its right column; the last b starts right of the clip.
+    block(302, 300, 2, 4, 255);
+    block(308, 303, 3, 1, 128);
+    block(313, 300, 3, 4, 255);
+    // From the right: b ends at 400, a ends where b's offset leaves the pen.
+    block(395, 503, 3, 3, 128);
+    block(387, 500, 4, 6, 255);
     expectImage(captureBackBuffer(), expected, 3);
+
+    // The cursor box spans the b's picture and the font's height, cut to the clip rectangle.
+    ASSERT_EQ(cursorCalls.size(), 3u);
+    for (int32_t phase = 0; phase < 3; phase++)
+        EXPECT_EQ(cursorCalls[phase], (std::array<float, 5>{float(phase), 308, 300, 311, 304}));
 }
