@@ -250,8 +250,10 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
             platform::setWindowPosition(window, 0, 0);
         }
     }
-    if (!testMode)
+    if (!testMode) {
         platform::showWindow(window, platform::ShowMode::Normal);
+        platform::raiseWindow(window);
+    }
 
     context = platform::createGlContext(platform::getSdlWindow(window));
     if (!context) {

@@ -433,3 +433,17 @@ TEST_F(KGraphicGLRefresh, RefreshUpdatesTheSameTexturesFromTheCallersArray) {
 }
 
 } // namespace
+
+namespace {
+
+using KGraphicGLLimits = GLWindowTest;
+
+TEST_F(KGraphicGLLimits, APictureBeyondTheTextureLimitIsReportedAsFailed) {
+    int32_t limit = 0, unused = 0;
+    ASSERT_TRUE(window->getMaxTextureSize(limit, unused));
+    std::vector<uint32_t> pixels(size_t(limit) + 1, rgba(1, 2, 3));
+    KGraphicGL picture;
+    EXPECT_FALSE(picture.makePictureFromArray(pixels.data(), limit + 1, 1, true, true, false, nullptr));
+}
+
+} // namespace
