@@ -1,0 +1,85 @@
+#include "platform/particles/ParticleLibrary.h"
+
+#include "platform/particles/EffectDescription.h"
+#include "platform/particles/ParticleFile.h"
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxTextureSide = 1024;
+
+std::vector<char> readWhole(PyroParticles::IPyroFileIO* reader) {
+    if (!reader)
+        throw PyroParticles::CPyroException(": no file reader");
+    if (reader->Seek(0, 2) != 0)
+        throw PyroParticles::CPyroException(": cannot read the effect file");
+    int size = reader->Tell();
+    if (reader->Seek(0, 0) != 0 || size < 0)
+        throw PyroParticles::CPyroException(": cannot read the effect file");
+    if (size_t(size) > EffectDescription::kMaxFileSize)
+        throw PyroParticles::CPyroException(": effect file is larger than 1 MB");
+    std::vector<char> data(static_cast<size_t>(size));
+    if (size > 0 && reader->Read(data.data(), size) != size)
+        throw PyroParticles::CPyroException(": cannot read the effect file");
+    return data;
+}
+
+} // namespace
+
+ParticleLibrary::ParticleLibrary() : core(std::make_shared<ParticleLibraryCore>()) {}
+
+ParticleLibrary::~ParticleLibrary() {
+    core->device = nullptr;
+}
+
+void ParticleLibrary::SetDevice(PyroParticles::PyroGraphics::IDevice* device) {
+    core->device = device;
+}
+
+PyroParticles::IPyroFile* ParticleLibrary::LoadPyroFile(PyroParticles::IPyroFileIO* reader) {
+    std::vector<char> bytes = readWhole(reader);
+    auto data = std::make_shared<ParticleFileData>();
+    data->effect = EffectDescription::parse(bytes.data(), bytes.size());
+    for (const ParticleTextureDescription& texture : data->effect.textures) {
+        ParticleFileData::Pixels pixels;
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        if (!reader->ReadImage(texture.path.c_str(), rgba, width, height))
+            throw PyroParticles::CPyroException(": cannot read texture '" + texture.path + "'");
+        if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide ||
+            rgba.size() != size_t(width) * size_t(height) * 4)
+            throw PyroParticles::CPyroException(": texture '" + texture.path + "' has an unusable size");
+        // The device takes 0xAARRGGBB words: blue first in memory.
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+        pixels.bytes = std::move(rgba);
+        pixels.width = uint32_t(width);
+        pixels.height = uint32_t(height);
+        data->pixels.push_back(std::move(pixels));
+    }
+    data->textures.assign(data->pixels.size(), nullptr);
+    return new ParticleFile(core, std::move(data));
+}
+
+void ParticleLibrary::Shutdown() {
+    core->device = nullptr;
+}
+
+void ParticleLibrary::SetRandomSeed(uint32_t seed) {
+    core->seeds.setSeed(seed);
+}
+
+} // namespace platform
+
+PyroParticles::IPyroParticleLibrary* CreateParticleLibrary(uint32_t version) {
+    (void)version;
+    return new platform::ParticleLibrary();
+}
+
+void DestroyParticleLibrary(PyroParticles::IPyroParticleLibrary* library) {
+    delete static_cast<platform::ParticleLibrary*>(library);
+}

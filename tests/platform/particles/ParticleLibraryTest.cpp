@@ -1,0 +1,293 @@
+#include "tests/platform/particles/ParticleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace particletest;
+using PyroParticles::IPyroFile;
+using PyroParticles::IPyroParticleEmitter;
+using PyroParticles::IPyroParticleLibrary;
+
+namespace {
+
+struct LibraryDeleter {
+    void operator()(IPyroParticleLibrary* library) const { DestroyParticleLibrary(library); }
+};
+struct FileReleaser {
+    void operator()(IPyroFile* file) const { file->Release(); }
+};
+
+// A library with a recording device, one loaded file and its first emitter.
+class ParticleFixture : public ::testing::Test {
+  protected:
+    void load(const std::string& text) {
+        library.reset(CreateParticleLibrary(65802));
+        library->SetDevice(&device);
+        library->SetRandomSeed(1234);
+        MemoryReader reader(text);
+        file.reset(library->LoadPyroFile(&reader));
+        file->CreateTextures();
+        emitter.reset(file->CreateEmitter(file->GetFileEmitter(0)->GetName()));
+    }
+
+    // Advances in 10 ms steps with the emitter standing at (x, y).
+    void run(float seconds, bool spawn, float x = 0, float y = 0) {
+        for (int i = 0; i < int(seconds * 100 + 0.5f); ++i) {
+            time += 0.01f;
+            emitter->Prepare(time, 0.01f);
+            emitter->MoveAndAdvance(time, 0.01f, x, y, 0, spawn);
+        }
+    }
+
+    std::vector<Vertex> render() {
+        device.calls.clear();
+        emitter->Render();
+        return device.calls.empty() ? std::vector<Vertex>{} : device.calls.back().vertices;
+    }
+
+    RecordingDevice device;
+    std::unique_ptr<IPyroParticleLibrary, LibraryDeleter> library;
+    std::unique_ptr<IPyroFile, FileReleaser> file;
+    std::unique_ptr<IPyroParticleEmitter> emitter;
+    float time = 0;
+};
+
+TEST_F(ParticleFixture, BurstDiesOutByItself) {
+    load(effectFile("burst=\"20\"", "<life min=\"0.2\" max=\"0.5\"/><speed min=\"10\" max=\"50\"/>"
+                                    "<direction angle=\"0\" spread=\"360\"/>"));
+    run(0.01f, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 20);
+    EXPECT_NE(emitter->HasParticles(), 0);
+    run(0.3f, true);
+    EXPECT_GT(emitter->GetNumParticles(), 0);
+    EXPECT_LT(emitter->GetNumParticles(), 20);
+    run(0.25f, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 0);
+    EXPECT_EQ(emitter->HasParticles(), 0);
+    run(2, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 0) << "a single burst never repeats";
+}
+
+TEST_F(ParticleFixture, SpawningOffLetsLiveParticlesFinish) {
+    load(effectFile("rate=\"100\"", "<life min=\"0.3\" max=\"0.3\"/>"));
+    run(1, true);
+    int live = emitter->GetNumParticles();
+    EXPECT_NEAR(live, 30, 2);
+    for (int i = 0; i < 29; ++i) {
+        run(0.01f, false);
+        EXPECT_LE(emitter->GetNumParticles(), live);
+        live = emitter->GetNumParticles();
+        EXPECT_NE(emitter->HasParticles(), 0);
+    }
+    run(0.02f, false);
+    EXPECT_EQ(emitter->GetNumParticles(), 0);
+    EXPECT_EQ(emitter->HasParticles(), 0);
+    // Switching it back on does not make up for the time it was off.
+    run(0.01f, true);
+    EXPECT_LE(emitter->GetNumParticles(), 1);
+}
+
+TEST_F(ParticleFixture, DelayedEmissionCountsAsAliveOnlyWhileSpawning) {
+    load(effectFile("burst=\"5\" delay=\"0.5\"", "<life min=\"0.1\"/>"));
+    run(0.2f, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 0);
+    EXPECT_NE(emitter->HasParticles(), 0);
+    run(0.01f, false);
+    EXPECT_EQ(emitter->HasParticles(), 0);
+    run(0.3f, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 5);
+}
+
+TEST_F(ParticleFixture, SeededResetReplaysTheSameParticles) {
+    load(effectFile("rate=\"50\" burst=\"10\" burst_interval=\"0.3\" shape=\"circle\" radius=\"20\"",
+                    "<life min=\"0.2\" max=\"1\"/><speed min=\"10\" max=\"90\"/><direction spread=\"180\"/>"
+                    "<size start=\"4\" end=\"12\" random=\"0.5\"/><rotation min=\"0\" max=\"360\" "
+                    "spin_min=\"-90\" spin_max=\"90\"/>"
+                    "<gravity y=\"40\"/><drag value=\"0.5\"/>"));
+    run(0.7f, true, 100, 100);
+    std::vector<Vertex> first = render();
+    ASSERT_FALSE(first.empty());
+    emitter->Reset();
+    EXPECT_EQ(emitter->GetNumParticles(), 0);
+    run(0.7f, true, 100, 100);
+    std::vector<Vertex> second = render();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(Vertex)));
+
+    emitter->SetRandomSeed(99);
+    emitter->Reset();
+    run(0.7f, true, 100, 100);
+    std::vector<Vertex> other = render();
+    EXPECT_TRUE(other.size() != first.size() ||
+                std::memcmp(first.data(), other.data(), first.size() * sizeof(Vertex)) != 0);
+}
+
+TEST_F(ParticleFixture, MovingEmitterLeavesATrail) {
+    load(effectFile("rate=\"400\" max=\"1000\"", "<life min=\"5\"/><size start=\"2\"/>"));
+    // Ten big steps of 40 px: the particles must fill the path, not gather at the step ends.
+    for (int i = 1; i <= 10; ++i) {
+        time += 0.1f;
+        emitter->Prepare(time, 0.1f);
+        emitter->MoveAndAdvance(time, 0.1f, float(i) * 40.0f, 50, 0, true);
+    }
+    std::vector<Vertex> quads = render();
+    ASSERT_NEAR(double(quads.size() / 4), 400, 1);
+    std::vector<float> xs;
+    for (size_t q = 0; q < quads.size(); q += 4) {
+        xs.push_back((quads[q].x + quads[q + 2].x) / 2);
+        EXPECT_NEAR((quads[q].y + quads[q + 2].y) / 2, 50, 0.01);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_LT(xs.front(), 40.5f);
+    EXPECT_GT(xs.back(), 399.0f);
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_LT(xs[i] - xs[i - 1], 1.5f);
+    // The live ones stay where they were born when the emitter jumps away.
+    emitter->MoveAndAdvance(time, 0, 1000, 1000, 0, false);
+    std::vector<Vertex> after = render();
+    EXPECT_EQ(0, std::memcmp(quads.data(), after.data(), quads.size() * sizeof(Vertex)));
+}
+
+TEST_F(ParticleFixture, QuadsMatchTheDeviceLayoutAndBlend) {
+    load(effectFile("burst=\"1\" blend=\"additive\" offset_x=\"5\"",
+                    "<life min=\"1\"/><size start=\"10\"/><color t=\"0\" value=\"#80FF2010\"/>"
+                    "<color t=\"1\" value=\"#80FF2010\"/>"));
+    run(0.01f, true, 100, 50);
+    std::vector<Vertex> quad = render();
+    ASSERT_EQ(quad.size(), 4u);
+    const float expected[4][4] = {{100, 45, 0, 0}, {110, 45, 1, 0}, {110, 55, 1, 1}, {100, 55, 0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(quad[k].x, expected[k][0], 1e-3);
+        EXPECT_NEAR(quad[k].y, expected[k][1], 1e-3);
+        EXPECT_EQ(quad[k].u, expected[k][2]);
+        EXPECT_EQ(quad[k].v, expected[k][3]);
+        EXPECT_EQ(quad[k].color, 0x80FF2010u);
+        EXPECT_EQ(quad[k].z, 0.0f);
+        EXPECT_EQ(quad[k].w, 1.0f);
+    }
+    EXPECT_EQ(device.calls.back().additive, 1);
+    ASSERT_EQ(device.textures.size(), 1u);
+    EXPECT_EQ(device.calls.back().texture, device.textures[0]);
+    // RGBA from the reader arrives as 0xAARRGGBB words: blue first in memory.
+    EXPECT_EQ(device.textures[0]->pixels[0], 30);
+    EXPECT_EQ(device.textures[0]->pixels[1], 20);
+    EXPECT_EQ(device.textures[0]->pixels[2], 10);
+    EXPECT_EQ(device.textures[0]->pixels[3], 40);
+
+    load(effectFile("burst=\"1\"", "<life min=\"1\"/>"));
+    run(0.01f, true);
+    render();
+    EXPECT_EQ(device.calls.back().additive, 0);
+}
+
+TEST_F(ParticleFixture, ColourAndSizeFollowTheParticleLife) {
+    load(effectFile("burst=\"1\"",
+                    "<life min=\"1\"/><size start=\"0\" end=\"20\"/>"
+                    "<color t=\"0\" value=\"#FF000000\"/><color t=\"1\" value=\"#00FFFFFF\"/>"));
+    run(0.5f, true);
+    std::vector<Vertex> quad = render();
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_NEAR(quad[1].x - quad[0].x, 10, 0.5);
+    uint32_t c = quad[0].color;
+    EXPECT_NEAR(int(c >> 24), 128, 6);
+    EXPECT_NEAR(int(c & 0xFF), 128, 6);
+}
+
+TEST_F(ParticleFixture, LargeStepsAreSubSteppedAndCapped) {
+    const std::string text = effectFile("rate=\"100\" max=\"1000\"", "<life min=\"3\"/><speed min=\"50\"/>"
+                                                                     "<gravity y=\"100\"/>");
+    load(text);
+    emitter->MoveAndAdvance(1, 1.0f, 0, 0, 0, true);
+    std::vector<Vertex> big = render();
+    load(text);
+    for (int i = 0; i < 50; ++i)
+        emitter->MoveAndAdvance(0, 0.02f, 0, 0, 0, true);
+    std::vector<Vertex> small = render();
+    ASSERT_EQ(big.size(), small.size());
+    for (size_t i = 0; i < big.size(); ++i) {
+        EXPECT_NEAR(big[i].x, small[i].x, 0.01);
+        EXPECT_NEAR(big[i].y, small[i].y, 0.01);
+    }
+
+    load(effectFile("rate=\"100000\" max=\"50\"", "<life min=\"1\"/>"));
+    run(0.5f, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 50);
+    emitter->MoveAndAdvance(0, 1e9f, 0, 0, 0, true);
+    EXPECT_EQ(emitter->GetNumParticles(), 50);
+}
+
+TEST(ParticleLibrary, BrokenFilesThrowWithAMessage) {
+    const std::string good = "<texture id=\"dot\" path=\"res/fx/tex/dot.png\"/>";
+    const struct {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"", "empty"},
+        {"<pyro version=\"1\"", "XML"},
+        {"<effect version=\"1\"/>", "root"},
+        {"<pyro version=\"2\"><emitter/></pyro>", "version"},
+        {"<pyro version=\"1\">" + good + "</pyro>", "no emitter"},
+        {"<pyro version=\"1\">" + good + "<emitter name=\"A\" texture=\"x\"/></pyro>", "texture"},
+        {"<pyro version=\"1\"><texture id=\"x\" path=\"res/missing.png\"/><emitter name=\"A\" "
+         "texture=\"x\"/></pyro>",
+         "res/missing.png"},
+        {effectFile("shape=\"blob\"", ""), "shape"},
+        {effectFile("blend=\"glow\"", ""), "blend"},
+        {effectFile("rate=\"fast\"", ""), "rate"},
+        {effectFile("rate=\"-1\"", ""), "rate"},
+        {effectFile("max=\"100000\"", ""), "max"},
+        {effectFile("colour=\"red\"", ""), "colour"},
+        {effectFile("", "<life min=\"2\" max=\"1\"/>"), "life"},
+        {effectFile("", "<life min=\"0\"/>"), "min"},
+        {effectFile("", "<color t=\"0\" value=\"red\"/>"), "value"},
+        {effectFile("", "<sparkle/>"), "sparkle"},
+        {"<pyro version=\"1\">" + good +
+             "<emitter name=\"A\" texture=\"dot\"/><emitter name=\"A\" texture=\"dot\"/></pyro>",
+         "twice"},
+    };
+    IPyroParticleLibrary* library = CreateParticleLibrary(65802);
+    for (const auto& c : cases) {
+        MemoryReader reader(c.text);
+        try {
+            IPyroFile* file = library->LoadPyroFile(&reader);
+            file->Release();
+            ADD_FAILURE() << "loaded: " << c.text;
+        } catch (const PyroParticles::CPyroException& e) {
+            EXPECT_NE(std::string(e.GetExceptionMessage()).find(c.expected), std::string::npos)
+                << c.text << " -> " << e.GetExceptionMessage();
+        }
+    }
+    DestroyParticleLibrary(library);
+}
+
+TEST(ParticleLibrary, FileListsItsEmittersAndMakesThemByName) {
+    IPyroParticleLibrary* library = CreateParticleLibrary(65802);
+    MemoryReader reader(
+        "<pyro version=\"1\"><texture id=\"dot\" path=\"res/fx/tex/dot.png\"/>"
+        "<emitter name=\"Rise\" texture=\"dot\"/><emitter name=\"Burst\" texture=\"dot\"/></pyro>");
+    IPyroFile* file = library->LoadPyroFile(&reader);
+    ASSERT_EQ(file->GetNumEmitters(), 2);
+    EXPECT_STREQ(file->GetFileEmitter(1)->GetName(), "Burst");
+    EXPECT_EQ(file->GetFileEmitter(2), nullptr);
+    EXPECT_EQ(file->CreateEmitter("Nope"), nullptr);
+    delete file->CreateEmitter("Rise");
+    file->Release();
+    DestroyParticleLibrary(library);
+}
+
+// Effects may be torn down after the library: what they hold stays usable and draws nothing.
+TEST_F(ParticleFixture, FilesAndEmittersOutliveTheLibrary) {
+    load(effectFile("rate=\"100\"", "<life min=\"1\"/>"));
+    run(0.1f, true);
+    library.reset();
+    run(0.1f, true);
+    device.calls.clear();
+    emitter->Render();
+    EXPECT_TRUE(device.calls.empty());
+    emitter.reset();
+    file.reset();
+}
+
+} // namespace
