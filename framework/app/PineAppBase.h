@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace PyroParticles {
+class IPyroParticleLibrary;
+class CGraphics_Pine;
+} // namespace PyroParticles
+
 namespace Pine {
 
 class FontManager;
@@ -37,6 +42,11 @@ class PineAppBase {
     virtual void SetCursorKind(int kind);
     virtual int GetCursorKind();
     virtual void FlushDeferredDeletes();
+
+    // The particle library and its drawing device, which the game's application makes at start-up
+    // and destroys at shutdown; none before and after.
+    virtual PyroParticles::IPyroParticleLibrary* GetParticleLibrary() { return nullptr; }
+    virtual PyroParticles::CGraphics_Pine* GetParticleDevice() { return nullptr; }
 
     virtual bool IsWindowed() const { return windowed; }
     virtual bool GetWaitForVSync() const { return waitForVSync && !vsyncBroken; }

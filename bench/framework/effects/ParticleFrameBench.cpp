@@ -1,0 +1,118 @@
+// What one frame of particles costs: 10 emitters of 300 live particles each, stepped by 16 ms
+// and drawn through the particle device into a drawing context that only takes the triangles.
+// The baseline writes and hands over the same number of quads and nothing else.
+#include "framework/effects/CGraphics_Pine.h"
+#include "framework/graphics/Graphics.h"
+#include "platform/particles/IPyroParticleLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEmitters = 10;
+constexpr int kParticles = 300;
+
+class TakingGraphics : public Pine::Graphics {
+  public:
+    TakingGraphics() : Pine::Graphics(nullptr) {}
+    void DrawTrianglesTex(Pine::PineImage*, const Pine::PineTriVertex* vertices, int count) override {
+        taken += vertices[0].x + float(count);
+    }
+    float taken = 0;
+};
+
+class Reader : public PyroParticles::IPyroFileIO {
+  public:
+    explicit Reader(std::string text) : text(std::move(text)) {}
+    int Read(void* buffer, int size) override {
+        if (size_t(position) + size_t(size) > text.size())
+            return -1;
+        std::memcpy(buffer, text.data() + position, size_t(size));
+        position += size;
+        return size;
+    }
+    int Write(const void*, int) override { return -1; }
+    int Seek(int offset, int origin) override {
+        position = (origin == 2 ? int(text.size()) : origin == 1 ? position : 0) + offset;
+        return 0;
+    }
+    int Tell() override { return position; }
+    bool ReadImage(const char*, std::vector<uint8_t>& rgba, int& width, int& height) override {
+        rgba.assign(16 * 16 * 4, 255);
+        width = height = 16;
+        return true;
+    }
+    std::string text;
+    int position = 0;
+};
+
+// 300 particles a second living one second: 300 alive once it has run a second.
+const char* const kEffect = R"(<pyro version="1"><texture id="dot" path="dot.png"/>
+  <emitter name="E" texture="dot" blend="additive" max="300" rate="300" shape="circle" radius="20">
+    <life min="1" max="1"/><speed min="20" max="80"/><direction spread="360"/><gravity y="50"/><drag value="0.5"/>
+    <size start="12" end="2" random="0.3"/><rotation min="0" max="360" spin_min="-90" spin_max="90"/>
+    <color t="0" value="#FFFFE080"/><color t="1" value="#00FF4000"/></emitter></pyro>)";
+
+void BM_ParticleFrame(benchmark::State& state) {
+    TakingGraphics graphics;
+    PyroParticles::CGraphics_Pine device(nullptr);
+    device.SetContext(&graphics);
+    PyroParticles::IPyroParticleLibrary* library = CreateParticleLibrary(65802);
+    library->SetDevice(&device);
+    Reader reader(kEffect);
+    PyroParticles::IPyroFile* file = library->LoadPyroFile(&reader);
+    file->CreateTextures();
+    std::vector<PyroParticles::IPyroParticleEmitter*> emitters;
+    for (int i = 0; i < kEmitters; ++i)
+        emitters.push_back(file->CreateEmitter("E"));
+    float time = 0;
+    auto frame = [&] {
+        time += 0.016f;
+        for (size_t i = 0; i < emitters.size(); ++i) {
+            emitters[i]->Prepare(time, 0.016f);
+            emitters[i]->MoveAndAdvance(time, 0.016f, float(i) * 100, 300, 0, true);
+        }
+        for (PyroParticles::IPyroParticleEmitter* emitter : emitters)
+            emitter->Render();
+    };
+    for (int i = 0; i < 100; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    int live = 0;
+    for (PyroParticles::IPyroParticleEmitter* emitter : emitters)
+        live += emitter->GetNumParticles();
+    state.counters["particles"] = live;
+    benchmark::DoNotOptimize(graphics.taken);
+    for (PyroParticles::IPyroParticleEmitter* emitter : emitters)
+        delete emitter;
+    file->Release();
+    DestroyParticleLibrary(library);
+}
+BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineQuadHandOver(benchmark::State& state) {
+    TakingGraphics graphics;
+    std::vector<Pine::PineTriVertex> batch(600);
+    float x = 0;
+    for (auto _ : state) {
+        for (int q = 0; q < kEmitters * kParticles; ++q) {
+            for (int k = 0; k < 6; ++k) {
+                batch[size_t((q % 100) * 6 + k)] = {x, x + 1, 0, 1, 0xFFFFFFFFu};
+                x += 0.001f;
+            }
+            if (q % 100 == 99)
+                graphics.DrawTrianglesTex(nullptr, batch.data(), 200);
+        }
+    }
+    benchmark::DoNotOptimize(graphics.taken);
+}
+BENCHMARK(BM_BaselineQuadHandOver)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

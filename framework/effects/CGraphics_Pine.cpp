@@ -1,0 +1,99 @@
+#include "framework/effects/CGraphics_Pine.h"
+
+#include "framework/effects/CTexture_Pine.h"
+#include "framework/effects/CVertexBuffer_Pine.h"
+#include "framework/graphics/Graphics.h"
+
+#include <cstring>
+#include <memory>
+
+namespace PyroParticles {
+
+namespace {
+
+// One batch for every device: rendering happens on the main thread only.
+Pine::PineTriVertex* sharedBatch() {
+    static std::unique_ptr<Pine::PineTriVertex[]> batch(
+        new Pine::PineTriVertex[CGraphics_Pine::kBatchQuads * 6]);
+    return batch.get();
+}
+
+} // namespace
+
+CGraphics_Pine::CGraphics_Pine(Pine::PineAppBase* owner) : application(owner) {}
+
+int CGraphics_Pine::SetMatrix(int, const float*) {
+    return 0;
+}
+
+int CGraphics_Pine::SetRenderState(int state, int value) {
+    drawMode = state == PyroGraphics::kRenderStateAdditive && value == 1 ? 0 : 1;
+    return 0;
+}
+
+int CGraphics_Pine::CreateVertexBuffer(PyroGraphics::IVertexBuffer** buffer, uint32_t vertexCount,
+                                       uint32_t vertexSize, uint32_t format, uint32_t) {
+    *buffer = new CVertexBuffer_Pine(vertexCount, vertexSize, format);
+    return 0;
+}
+
+int CGraphics_Pine::CreateIndexBuffer(void**, uint32_t, uint32_t, uint32_t) {
+    return -1;
+}
+
+int CGraphics_Pine::CreateTexture(PyroGraphics::ITexture** out, PyroGraphics::IBitmap* bitmap, uint32_t) {
+    *out = new CTexture_Pine(this, *static_cast<PyroGraphics::CBitmap*>(bitmap));
+    return 0;
+}
+
+int CGraphics_Pine::CreateBitmap(PyroGraphics::IBitmap** bitmap, uint8_t* pixels, uint32_t width,
+                                 uint32_t height, uint32_t pitch) {
+    *bitmap = new PyroGraphics::CBitmap(pixels, width, height, pitch);
+    return 0;
+}
+
+int CGraphics_Pine::SetTextureFilter(int) {
+    return 0;
+}
+
+int CGraphics_Pine::SetTexture(int, PyroGraphics::ITexture* newTexture) {
+    texture = static_cast<CTexture_Pine*>(newTexture);
+    return 0;
+}
+
+int CGraphics_Pine::RenderQuads(PyroGraphics::IVertexBuffer* buffer, uint32_t firstQuad, uint32_t quadCount,
+                                uint32_t) {
+    auto* vertices = static_cast<CVertexBuffer_Pine*>(buffer);
+    if (!vertices || !context)
+        return 0;
+    const uint32_t stride = vertices->GetVertexSize();
+    const auto* data = static_cast<const uint8_t*>(vertices->GetData()) + size_t(firstQuad) * 4 * stride;
+    Pine::PineTriVertex* batch = sharedBatch();
+    Pine::PineImage* image = texture ? texture->GetImage() : nullptr;
+    static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
+    int held = 0;
+    for (uint32_t q = 0; q < quadCount; ++q, data += 4 * stride) {
+        for (int k = 0; k < 6; ++k) {
+            const uint8_t* from = data + size_t(order[k]) * stride;
+            Pine::PineTriVertex& to = batch[held * 6 + k];
+            std::memcpy(&to.x, from + PyroGraphics::kOffsetX, 4);
+            std::memcpy(&to.y, from + PyroGraphics::kOffsetY, 4);
+            std::memcpy(&to.color, from + PyroGraphics::kOffsetColor, 4);
+            std::memcpy(&to.u, from + PyroGraphics::kOffsetU, 4);
+            std::memcpy(&to.v, from + PyroGraphics::kOffsetV, 4);
+        }
+        if (++held == kBatchQuads || q + 1 == quadCount) {
+            context->SetDrawMode(uint32_t(drawMode));
+            context->DrawTrianglesTex(image, batch, held * 2);
+            held = 0;
+        }
+    }
+    context->SetDrawMode(1);
+    return 0;
+}
+
+int CGraphics_Pine::Flush() {
+    return 0;
+}
+
+} // namespace PyroParticles
