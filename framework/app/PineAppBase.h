@@ -17,6 +17,7 @@ namespace Pine {
 class FontManager;
 class ImageManager;
 class PineProperties;
+class ResourceManager;
 class Widget;
 
 // The application object. So far it holds the clock, deferred deletion, the cursor kind, the
@@ -85,6 +86,7 @@ class PineAppBase {
     // The shared caches; none until the application makes them.
     virtual ImageManager* GetImageManager() const { return imageManager; }
     virtual FontManager* GetFontManager() const { return fontManager; }
+    virtual ResourceManager* GetResourceManager() const { return resourceManager; }
     // Grows by one at every successful switch between windowed and full screen or change of
     // screen mode; images compare it with the value they were made under.
     uint32_t GetScreenModeChangeCount() const { return screenModeChanges.load(); }
@@ -116,6 +118,7 @@ class PineAppBase {
     bool forceOpenGL = false;
     ImageManager* imageManager = nullptr;
     FontManager* fontManager = nullptr;
+    ResourceManager* resourceManager = nullptr;
     std::atomic<uint32_t> screenModeChanges{0};
     bool russianTexts = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/KGraphic.h"
 #include "engine/image/KImage.h"
+#include "framework/graphics/ImageManager.h"
 #include "framework/graphics/PineImage.h"
 
 #include <string>
@@ -103,6 +104,19 @@ class FakeImage : public Pine::PineImage {
   private:
     explicit FakeImage(FakePicture* made) : Pine::PineImage(true, made), picture(made) {}
     FakePicture* picture;
+};
+
+// An image cache whose images decode without a renderer.
+class FakeImageManager : public Pine::ImageManager {
+  public:
+    Pine::PineImage* LoadImageFileW(const std::wstring& path, bool loadAlpha, bool splice) override {
+        auto* image = new FakeImage();
+        if (!image->LoadFromFile(path, loadAlpha, splice)) {
+            delete image;
+            return nullptr;
+        }
+        return image;
+    }
 };
 
 // Writes a picture file of the format its extension names; pixels in 0xAARRGGBB.
