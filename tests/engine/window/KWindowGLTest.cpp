@@ -299,3 +299,56 @@ TEST_F(GLFullScreenTest, TheFactoryMakesTheOpenGLRendererAndItsCursorDraws) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GLFullScreenTest, LetterboxedFullScreenDrawsTheGameBetweenBars) {
+    auto window = std::make_unique<KWindowGL>(false);
+    window->setAspectCorrection(true);
+    // 640x400 is wider than the 4:3 desktop: bars above and below.
+    ASSERT_TRUE(window->createGameWindow(640, 400, 32, false, "letterbox"));
+    EXPECT_EQ(window->getActualWindowWidth(), 1024);
+    EXPECT_EQ(window->getActualWindowHeight(), 640);
+    window->flipBackBuffer(false); // draws the bars
+
+    KGraphicGL picture;
+    window->setClearColor(1, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true); // clears the game area only
+    picture.fillRect(0, 0, 320, 200, 0, 0, 1, 1);
+    std::vector<uint8_t> rgb(size_t(1024) * 768 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 1024, 768, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    auto at = [&](int x, int y) { // y from the top
+        const uint8_t* p = rgb.data() + (size_t(767 - y) * 1024 + size_t(x)) * 3;
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    };
+    const uint32_t red = rgba(255, 0, 0) & 0xFFFFFF, blue = rgba(0, 0, 255) & 0xFFFFFF;
+    EXPECT_EQ(at(500, 63), 0u);
+    EXPECT_EQ(at(500, 704), 0u);
+    EXPECT_EQ(at(600, 64), red);
+    EXPECT_EQ(at(1023, 703), red);
+    EXPECT_EQ(at(0, 64), blue);
+    EXPECT_EQ(at(511, 383), blue);
+    EXPECT_EQ(at(512, 383), red);
+    EXPECT_EQ(at(511, 384), red);
+
+    // Captures come back at the game's size.
+    std::string path = temp.file("game.png");
+    ASSERT_TRUE(window->saveBackBuffer(path.c_str(), KImage::kTypePng, 0, 0));
+    std::string bytes = testsupport::readFile(path);
+    KImage image;
+    ASSERT_TRUE(image.decodeImage(KImage::kTypePng, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size()));
+    EXPECT_EQ(image.getWidth(), 640);
+    EXPECT_EQ(image.getHeight(), 400);
+    EXPECT_EQ(image.getPixels()[size_t(100) * 640 + 100] & 0xFFFFFF, blue);
+    EXPECT_EQ(image.getPixels()[size_t(300) * 640 + 500] & 0xFFFFFF, red);
+    window.reset();
+    std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("OpenGL: enabling 4:3 aspect correction, actual game window resized to 1024x640"),
+              std::string::npos);
+    EXPECT_NE(log.find("OpenGL: switched to fullscreen mode, 1024x768x32"), std::string::npos);
+}
+
+} // namespace
