@@ -41,7 +41,7 @@ class RecordingText : public KText {
 
 } // namespace
 
-// Runs first: the extended fields are process-wide and stay on once switched on.
+// Needs a fresh process, as ctest gives every test: the extended fields stay on once switched on.
 TEST(KText, IgnoresExtendedFieldsUntilAnEncodingIsSet) {
     std::vector<KTextGlyph> table = {glyph('a', 10), glyph('b', 10, 3, 1), glyph(0, 0)};
     KText font;

@@ -21,7 +21,7 @@ std::string utf32(const std::vector<int32_t>& codePoints) {
 
 } // namespace
 
-// Runs first: the character set is process-wide.
+// Needs a fresh process, as ctest gives every test: the character set is process-wide.
 TEST(KTrueText, RendersTheDefaultSetWithoutABuiltOne) {
     KTrueText font(kFont);
     EXPECT_EQ(KTrueText::getCharacterCount(), 225);
