@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class KWindow;
+
 namespace PyroParticles {
 class IPyroParticleLibrary;
 class CGraphics_Pine;
@@ -91,6 +93,16 @@ class PineAppBase {
     // screen mode; images compare it with the value they were made under.
     uint32_t GetScreenModeChangeCount() const { return screenModeChanges.load(); }
 
+    // The engine window the game draws into; none before it is created.
+    virtual KWindow* GetWindow() const { return window; }
+    // The logical screen size the game draws in.
+    virtual void SetScreenSize(int width, int height) {
+        screenWidth = width;
+        screenHeight = height;
+    }
+    virtual int GetScreenWidth() const { return screenWidth; }
+    virtual int GetScreenHeight() const { return screenHeight; }
+
     // Where the player's copy of the settings lives.
     static std::wstring GetUserSettingsPath();
 
@@ -116,6 +128,9 @@ class PineAppBase {
     std::string globalsPath = "res/xml/globals.xml";
     std::vector<std::string> switches;
     bool forceOpenGL = false;
+    KWindow* window = nullptr;
+    int screenWidth = 1024;
+    int screenHeight = 768;
     ImageManager* imageManager = nullptr;
     FontManager* fontManager = nullptr;
     ResourceManager* resourceManager = nullptr;

@@ -2,20 +2,141 @@
 
 #include "engine/graphics/KBatch.h"
 #include "engine/graphics/KGraphic.h"
+#include "engine/system/KMiscTools.h"
 #include "engine/system/KRendererFactory.h"
+#include "engine/window/KWindow.h"
+#include "framework/app/PineAppBase.h"
 #include "framework/graphics/PineImage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Pine {
 
+PineImage* Graphics::currentRenderTarget = nullptr;
+
+namespace {
+
+const KMatrix& IdentityMatrix() {
+    static const KMatrix identity;
+    return identity;
+}
+
+KWindow* AppWindow() {
+    return gApp ? gApp->GetWindow() : nullptr;
+}
+
+KGraphic* PictureOf(PineImage* image) {
+    return image ? image->GetKGraphic() : nullptr;
+}
+
+Rect WholeImage(PineImage* image) {
+    return Rect(0, 0, image->GetWidth(), image->GetHeight());
+}
+
+int Columns(PineImage* image) {
+    return std::max(image->GetNumCols(), 1);
+}
+
+int Rows(PineImage* image) {
+    return std::max(image->GetNumRows(), 1);
+}
+
+// Adds the image's current sequence to a cel index and splits it in the image's cel order.
+void SplitCel(PineImage* image, int index, int* column, int* row) {
+    AnimInfo anim = image->GetAnimInfo();
+    if (anim.framesPerSequence > 0)
+        index += anim.framesPerSequence * anim.sequenceIndex;
+    if (image->GetRowMajor()) {
+        *column = index % Columns(image);
+        *row = index / Columns(image);
+    } else {
+        *column = index / Rows(image);
+        *row = index % Rows(image);
+    }
+}
+
+} // namespace
+
+// --- Lifecycle -------------------------------------------------------------------------------
+
+void Graphics::InitCommon() {
+    batch = KRendererFactory::createBatch();
+    if (batch)
+        batch->allocateVertexBuffer(500, K_BATCH_DYNTL);
+}
+
+void Graphics::MakeScreenContext() {
+    destination = nullptr;
+    ownedTarget = std::make_shared<PineImage>();
+    target = ownedTarget.get();
+    clip = Rect(0, 0, gApp ? gApp->GetScreenWidth() : 0, gApp ? gApp->GetScreenHeight() : 0);
+}
+
 Graphics::Graphics(PineImage* image) {
-    (void)image;
+    InitCommon();
+    KGraphic* picture = PictureOf(image);
+    if (!picture) {
+        MakeScreenContext();
+        return;
+    }
+    destination = target = image;
+    clip = Rect(0, 0, gApp ? gApp->GetScreenWidth() : 0, gApp ? gApp->GetScreenHeight() : 0);
+    if (picture->isRenderTargetLost()) {
+        picture->makeRenderTarget(image->GetWidth(), image->GetHeight(), true, false, false);
+        picture->clearRenderTarget();
+    }
+}
+
+Graphics::Graphics(PineImage* image, bool hasAlpha, bool clear) {
+    InitCommon();
+    colorCodes = true;
+    KGraphic* picture = PictureOf(image);
+    if (!picture) {
+        MakeScreenContext();
+        return;
+    }
+    destination = target = image;
+    int width = image->GetWidth(), height = image->GetHeight();
+    clip = Rect(0, 0, width, height);
+    picture->endRenderToTarget();
+    // Remaking the picture closes its pass; the next draw must open it again.
+    if (currentRenderTarget == image)
+        currentRenderTarget = nullptr;
+    if (!picture->makeRenderTarget(width, height, true, hasAlpha, false))
+        KMiscTools::logMessage("Unable create render target (w:%d, h:%d, has_alpha:%d)", width, height,
+                               hasAlpha ? 1 : 0);
+    if (clear)
+        picture->clearRenderTarget();
+}
+
+Graphics::Graphics(const Graphics& other) : GraphicsState(other), ownedTarget(other.ownedTarget) {
+    InitCommon();
 }
 
 Graphics::~Graphics() {
-    if (batch)
+    if (batch) {
         batch->freeBuffer();
-    delete batch;
+        delete batch;
+    }
+    savedStates.clear();
+    matrices.clear();
 }
+
+void Graphics::EndRenderTarget() {
+    if (!currentRenderTarget)
+        return;
+    if (KGraphic* picture = currentRenderTarget->GetKGraphic())
+        picture->endRenderToTarget();
+    currentRenderTarget = nullptr;
+}
+
+void Graphics::ForgetImage(PineImage* image) {
+    if (image && image == currentRenderTarget)
+        EndRenderTarget();
+}
+
+// --- State -----------------------------------------------------------------------------------
 
 void Graphics::PushState() {
     savedStates.push_back(static_cast<const GraphicsState&>(*this));
@@ -28,87 +149,694 @@ void Graphics::PopState() {
     savedStates.pop_back();
 }
 
-void Graphics::SetColor(const Color& newColor) {
-    color = newColor;
+void Graphics::ClearTransforms() {
+    matrices.clear();
+    if (KWindow* window = AppWindow())
+        window->setWorldMatrix(IdentityMatrix());
 }
 
-void Graphics::SetColorizeImages(bool on) {
-    colorizeImages = on;
+void Graphics::PopTransform() {
+    if (!matrices.empty())
+        matrices.pop_back();
 }
 
-void Graphics::SetLinearFilter(bool on) {
-    linearFilter = on;
+void Graphics::PushTransform(IWorldTransform& transform) {
+    transform.Refresh();
+    const KMatrix& top = matrices.empty() ? IdentityMatrix() : matrices.back();
+    matrices.push_back(transform.GetWorldMatrix() * top);
+}
+
+void Graphics::SetTransform(IWorldTransform& transform) {
+    ClearTransforms();
+    transform.Refresh();
+    matrices.push_back(transform.GetWorldMatrix());
 }
 
 void Graphics::Translate(int x, int y) {
-    translateX += static_cast<float>(x);
-    translateY += static_cast<float>(y);
+    translateX += float(x);
+    translateY += float(y);
+}
+
+void Graphics::TranslateF(float x, float y) {
+    translateX += x;
+    translateY += y;
+}
+
+Rect Graphics::TargetBounds() {
+    if (destination) {
+        if (KGraphic* picture = destination->GetKGraphic())
+            return Rect(0, 0, int(picture->getWidth()), int(picture->getHeight()));
+        return Rect();
+    }
+    return Rect(0, 0, gApp ? gApp->GetScreenWidth() : 0, gApp ? gApp->GetScreenHeight() : 0);
+}
+
+void Graphics::ClearClipRect() {
+    clip = TargetBounds();
+}
+
+void Graphics::SetClipRect(int x, int y, int width, int height) {
+    clip = Rect(x + int(translateX), y + int(translateY), width, height).Intersection(TargetBounds());
+}
+
+void Graphics::SetClipRectR(const Rect& rect) {
+    SetClipRect(rect.x, rect.y, rect.width, rect.height);
 }
 
 void Graphics::ClipRect(int x, int y, int width, int height) {
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
+    clip = clip.Intersection(Rect(x + int(translateX), y + int(translateY), width, height));
+}
+
+void Graphics::ClipRectR(const Rect& rect) {
+    ClipRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+void Graphics::PrepareForDraw() {
+    if (destination) {
+        KGraphic* picture = destination->GetKGraphic();
+        if (destination == currentRenderTarget) {
+            if (picture && picture->isRenderTargetLost())
+                picture->beginRenderToTarget();
+        } else {
+            if (currentRenderTarget)
+                if (KGraphic* open = currentRenderTarget->GetKGraphic())
+                    open->endRenderToTarget();
+            currentRenderTarget = destination;
+            if (picture)
+                picture->beginRenderToTarget();
+        }
+    } else if (currentRenderTarget) {
+        EndRenderTarget();
+    }
+    KWindow* window = AppWindow();
+    if (!window)
+        return;
+    window->setWorldMatrix(matrices.empty() ? IdentityMatrix() : matrices.back());
+    window->setClipRect(true, float(clip.x), float(clip.y), float(clip.x + clip.width),
+                        float(clip.y + clip.height));
+}
+
+// --- Shapes ----------------------------------------------------------------------------------
+
+KGraphic* Graphics::TargetPicture() {
+    return PictureOf(target);
+}
+
+bool Graphics::ClipLine(float& x1, float& y1, float& x2, float& y2) const {
+    const float left = float(clip.x), top = float(clip.y);
+    const float right = float(clip.x + clip.width), bottom = float(clip.y + clip.height);
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (x1 < left) {
+        if (x2 < left)
+            return false;
+        y1 += (y2 - y1) / (x2 - x1) * (left - x1);
+        x1 = left;
+    }
+    if (x2 >= right) {
+        if (x1 >= right)
+            return false;
+        y2 += (y2 - y1) / (x2 - x1) * (right - 1 - x2);
+        x2 = right - 1;
+    }
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (y1 < top) {
+        if (y2 < top)
+            return false;
+        x1 += (x2 - x1) / (y2 - y1) * (top - y1);
+        y1 = top;
+    }
+    if (y2 >= bottom) {
+        if (std::ceil(y1) >= bottom)
+            return false;
+        x2 += (x2 - x1) / (y2 - y1) * (bottom - 1 - y2);
+        y2 = bottom - 1;
+    }
+    return true;
+}
+
+void Graphics::DrawClippedLine(KGraphic* picture, float x1, float y1, float x2, float y2) {
+    if (!ClipLine(x1, y1, x2, y2))
+        return;
+    picture->setTextureFiltering(false);
+    picture->drawLine(x1, y1, x2, y2, color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f,
+                      color.alpha / 255.0f);
+}
+
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+    KGraphic* picture = TargetPicture();
+    if (!picture || color.alpha <= 0)
+        return;
+    PrepareForDraw();
+    DrawClippedLine(picture, float(x1) + translateX, float(y1) + translateY, float(x2) + translateX,
+                    float(y2) + translateY);
+}
+
+void Graphics::DrawRect(int x, int y, int width, int height) {
+    if (!TargetPicture() || color.alpha <= 0)
+        return;
+    PrepareForDraw();
+    DrawLine(x, y, x + width, y);
+    DrawLine(x + width, y, x + width, y + height);
+    DrawLine(x + width, y + height, x, y + height);
+    DrawLine(x, y + height, x, y);
+}
+
+void Graphics::DrawRectR(const Rect& rect) {
+    DrawRect(rect.x, rect.y, rect.width, rect.height);
 }
 
 void Graphics::FillRect(int x, int y, int width, int height) {
-    (void)x;
-    (void)y;
-    (void)width;
-    (void)height;
-}
-
-void Graphics::SetDrawMode(uint32_t mode) {
-    drawMode = mode;
-}
-
-uint32_t Graphics::GetDrawMode() {
-    return drawMode;
-}
-
-void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* vertices, int triangleCount) {
-    if (!image || !vertices || triangleCount <= 0)
+    KGraphic* picture = TargetPicture();
+    if (!picture || color.alpha <= 0)
         return;
+    PrepareForDraw();
+    Rect r = Rect(x + int(translateX), y + int(translateY), width, height).Intersection(clip);
+    picture->fillRect(float(r.x), float(r.y), float(r.x + r.width), float(r.y + r.height), color.red / 255.0f,
+                      color.green / 255.0f, color.blue / 255.0f, color.alpha / 255.0f);
+}
+
+void Graphics::FillRectR(const Rect& rect) {
+    FillRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+void Graphics::ClearRect(int x, int y, int width, int height) {
+    Color saved = color;
+    color = Color(0, 0, 0, 255);
+    FillRect(x, y, width, height);
+    color = saved;
+}
+
+void Graphics::ClearRectR(const Rect& rect) {
+    ClearRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+std::vector<Graphics::Span> Graphics::ComputePolySpans(const Point* points, int count) const {
+    std::vector<Span> spans;
+    if (!points || count < 3)
+        return spans;
+    struct Edge {
+        double x;
+        double step;
+        int index;
+    };
+    const double tx = translateX, ty = translateY;
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return points[a].y < points[b].y; });
+    const double lowest = points[order.front()].y, highest = points[order.back()].y;
+    int y0 = std::max(clip.y, int(std::ceil(lowest - 0.5 + ty)));
+    int y1 = std::min(clip.y + clip.height - 1, int(std::floor(highest - 0.5 + ty)));
+
+    std::vector<Edge> active;
+    auto removeEdge = [&](int index) {
+        auto it = std::find_if(active.begin(), active.end(), [&](const Edge& e) { return e.index == index; });
+        if (it != active.end())
+            active.erase(it);
+    };
+    auto insertEdge = [&](int i, int y) {
+        const Point& a = points[i];
+        const Point& b = points[(i + 1) % count];
+        const Point& upper = a.y < b.y ? a : b;
+        const Point& lower = a.y < b.y ? b : a;
+        double step = double(lower.x - upper.x) / double(lower.y - upper.y);
+        double x = step * (y + 0.5 - upper.y - ty) + upper.x + tx;
+        active.push_back(Edge{x, step, i});
+    };
+
+    size_t next = 0;
+    for (int y = y0; y <= y1; y++) {
+        while (next < order.size() && points[order[next]].y + ty <= y + 0.5) {
+            int k = order[next++];
+            int p = (k + count - 1) % count;
+            int n = (k + 1) % count;
+            if (points[p].y + ty <= y - 0.5)
+                removeEdge(p);
+            else if (points[p].y + ty > y + 0.5)
+                insertEdge(p, y);
+            if (points[n].y + ty <= y - 0.5)
+                removeEdge(k);
+            else if (points[n].y + ty > y + 0.5)
+                insertEdge(k, y);
+        }
+        std::sort(active.begin(), active.end(), [](const Edge& a, const Edge& b) { return a.x < b.x; });
+        for (size_t j = 0; j + 1 < active.size(); j += 2) {
+            int start = int(std::ceil(active[j].x - 0.5));
+            int end = int(std::floor(active[j + 1].x - 0.5));
+            start = std::max(start, clip.x);
+            end = std::min(end, clip.x + clip.width - 1);
+            if (end >= start && spans.size() < size_t(kMaxSpans))
+                spans.push_back(Span{y, start, end - start + 1});
+        }
+        for (Edge& e : active)
+            e.x += e.step;
+    }
+    return spans;
+}
+
+void Graphics::PolyFill(const Point* points, int count) {
+    KGraphic* picture = TargetPicture();
+    if (!picture)
+        return;
+    PrepareForDraw();
+    std::vector<Span> spans = ComputePolySpans(points, count);
+    ApplyImageState(picture);
+    if (color.alpha <= 0)
+        return;
+    for (const Span& span : spans)
+        DrawClippedLine(picture, float(span.x), float(span.y), float(span.x + span.length), float(span.y));
+}
+
+// --- Image draws -----------------------------------------------------------------------------
+
+void Graphics::ApplyImageState(KGraphic* picture) {
+    if (colorizeImages)
+        picture->setBlitColor(color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f,
+                              color.alpha / 255.0f);
+    else
+        picture->setBlitColor(1, 1, 1, 1);
+    picture->setBlendMode(int32_t(drawMode));
+    picture->setTextureFiltering(linearFilter);
+}
+
+void Graphics::BlitMatrix(KGraphic* picture, const Matrix3& matrix, float sx, float sy, float w, float h,
+                          float x, float y) {
+    x += translateX;
+    y += translateY;
+    ApplyImageState(picture);
+    const float* m = matrix.m;
+    const float hw = w / 2, hh = h / 2;
+    const float cx[4] = {-hw, hw, hw, -hw};
+    const float cy[4] = {-hh, -hh, hh, hh};
+    float d[8];
+    for (int i = 0; i < 4; i++) {
+        d[2 * i] = m[0] * cx[i] + m[1] * cy[i] + m[2] + x;
+        d[2 * i + 1] = m[3] * cx[i] + m[4] * cy[i] + m[5] + y;
+    }
+    picture->blitQuadToQuad(sx, sy, sx + w, sy, sx + w, sy + h, sx, sy + h, d[0], d[1], d[2], d[3], d[4],
+                            d[5], d[6], d[7]);
+}
+
+void Graphics::DrawImageMatrixRect(PineImage* image, const Matrix3& matrix, const Rect& src, const Rect&,
+                                   float x, float y) {
+    KGraphic* picture = PictureOf(image);
+    if (!picture)
+        return;
+    PrepareForDraw();
+    Rect s = src;
+    if (image->GetWrapMode() == 0) {
+        if (s.x + s.width > image->GetWidth())
+            s.width = image->GetWidth() - s.x;
+        if (s.y + s.height > image->GetHeight())
+            s.height = image->GetHeight() - s.y;
+    }
+    if (s.width < 1 || s.height < 1)
+        return;
+    BlitMatrix(picture, matrix, float(s.x), float(s.y), float(s.width), float(s.height), x, y);
+}
+
+void Graphics::DrawImageMatrixRectF(PineImage* image, const Matrix3& matrix, const RectF& src, const RectF&,
+                                    float x, float y) {
+    KGraphic* picture = PictureOf(image);
+    if (!picture)
+        return;
+    PrepareForDraw();
+    RectF s = src;
+    if (image->GetWrapMode() == 0) {
+        if (s.x + s.width > float(image->GetWidth()))
+            s.width = float(image->GetWidth()) - s.x;
+        if (s.y + s.height > float(image->GetHeight()))
+            s.height = float(image->GetHeight()) - s.y;
+    }
+    if (!(s.width > 0) || !(s.height > 0))
+        return;
+    BlitMatrix(picture, matrix, s.x, s.y, s.width, s.height, x, y);
+}
+
+void Graphics::DrawImageMatrixSrc(PineImage* image, const Matrix3& matrix, const Rect& src, float x,
+                                  float y) {
+    DrawImageMatrixRect(image, matrix, src, src, x, y);
+}
+
+void Graphics::DrawImageMatrix(PineImage* image, const Matrix3& matrix, float x, float y) {
+    if (!image)
+        return;
+    Rect whole = WholeImage(image);
+    DrawImageMatrixRect(image, matrix, whole, whole, x, y);
+}
+
+void Graphics::DrawImageMatrixSrcF(PineImage* image, const Matrix3& matrix, const RectF& src, float x,
+                                   float y) {
+    DrawImageMatrixRectF(image, matrix, src, src, x, y);
+}
+
+void Graphics::DrawImageFSrc(PineImage* image, float x, float y, const Rect& src) {
+    if (!image)
+        return;
+    Transform t;
+    t.Translate(float(src.width) * 0.5f, float(src.height) * 0.5f);
+    DrawImageMatrixSrc(image, t.GetMatrix(), src, x, y);
+}
+
+void Graphics::DrawImageSrc(PineImage* image, int x, int y, const Rect& src) {
+    DrawImageFSrc(image, float(x), float(y), src);
+}
+
+void Graphics::DrawImage(PineImage* image, int x, int y) {
+    if (!image)
+        return;
+    DrawImageFSrc(image, float(x), float(y), WholeImage(image));
+}
+
+void Graphics::DrawImageF(PineImage* image, float x, float y) {
+    if (!image)
+        return;
+    DrawImageFSrc(image, x, y, WholeImage(image));
+}
+
+void Graphics::DrawImageFSrcF(PineImage* image, float x, float y, const RectF& src) {
+    if (!image)
+        return;
+    Transform t;
+    t.Translate(src.width * 0.5f, src.height * 0.5f);
+    DrawImageMatrixSrcF(image, t.GetMatrix(), src, x, y);
+}
+
+void Graphics::DrawImageStretchedSrc(PineImage* image, const Rect& dest, const Rect& src) {
+    if (!image)
+        return;
+    Transform t;
+    if (dest.width != src.width || dest.height != src.height)
+        t.Scale(float(dest.width) / float(src.width), float(dest.height) / float(src.height));
+    t.Translate(float(dest.width) * 0.5f, float(dest.height) * 0.5f);
+    DrawImageMatrixRect(image, t.GetMatrix(), src, dest, float(dest.x), float(dest.y));
+}
+
+void Graphics::DrawImageStretched(PineImage* image, int x, int y, int width, int height) {
+    if (!image)
+        return;
+    DrawImageStretchedSrc(image, Rect(x, y, width, height), WholeImage(image));
+}
+
+void Graphics::DrawImageMirrorStretched(PineImage* image, const Rect& dest, const Rect& src, bool mirror) {
+    if (!mirror) {
+        DrawImageStretchedSrc(image, dest, src);
+        return;
+    }
+    if (!image)
+        return;
+    Transform t;
+    t.Scale(-1, 1);
+    if (dest.width != src.width || dest.height != src.height)
+        t.Scale(float(dest.width) / float(src.width), float(dest.height) / float(src.height));
+    t.Translate(float(dest.width / 2), float(dest.height / 2));
+    DrawImageMatrixRect(image, t.GetMatrix(), src, dest, float(dest.x), float(dest.y));
+}
+
+void Graphics::DrawImageMirror(PineImage* image, int x, int y, bool mirror) {
+    if (!image)
+        return;
+    DrawImageMirrorStretched(image, Rect(x, y, image->GetWidth(), image->GetHeight()), WholeImage(image),
+                             mirror);
+}
+
+void Graphics::DrawImageMirrorSrc(PineImage* image, int x, int y, const Rect& src, bool mirror) {
+    if (!image)
+        return;
+    DrawImageMirrorStretched(image, Rect(x, y, image->GetWidth(), image->GetHeight()), src, mirror);
+}
+
+void Graphics::DrawImageRotatedCenterF(PineImage* image, float x, float y, float angle, float centerX,
+                                       float centerY, const Rect* src) {
+    if (!image)
+        return;
+    Rect s = src ? *src : WholeImage(image);
+    Transform t;
+    t.Translate(centerX, centerY);
+    t.RotateDeg(angle);
+    t.Translate(-centerX, -centerY);
+    t.Translate(float(s.width / 2), float(s.height / 2));
+    DrawImageMatrixSrc(image, t.GetMatrix(), s, x, y);
+}
+
+void Graphics::DrawImageRotatedCenter(PineImage* image, int x, int y, float angle, int centerX, int centerY,
+                                      const Rect* src) {
+    DrawImageRotatedCenterF(image, float(x), float(y), angle, float(centerX), float(centerY), src);
+}
+
+void Graphics::DrawImageRotatedF(PineImage* image, float x, float y, float angle, const Rect* src) {
+    if (!image)
+        return;
+    Rect s = src ? *src : WholeImage(image);
+    DrawImageRotatedCenterF(image, x, y, angle, float(s.width) * 0.5f, float(s.height) * 0.5f, &s);
+}
+
+void Graphics::DrawImageRotated(PineImage* image, int x, int y, float angle, const Rect* src) {
+    DrawImageRotatedF(image, float(x), float(y), angle, src);
+}
+
+void Graphics::DrawImageTransformSrc(PineImage* image, const Transform& transform, const Rect& src, float x,
+                                     float y) {
+    Transform copy = transform;
+    DrawImageMatrixSrc(image, copy.GetMatrix(), src, x, y);
+}
+
+void Graphics::DrawImageTransform(PineImage* image, const Transform& transform, float x, float y) {
+    if (!image)
+        return;
+    DrawImageTransformSrc(image, transform, WholeImage(image), x, y);
+}
+
+// --- Cels --------------------------------------------------------------------------------------
+
+void Graphics::DrawImageCel(PineImage* image, int x, int y, int cel) {
+    DrawImageCelF(image, float(x), float(y), cel);
+}
+
+void Graphics::DrawImageCelF(PineImage* image, float x, float y, int cel) {
+    if (!image || cel < 0)
+        return;
+    int column, row;
+    SplitCel(image, cel, &column, &row);
+    DrawImageFSrc(image, x, y, image->GetCelRect(column, row));
+}
+
+void Graphics::DrawImageCelColRow(PineImage* image, int x, int y, int column, int row) {
+    if (!image)
+        return;
+    DrawImageFSrc(image, float(x), float(y), image->GetCelRect(column, row));
+}
+
+void Graphics::DrawImageCelStretchedColRow(PineImage* image, const Rect& dest, int column, int row) {
+    if (!image)
+        return;
+    DrawImageStretchedSrc(image, dest, image->GetCelRect(column, row));
+}
+
+void Graphics::DrawImageCelStretched(PineImage* image, const Rect& dest, int cel) {
+    if (!image || cel < 0)
+        return;
+    DrawImageCelStretchedColRow(image, dest, cel % Columns(image), cel / Columns(image));
+}
+
+void Graphics::DrawImageCelSrc(PineImage* image, const Rect& dest, const Rect& src, int column, int row) {
+    if (!image || column < 0 || row < 0 || column >= Columns(image) || row >= Rows(image))
+        return;
+    Rect s(column * (image->GetWidth() / Columns(image)) + src.x,
+           row * (image->GetHeight() / Rows(image)) + src.y, src.width, src.height);
+    DrawImageStretchedSrc(image, dest, s);
+}
+
+void Graphics::DrawImageAnim(PineImage* image, int x, int y, int timeMs) {
+    if (!image)
+        return;
+    DrawImageFSrc(image, float(x), float(y), image->GetAnimCelRect(timeMs));
+}
+
+void Graphics::DrawImageCelTransform(PineImage* image, const Transform& transform, float x, float y,
+                                     int timeMs) {
+    if (!image)
+        return;
+    int column, row;
+    SplitCel(image, image->GetAnimCel(timeMs), &column, &row);
+    DrawImageCelTransformRowCol(image, transform, row, column, x, y);
+}
+
+void Graphics::DrawImageCelTransformRowCol(PineImage* image, const Transform& transform, int row, int column,
+                                           float x, float y) {
+    if (!image || row < 0 || column < 0 || row >= Rows(image) || column >= Columns(image))
+        return;
+    int celWidth = image->GetWidth() / Columns(image);
+    int celHeight = image->GetHeight() / Rows(image);
+    if (celWidth % 2 != 0)
+        x += 0.5f;
+    if (celHeight % 2 != 0)
+        y += 0.5f;
+    DrawImageTransformSrc(image, transform, Rect(column * celWidth, row * celHeight, celWidth, celHeight), x,
+                          y);
+}
+
+// --- Boxes and triangles ---------------------------------------------------------------------
+
+void Graphics::DrawImageBoxSrc(const Rect& src, const Rect& dest, PineImage* image) {
+    if (src.width <= 0 || src.height <= 0 || !image)
+        return;
+    PrepareForDraw();
+    const float cw = float(src.width) / 3, ch = float(src.height) / 3;
+    const float dx[4] = {float(dest.x), dest.x + cw, dest.x + dest.width - cw, float(dest.x + dest.width)};
+    const float dy[4] = {float(dest.y), dest.y + ch, dest.y + dest.height - ch, float(dest.y + dest.height)};
+    // Texture coordinates over the whole image, as the triangle draw reads them, so a box from
+    // any cel of a grid shows that cel.
+    const float iw = float(std::max(image->GetWidth(), 1)), ih = float(std::max(image->GetHeight(), 1));
+    const float su[4] = {src.x / iw, (src.x + cw) / iw, (src.x + src.width - cw) / iw,
+                         (src.x + src.width) / iw};
+    const float sv[4] = {src.y / ih, (src.y + ch) / ih, (src.y + src.height - ch) / ih,
+                         (src.y + src.height) / ih};
+    PineTriVertex triangles[54];
+    int n = 0;
+    auto vertex = [](float x, float y, float u, float v) { return PineTriVertex{x, y, u, v, 0xFFFFFFFF}; };
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) {
+            PineTriVertex tl = vertex(dx[c], dy[r], su[c], sv[r]);
+            PineTriVertex tr = vertex(dx[c + 1], dy[r], su[c + 1], sv[r]);
+            PineTriVertex bl = vertex(dx[c], dy[r + 1], su[c], sv[r + 1]);
+            PineTriVertex br = vertex(dx[c + 1], dy[r + 1], su[c + 1], sv[r + 1]);
+            triangles[n++] = tl, triangles[n++] = tr, triangles[n++] = bl;
+            triangles[n++] = bl, triangles[n++] = tr, triangles[n++] = br;
+        }
+    DrawTrianglesTex(image, triangles, 18);
+}
+
+void Graphics::DrawImageBox(const Rect& dest, PineImage* image) {
+    if (!image)
+        return;
+    DrawImageBoxSrc(Rect(0, 0, image->GetCelWidth(), image->GetCelHeight()), dest, image);
+}
+
+void Graphics::TriangleToEngine(KGraphic* picture, const PineTriVertex* v, const float* rgb) {
+    const float w = picture->getWidth(), h = picture->getHeight();
+    const float tu[3] = {v[0].u * w, v[1].u * w, v[2].u * w};
+    const float tv[3] = {v[0].v * h, v[1].v * h, v[2].v * h};
+    const float x[3] = {v[0].x + translateX, v[1].x + translateX, v[2].x + translateX};
+    const float y[3] = {v[0].y + translateY, v[1].y + translateY, v[2].y + translateY};
+    if (picture->hasMultipleSplices()) {
+        picture->blitQuadToQuad(tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], tu[2], tv[2], x[0], y[0], x[1],
+                                y[1], x[2], y[2], x[2], y[2]);
+        return;
+    }
+    if (!batch)
+        return;
+    batch->blitPerspectiveTriangleColored(tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], x[0], y[0], 0, 1, rgb[0],
+                                          rgb[1], rgb[2], x[1], y[1], 0, 1, rgb[3], rgb[4], rgb[5], x[2],
+                                          y[2], 0, 1, rgb[6], rgb[7], rgb[8]);
+}
+
+namespace {
+
+void VertexRgb(const PineTriVertex* v, float* rgb) {
+    for (int i = 0; i < 3; i++) {
+        rgb[3 * i] = float((v[i].color >> 16) & 0xFF) / 255.0f;
+        rgb[3 * i + 1] = float((v[i].color >> 8) & 0xFF) / 255.0f;
+        rgb[3 * i + 2] = float(v[i].color & 0xFF) / 255.0f;
+    }
+}
+
+} // namespace
+
+void Graphics::DrawTriangleTex(PineImage* image, const PineTriVertex& v1, const PineTriVertex& v2,
+                               const PineTriVertex& v3) {
+    if (!image)
+        return;
+    PrepareForDraw();
     KGraphic* picture = image->GetKGraphic();
     if (!picture)
         return;
-    if (!batch) {
-        batch = KRendererFactory::createBatch();
-        if (!batch)
-            return;
-        batch->allocateVertexBuffer(500, K_BATCH_DYNTL);
-    }
+    ApplyImageState(picture);
+    const PineTriVertex v[3] = {v1, v2, v3};
+    float rgb[9];
+    VertexRgb(v, rgb);
+    if (batch)
+        batch->beginBatch(picture);
+    TriangleToEngine(picture, v, rgb);
+    if (batch)
+        batch->endBatch();
+}
+
+void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* triangles, int count) {
+    if (!image || !triangles)
+        return;
+    PrepareForDraw();
+    KGraphic* picture = image->GetKGraphic();
+    if (!picture)
+        return;
     float base[4] = {1, 1, 1, 1};
     if (colorizeImages) {
-        base[0] = float(color.red) / 255.0f;
-        base[1] = float(color.green) / 255.0f;
-        base[2] = float(color.blue) / 255.0f;
-        base[3] = float(color.alpha) / 255.0f;
+        base[0] = color.red / 255.0f, base[1] = color.green / 255.0f;
+        base[2] = color.blue / 255.0f, base[3] = color.alpha / 255.0f;
     }
     picture->setBlendMode(int32_t(drawMode));
     picture->setTextureFiltering(linearFilter);
-    const float width = float(image->GetWidth()), height = float(image->GetHeight());
-    batch->beginBatch(picture);
-    for (int t = 0; t < triangleCount; ++t) {
-        const PineTriVertex* v = vertices + size_t(t) * 3;
+    if (batch)
+        batch->beginBatch(picture);
+    for (int i = 0; i < count; i++) {
+        const PineTriVertex* v = triangles + 3 * i;
         if ((v[0].color >> 24) == 0 && (v[1].color >> 24) == 0 && (v[2].color >> 24) == 0)
             continue;
-        float rgb[3][3];
-        for (int k = 0; k < 3; ++k) {
-            rgb[k][0] = float((v[k].color >> 16) & 0xFF) / 255.0f;
-            rgb[k][1] = float((v[k].color >> 8) & 0xFF) / 255.0f;
-            rgb[k][2] = float(v[k].color & 0xFF) / 255.0f;
-        }
-        picture->setBlitColor(rgb[0][0] * base[0], rgb[0][1] * base[1], rgb[0][2] * base[2],
-                              float(v[0].color >> 24) / 255.0f * base[3]);
-        batch->blitPerspectiveTriangleColored(
-            v[0].u * width, v[0].v * height, v[1].u * width, v[1].v * height, v[2].u * width, v[2].v * height,
-            v[0].x + translateX, v[0].y + translateY, 0, 1, rgb[0][0], rgb[0][1], rgb[0][2],
-            v[1].x + translateX, v[1].y + translateY, 0, 1, rgb[1][0], rgb[1][1], rgb[1][2],
-            v[2].x + translateX, v[2].y + translateY, 0, 1, rgb[2][0], rgb[2][1], rgb[2][2]);
+        const uint32_t c = v[0].color;
+        picture->setBlitColor(float((c >> 16) & 0xFF) / 255.0f * base[0],
+                              float((c >> 8) & 0xFF) / 255.0f * base[1], float(c & 0xFF) / 255.0f * base[2],
+                              float(c >> 24) / 255.0f * base[3]);
+        float rgb[9];
+        VertexRgb(v, rgb);
+        TriangleToEngine(picture, v, rgb);
     }
-    batch->endBatch();
+    if (batch)
+        batch->endBatch();
+}
+
+void Graphics::DrawImageSkewed(PineImage* image, float x, float y, float shift, float pivot) {
+    if (!image)
+        return;
+    const float cw = float(image->GetCelWidth()), ch = float(image->GetCelHeight());
+    float top = shift, bottom;
+    if (pivot == 0) {
+        top = 0;
+        bottom = -shift * ch;
+    } else {
+        bottom = -shift * (ch - pivot) / pivot;
+    }
+    const float v1 = ch / float(std::max(image->GetHeight(), 1));
+    const PineTriVertex tl{x + top, y, 0, 0, 0xFFFFFFFF};
+    const PineTriVertex tr{x + cw + top, y, 1, 0, 0xFFFFFFFF};
+    const PineTriVertex bl{x + bottom, y + ch, 0, v1, 0xFFFFFFFF};
+    const PineTriVertex br{x + cw + bottom, y + ch, 1, v1, 0xFFFFFFFF};
+    const PineTriVertex triangles[6] = {tl, tr, bl, bl, br, tr};
+    DrawTrianglesTex(image, triangles, 2);
+}
+
+void Graphics::DrawImageWithMask(PineImage* image, PineImage* mask, int x, int y) {
+    KGraphic* picture = PictureOf(image);
+    KGraphic* maskPicture = PictureOf(mask);
+    if (!picture || !maskPicture)
+        return;
+    PrepareForDraw();
+    const int width = image->GetWidth(), height = image->GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    picture->setBlitColor(1, 1, 1, 1);
+    picture->setBlendMode(int32_t(drawMode));
+    picture->setTextureFiltering(linearFilter);
+    maskPicture->setTextureFiltering(linearFilter);
+    const float left = float(x) + translateX, top = float(y) + translateY;
+    picture->stretchRectWithMask(0, 0, float(width), float(height), maskPicture, 0, 0,
+                                 float(mask->GetWidth()), float(mask->GetHeight()), left, top,
+                                 left + float(width), top + float(height), false, false);
 }
 
 } // namespace Pine

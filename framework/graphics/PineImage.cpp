@@ -6,6 +6,7 @@
 #include "engine/system/KMiscTools.h"
 #include "engine/system/KRendererFactory.h"
 #include "framework/app/PineAppBase.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/util/Utils.h"
 
 #include <cstring>
@@ -110,6 +111,8 @@ PineImage::PineImage(bool splice) : PineImage(splice, KRendererFactory::createGr
 PineImage::PineImage(bool splice, KGraphic* picture) : splice(splice), picture(picture) {}
 
 PineImage::~PineImage() {
+    // A pass still open on this image must not outlive it.
+    Graphics::ForgetImage(this);
     delete picture;
 }
 
