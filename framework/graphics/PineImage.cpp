@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/util/Utils.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -186,6 +187,11 @@ PineImage* PineImage::CreateCopy(bool copySplice) {
 
 PineImage* PineImage::CreateDoubleHeightCopy() {
     PineImage* copy = new PineImage(width > 512 || height > 512);
+    if (int64_t(height) * 2 > INT32_MAX) {
+        KMiscTools::logMessage(
+            "Pine::PineImage::CreateDoubleHeightCopy : ERROR : %d x %d is too high to double", width, height);
+        return copy;
+    }
     copy->Create(width, height * 2);
     uint32_t* pixels = GetBits();
     if (!pixels)
