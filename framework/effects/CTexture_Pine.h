@@ -13,8 +13,8 @@ class CGraphics_Pine;
 // A particle texture kept as a framework image.
 class CTexture_Pine : public PyroGraphics::ITexture {
   public:
-    // Copies the bitmap's 0xAARRGGBB pixels into a new image, red and blue swapped into the
-    // engine's order.
+    // Copies the bitmap's pixels (bytes red, green, blue, alpha) into a new image, red and blue
+    // swapped into the image's 0xAARRGGBB words.
     CTexture_Pine(CGraphics_Pine* device, const PyroGraphics::CBitmap& bitmap);
     ~CTexture_Pine() override;
     CTexture_Pine(const CTexture_Pine&) = delete;

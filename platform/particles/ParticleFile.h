@@ -12,7 +12,7 @@ namespace platform {
 // The parsed effect and its textures, shared by a file and the emitters made from it.
 struct ParticleFileData {
     struct Pixels {
-        std::vector<uint8_t> bytes; // 0xAARRGGBB words
+        std::vector<uint8_t> bytes; // red, green, blue, alpha
         uint32_t width = 0;
         uint32_t height = 0;
     };

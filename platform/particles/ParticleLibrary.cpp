@@ -53,9 +53,6 @@ PyroParticles::IPyroFile* ParticleLibrary::LoadPyroFile(PyroParticles::IPyroFile
         if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide ||
             rgba.size() != size_t(width) * size_t(height) * 4)
             throw PyroParticles::CPyroException(": texture '" + texture.path + "' has an unusable size");
-        // The device takes 0xAARRGGBB words: blue first in memory.
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            std::swap(rgba[i], rgba[i + 2]);
         pixels.bytes = std::move(rgba);
         pixels.width = uint32_t(width);
         pixels.height = uint32_t(height);

@@ -49,7 +49,8 @@ class IBitmap {
     virtual ~IBitmap() = default;
 };
 
-// A device's view of the pixels the library hands over: 32-bit words 0xAARRGGBB, rows top first.
+// A device's view of the pixels the library hands over: bytes red, green, blue, alpha, rows top
+// first.
 class CBitmap : public IBitmap {
   public:
     CBitmap(uint8_t* pixels, uint32_t width, uint32_t height, uint32_t pitch)

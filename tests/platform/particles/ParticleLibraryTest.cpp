@@ -170,10 +170,10 @@ TEST_F(ParticleFixture, QuadsMatchTheDeviceLayoutAndBlend) {
     EXPECT_EQ(device.calls.back().additive, 1);
     ASSERT_EQ(device.textures.size(), 1u);
     EXPECT_EQ(device.calls.back().texture, device.textures[0]);
-    // RGBA from the reader arrives as 0xAARRGGBB words: blue first in memory.
-    EXPECT_EQ(device.textures[0]->pixels[0], 30);
+    // The reader's bytes reach the device as they are.
+    EXPECT_EQ(device.textures[0]->pixels[0], 10);
     EXPECT_EQ(device.textures[0]->pixels[1], 20);
-    EXPECT_EQ(device.textures[0]->pixels[2], 10);
+    EXPECT_EQ(device.textures[0]->pixels[2], 30);
     EXPECT_EQ(device.textures[0]->pixels[3], 40);
 
     load(effectFile("burst=\"1\"", "<life min=\"1\"/>"));
