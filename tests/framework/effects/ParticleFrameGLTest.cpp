@@ -103,6 +103,7 @@ TEST_F(ParticleFrameGL, DemoEffectsDrawLikeTheSoftwareReference) {
     window->setWorldView(0, 0, 0, 1, true);
     ParticleApp app;
     KeepingGraphics graphics;
+    graphics.SetLinearFilter(false); // the painting samples the nearest texel
     const struct {
         const char* name;
         float x, y;
