@@ -6,7 +6,11 @@
 #include "engine/system/KRendererFactory.h"
 #include "engine/window/KWindow.h"
 #include "framework/app/PineAppBase.h"
+#include "framework/graphics/PineFont.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/util/Utils.h"
+#include "engine/text/KTextFace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -837,6 +841,343 @@ void Graphics::DrawImageWithMask(PineImage* image, PineImage* mask, int x, int y
     picture->stretchRectWithMask(0, 0, float(width), float(height), maskPicture, 0, 0,
                                  float(mask->GetWidth()), float(mask->GetHeight()), left, top,
                                  left + float(width), top + float(height), false, false);
+}
+
+// --- Text --------------------------------------------------------------------------------------
+
+namespace {
+
+// An embedded image by resource id; an unknown id is logged and gives none.
+SharedItemRef<PineImage> EmbeddedImage(const std::wstring& id) {
+    ResourceManager* resources = gApp ? gApp->GetResourceManager() : nullptr;
+    if (!resources)
+        return SharedItemRef<PineImage>();
+    try {
+        return resources->GetImageThrow(id);
+    } catch (const ResourceManagerException& error) {
+        KMiscTools::logMessage("Pine::Graphics::DrawStringWithImages: WARNING : %s", error.what());
+        return SharedItemRef<PineImage>();
+    }
+}
+
+// The text in the encoding the face lays out multi-line text in, terminated.
+std::string EncodeForFace(KTextFace* face, const std::wstring& text) {
+    std::string bytes;
+    switch (face->getEncoding()) {
+    case K_UTF16: {
+        std::u16string units = PineFont::ToUtf16(text);
+        bytes.assign(reinterpret_cast<const char*>(units.c_str()), (units.size() + 1) * sizeof(char16_t));
+        break;
+    }
+    case K_UTF8:
+        bytes = NarrowString(text);
+        break;
+    default:
+        for (wchar_t c : text)
+            bytes.push_back(c < 256 ? char(c) : '?');
+        break;
+    }
+    bytes.push_back('\0');
+    return bytes;
+}
+
+// The width of plain text as the face measures it.
+int FaceWidth(PineFont* font, const std::wstring& text) {
+    KTextFace* face = font->GetTextFace();
+    if (!face)
+        return -1;
+    std::u16string units = PineFont::ToUtf16(text);
+    return int(face->getStringWidth(reinterpret_cast<const char*>(units.c_str()), 0, 1, K_UTF16));
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    return 0;
+}
+
+} // namespace
+
+void Graphics::ApplyFaceState() {
+    KTextFace* face = font ? font->GetTextFace() : nullptr;
+    if (!face)
+        return;
+    face->setColor(color.red / 255.0f, color.green / 255.0f, color.blue / 255.0f, color.alpha / 255.0f);
+    face->setBlendMode(int32_t(drawMode));
+}
+
+Color Graphics::ColorCode(const std::wstring& text, size_t pos, int oldColor) const {
+    Color result(0, 0, 0, color.alpha);
+    if (text.compare(pos + 1, 6, L"oldclr") == 0) {
+        Color old(oldColor);
+        result.red = old.red, result.green = old.green, result.blue = old.blue;
+    } else if (text[pos + 1] != L'o') {
+        int digits[6];
+        for (int k = 0; k < 6; k++)
+            digits[k] = HexDigit(text[pos + 1 + size_t(k)]);
+        result.red = digits[0] * 16 + digits[1];
+        result.green = digits[2] * 16 + digits[3];
+        result.blue = digits[4] * 16 + digits[5];
+    }
+    return result;
+}
+
+int Graphics::DrawString(const std::wstring& text, int x, int y) {
+    if (!font)
+        return 0;
+    KTextFace* face = font->GetTextFace();
+    if (text.empty() || !face)
+        return 0;
+    PrepareForDraw();
+    ApplyFaceState();
+    int width = font->StringWidth(text);
+    if (font->GetHeight() <= 0 || width <= 0)
+        return 0;
+    std::u16string units = PineFont::ToUtf16(text);
+    face->drawStringF(reinterpret_cast<const char*>(units.c_str()), float(x) + translateX,
+                      float(y) + translateY, 0, 1, K_UTF16);
+    return width;
+}
+
+void Graphics::DrawStringWithImages(const std::wstring& text, int x, int y) {
+    if (!font)
+        return;
+    std::wstring segment;
+    int advance = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != L'|') {
+            segment.push_back(text[i]);
+            continue;
+        }
+        if (!segment.empty()) {
+            DrawString(segment, x + advance, y);
+            advance += FaceWidth(font, segment);
+            segment.clear();
+        }
+        size_t close = text.find(L'|', i + 1);
+        std::wstring id =
+            text.substr(i + 1, close == std::wstring::npos ? std::wstring::npos : close - i - 1);
+        SharedItemRef<PineImage> image = EmbeddedImage(id);
+        if (image) {
+            DrawImage(image.GetObject(), x + advance, y + (font->GetHeight() - image->GetHeight()) / 2);
+            advance += image->GetWidth();
+        }
+        if (close == std::wstring::npos)
+            return;
+        i = close;
+    }
+    DrawString(segment, x + advance, y);
+}
+
+int Graphics::DrawStringJustified(const std::wstring& text, int x, int y, int width, int justification,
+                                  bool draw, int first, int length, int oldColor) {
+    if (!font)
+        return 0;
+    PrepareForDraw();
+    if (oldColor == -1)
+        oldColor = color.ToInt();
+    if (draw && (justification == 0 || justification == 1)) {
+        int measured = DrawStringJustified(text, x, y, width, -1, false, first, length, oldColor);
+        x += justification == 0 ? (width - measured) / 2 : width - measured;
+    }
+    const int size = int(text.size());
+    first = std::clamp(first, 0, size);
+    int end = first + length;
+    if (length < 0 || end > size)
+        end = size;
+    std::wstring segment;
+    int advance = 0;
+    for (int i = first; i < end;) {
+        wchar_t c = text[size_t(i)];
+        if (c != L'^' || !colorCodes) {
+            segment.push_back(c);
+            i++;
+        } else if (i + 1 < end && text[size_t(i) + 1] == L'^') {
+            segment.push_back(L'^');
+            i += 2;
+        } else {
+            if (i > end - 8)
+                break;
+            Color code = ColorCode(text, size_t(i), oldColor);
+            if (draw) {
+                DrawStringWithImages(segment, x + advance, y);
+                color = code;
+            }
+            advance += font->StringWidth(segment);
+            segment.clear();
+            i += 8;
+        }
+    }
+    if (draw)
+        DrawStringWithImages(segment, x + advance, y);
+    return advance + font->StringWidth(segment);
+}
+
+int Graphics::DrawColorCodedString(const std::wstring& text, int x, int y, int oldColor) {
+    if (!font)
+        return 0;
+    PrepareForDraw();
+    bool saved = colorCodes;
+    colorCodes = true;
+    int width = DrawStringJustified(text, x, y, -1, -1, true, 0, -1, oldColor);
+    colorCodes = saved;
+    return width;
+}
+
+void Graphics::DrawStringBoxed(const std::wstring& text, int x, int y) {
+    KTextFace* face = font ? font->GetTextFace() : nullptr;
+    if (!face || text.empty())
+        return;
+    PrepareForDraw();
+    ApplyFaceState();
+    std::u16string units = PineFont::ToUtf16(text);
+    face->drawStringClippedF(reinterpret_cast<const char*>(units.c_str()), float(x) + translateX,
+                             float(y) + translateY, float(x + int(translateX) + font->StringWidth(text)),
+                             float(y + int(translateY) + font->GetAscent()), 0, 0, 0, -1, nullptr, nullptr,
+                             K_UTF16);
+}
+
+int Graphics::DrawStringMultiline(const std::wstring& text, int x, int y, int width, int lineSpacing,
+                                  int justification, bool draw) {
+    if (!font)
+        return 0;
+    PrepareForDraw();
+    KTextFace* face = font->GetTextFace();
+    if (!face)
+        return 0;
+    const float savedSpacing = face->getLineSpacing();
+    face->setLineSpacing(float(lineSpacing == -1 ? font->GetAscent() : lineSpacing));
+    ApplyFaceState();
+    std::string bytes = EncodeForFace(face, text);
+    KTextMultilineParams params;
+    params.text = bytes.c_str();
+    params.x1 = x;
+    params.x2 = x + width;
+    params.y = y;
+    params.style = justification == 1 ? K_TEXT_RIGHT : justification == 0 ? K_TEXT_CENTER : K_TEXT_LEFT;
+    params.spacing = 0;
+    params.lineHeight = -1;
+    int height = face->getMultilineHeight(params);
+    if (draw) {
+        params.x1 = x + int(translateX);
+        params.x2 = x + width + int(translateX);
+        params.y = y + int(translateY);
+        face->drawMultiline(params);
+    }
+    face->setLineSpacing(savedSpacing);
+    return height + font->GetAscent();
+}
+
+int Graphics::GetMultilineHeight(const std::wstring& text, int width, int lineSpacing, int justification) {
+    if (!font)
+        return 0;
+    return DrawStringMultiline(text, 0, 0, width, lineSpacing, justification, false);
+}
+
+int Graphics::GetMultilineHeightR(const std::wstring& text, const Rect& rect, int lineSpacing,
+                                  int justification) {
+    if (!font)
+        return 0;
+    return DrawStringMultiline(text, rect.x, rect.y, rect.width, lineSpacing, justification, false);
+}
+
+int Graphics::DrawStringWordWrapped(const Rect& rect, const std::wstring& text, int lineSpacing,
+                                    int justification, bool draw) {
+    if (!font)
+        return 0;
+    const Color saved = color;
+    int oldColor = color.ToInt();
+    // -1 would read as "the colour at the start" further down.
+    if ((unsigned(oldColor) >> 24) == 0xFF)
+        oldColor &= 0x00FFFFFF;
+    int lineOffset = font->GetAscent() - font->GetLeading();
+    if (lineSpacing == -1)
+        lineSpacing = font->GetLineHeight();
+
+    const size_t size = text.size();
+    size_t lineStart = 0, i = 0;
+    int lineWidth = 0;
+    size_t breakAt = std::wstring::npos;
+    bool lastWasNewline = false;
+    bool stopped = false;
+    auto drawLine = [&](size_t start, size_t count) {
+        count = std::min(count, size - start);
+        if (count < 1)
+            return 0;
+        return DrawStringJustified(text, rect.x, rect.y + lineOffset, rect.width, justification, draw,
+                                   int(start), int(count), oldColor);
+    };
+    while (i < size && !stopped) {
+        wchar_t c = text[i];
+        wchar_t measured = c;
+        lastWasNewline = false;
+        if (c == L'^' && colorCodes && i + 1 < size) {
+            if (text[i + 1] != L'^') {
+                i += 8;
+                continue;
+            }
+            i++;
+        } else if (c == L' ') {
+            breakAt = i;
+        } else if (c == L'\n') {
+            lineWidth = rect.width + 1;
+            breakAt = i;
+            lastWasNewline = true;
+        } else if (c == L'|') {
+            size_t close = text.find(L'|', i + 1);
+            std::wstring id =
+                text.substr(i + 1, close == std::wstring::npos ? std::wstring::npos : close - i - 1);
+            if (SharedItemRef<PineImage> image = EmbeddedImage(id))
+                lineWidth += image->GetWidth();
+            i = close == std::wstring::npos ? size : close + 1;
+            continue;
+        }
+        lineWidth += font->CharWidth(measured);
+        if (lineWidth <= rect.width) {
+            i++;
+            continue;
+        }
+        if (breakAt == std::wstring::npos) {
+            size_t end = i == lineStart ? i + 1 : i;
+            if (drawLine(lineStart, end - lineStart) < 0)
+                stopped = true;
+            lineStart = end;
+        } else {
+            int top = rect.y + int(translateY) + lineOffset;
+            if (top >= clip.y && top < clip.y + clip.height + lineSpacing)
+                drawLine(lineStart, breakAt - lineStart);
+            lineStart = breakAt + 1;
+            if (text[breakAt] != L'\n')
+                while (lineStart < size && text[lineStart] == L' ')
+                    lineStart++;
+        }
+        lineOffset += lineSpacing;
+        lineWidth = 0;
+        breakAt = std::wstring::npos;
+        i = lineStart;
+    }
+    if (!stopped) {
+        if (lineStart < size) {
+            if (drawLine(lineStart, size - lineStart) >= 0)
+                lineOffset += lineSpacing;
+        } else if (lastWasNewline) {
+            lineOffset += lineSpacing;
+        }
+    }
+    color = saved;
+    return font->GetDescent() + lineOffset - lineSpacing;
+}
+
+int Graphics::DrawStringWrappedAt(const std::wstring& text, int x, int y, int width, int lineSpacing,
+                                  int justification) {
+    if (!font)
+        return 0;
+    Rect rect(x, y - (font->GetAscent() - font->GetLeading()), width, 0);
+    return DrawStringWordWrapped(rect, text, lineSpacing, justification, true);
 }
 
 } // namespace Pine

@@ -123,6 +123,29 @@ class Graphics : public GraphicsState {
     // Scanline fill; regions inside an odd number of edges are filled.
     virtual void PolyFill(const Point* points, int count);
 
+    // Text: wide strings in the context's font, colour and draw mode. '|id|' embeds the image of
+    // that resource id (an unknown id is logged and skipped), "^RRGGBB^" sets the colour where
+    // colour codes are honoured, '\n' breaks a line. Justification: -1 left, 0 centre, 1 right.
+    virtual int DrawString(const std::wstring& text, int x, int y);
+    virtual void DrawStringWithImages(const std::wstring& text, int x, int y);
+    // Old colour: packed 0xAARRGGBB for the "oldclr" code; -1 means the colour at the start.
+    virtual int DrawColorCodedString(const std::wstring& text, int x, int y, int oldColor = -1);
+    virtual void DrawStringBoxed(const std::wstring& text, int x, int y);
+    virtual int DrawStringWrappedAt(const std::wstring& text, int x, int y, int width, int lineSpacing = -1,
+                                    int justification = -1);
+    // The colour is left at the last code drawn.
+    virtual int DrawStringJustified(const std::wstring& text, int x, int y, int width, int justification,
+                                    bool draw = true, int first = 0, int length = -1, int oldColor = -1);
+    virtual int DrawStringMultiline(const std::wstring& text, int x, int y, int width, int lineSpacing = -1,
+                                    int justification = -1, bool draw = true);
+    // The rectangle's height is not read; returns the height used.
+    virtual int DrawStringWordWrapped(const Rect& rect, const std::wstring& text, int lineSpacing = -1,
+                                      int justification = -1, bool draw = true);
+    virtual int GetMultilineHeight(const std::wstring& text, int width, int lineSpacing = -1,
+                                   int justification = -1);
+    virtual int GetMultilineHeightR(const std::wstring& text, const Rect& rect, int lineSpacing = -1,
+                                    int justification = -1);
+
     virtual void DrawImageStretched(PineImage* image, int x, int y, int width, int height);
     virtual void DrawImageStretchedSrc(PineImage* image, const Rect& dest, const Rect& src);
     virtual void DrawImageSrc(PineImage* image, int x, int y, const Rect& src);
@@ -181,6 +204,9 @@ class Graphics : public GraphicsState {
     // False when nothing of the line is left inside the clip rectangle.
     bool ClipLine(float& x1, float& y1, float& x2, float& y2) const;
 
+    // The colour of the 8-character code starting at the '^' at pos; keeps the current alpha.
+    Color ColorCode(const std::wstring& text, size_t pos, int oldColor) const;
+
   protected:
     // A horizontal run of pixels that PolyFill fills, in target coordinates.
     struct Span {
@@ -200,6 +226,7 @@ class Graphics : public GraphicsState {
                     float y);
     void TriangleToEngine(KGraphic* picture, const PineTriVertex* v, const float* rgb);
     void DrawClippedLine(KGraphic* picture, float x1, float y1, float x2, float y2);
+    void ApplyFaceState();
 
     std::list<GraphicsState> savedStates;
     KBatch* batch = nullptr;

@@ -320,8 +320,14 @@ int PineFont::EmbeddedImageWidth(const std::wstring& id) {
     ResourceManager* resources = gApp ? gApp->GetResourceManager() : nullptr;
     if (!resources)
         return 0;
-    SharedItemRef<PineImage> image = resources->GetImageThrow(id);
-    return image ? image->GetWidth() : 0;
+    // A typo in a string table must not end the game: the image is left out.
+    try {
+        SharedItemRef<PineImage> image = resources->GetImageThrow(id);
+        return image ? image->GetWidth() : 0;
+    } catch (const ResourceManagerException& error) {
+        KMiscTools::logMessage("Pine::PineFont::StringWidth: WARNING : %s", error.what());
+        return 0;
+    }
 }
 
 int PineFont::StringWidth(const std::wstring& text) {

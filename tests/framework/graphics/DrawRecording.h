@@ -208,6 +208,8 @@ class RecordingGraphics : public Pine::Graphics {
 class TestApp : public Pine::PineAppBase {
   public:
     void SetWindow(KWindow* w) { window = w; }
+    void SetResourceManager(Pine::ResourceManager* manager) { resourceManager = manager; }
+    ~TestApp() override { resourceManager = nullptr; }
 };
 
 } // namespace drawtest
