@@ -121,12 +121,12 @@ TEST_F(BitmapFont, ReadsMetricsGlyphsAndPages) {
     EXPECT_GE(font.GetHeight(), 30);
     EXPECT_NE(font.GetTextFace(), nullptr);
 
-    // Colour codes are not measured; embedded images add their width; unknown ids throw.
+    // Colour codes are not measured; embedded images add their width; unknown ids are left out.
     int plain = font.StringWidth(L"AB");
     EXPECT_GT(plain, 0);
     EXPECT_EQ(font.StringWidth(L"A^FF0000^B"), plain);
     EXPECT_EQ(font.StringWidth(L"A|icon|B"), plain + 13);
-    EXPECT_THROW(font.StringWidth(L"A|unknown|B"), Pine::ResourceManagerException);
+    EXPECT_EQ(font.StringWidth(L"A|unknown|B"), plain);
 
     font.SetKerning(5);
     EXPECT_EQ(font.CharWidth(L'A'), 13);
