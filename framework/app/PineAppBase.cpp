@@ -29,6 +29,10 @@ PineAppBase::~PineAppBase() {
         gApp = nullptr;
 }
 
+bool PineAppBase::HasFocus() {
+    return true;
+}
+
 void PineAppBase::ReadCommandLineSwitches(const std::string& commandLine) {
     size_t position = 0;
     while ((position = commandLine.find('-', position)) != std::string::npos) {

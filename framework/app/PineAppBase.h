@@ -52,6 +52,8 @@ class PineAppBase {
     virtual PyroParticles::CGraphics_Pine* GetParticleDevice() { return nullptr; }
 
     virtual bool IsWindowed() const { return windowed; }
+    // True while the game window has the input focus, and while there is no window.
+    virtual bool HasFocus();
     virtual bool GetWaitForVSync() const { return waitForVSync && !vsyncBroken; }
     virtual void SetWaitForVSync(bool wait) { waitForVSync = wait; }
     virtual int GetMusicVolume() const { return musicVolume; }
