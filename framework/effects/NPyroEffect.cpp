@@ -67,11 +67,11 @@ void NPyroEffect::Stop() {
 }
 
 bool NPyroEffect::IsRunning() {
-    return running;
+    return running && !failed;
 }
 
 bool NPyroEffect::IsSpawning() {
-    return running && spawning;
+    return IsRunning() && spawning;
 }
 
 void NPyroEffect::Load() {
@@ -117,6 +117,9 @@ void NPyroEffect::Update(int elapsedMs) {
 }
 
 void NPyroEffect::Advance(float elapsedMs) {
+    // Owners may switch a failed effect on by hand (loading, then setting the flags): it ends here.
+    if (failed)
+        running = spawning = false;
     if (!loaded || !running)
         return;
     time += elapsedMs / 1000.0f;

@@ -20,9 +20,14 @@ namespace {
 }
 
 std::string where(const pugi::xml_node& node) {
-    std::string text = "<" + std::string(node.name()) + ">";
-    if (const char* name = node.attribute("name").value(); *name)
-        text += " '" + std::string(name) + "'";
+    std::string text = "<";
+    text += node.name();
+    text += '>';
+    if (const char* name = node.attribute("name").value(); *name) {
+        text += " '";
+        text += name;
+        text += '\'';
+    }
     return text;
 }
 

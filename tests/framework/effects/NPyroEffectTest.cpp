@@ -200,6 +200,12 @@ TEST_F(EffectFixture, BrokenFileFailsOnceInTheLogAndStops) {
         second.Init(name, 0, 0);
         second.Start();
         EXPECT_FALSE(second.IsRunning());
+        // Owners that load and set the flags themselves still see it finish.
+        second.Load();
+        second.running = second.spawning = true;
+        EXPECT_FALSE(second.IsRunning());
+        second.Update(10);
+        EXPECT_FALSE(second.running);
         first.Update(10);
         RecordingGraphics graphics;
         first.Draw(&graphics);
