@@ -490,16 +490,9 @@ bool KGraphicGL::fillTexture(int32_t index, uint32_t target, int32_t internalFor
 }
 
 bool KGraphicGL::uploadSingle(const uint32_t* pixels, const uint32_t* maskPixels, int32_t w, int32_t h) {
-    int32_t texW, texH;
-    uint32_t target = GL_TEXTURE_2D;
-    if (windowHasRectangles() && !mipmapping) {
-        texW = int32_t(nextPowerOfTwo(uint32_t(w)));
-        texH = int32_t(nextPowerOfTwo(uint32_t(h)));
-        if (texW != texH)
-            target = GL_TEXTURE_RECTANGLE_ARB;
-    } else {
-        texW = texH = int32_t(nextPowerOfTwo(uint32_t(std::max(w, h))));
-    }
+    TextureLayout layout = chooseTextureLayout(w, h, windowHasRectangles() && !mipmapping, 1);
+    int32_t texW = layout.width, texH = layout.height;
+    uint32_t target = layout.target;
     for (int32_t i = 1; i < kMaxTextures; i++)
         deleteTexture(i);
     textureCount = 1;
@@ -567,16 +560,9 @@ bool KGraphicGL::uploadSpliced(const uint32_t* pixels, const uint32_t* maskPixel
             extentW = std::max(extentW, int32_t(s.srcX2 - s.srcX1 + s.texX));
             extentH = std::max(extentH, int32_t(s.srcY2 - s.srcY1 + s.texY));
         }
-        int32_t texW, texH;
-        uint32_t target = GL_TEXTURE_2D;
-        if (windowHasRectangles()) {
-            texW = int32_t(nextPowerOfTwo(uint32_t(std::max(extentW, 64))));
-            texH = int32_t(nextPowerOfTwo(uint32_t(std::max(extentH, 64))));
-            if (texW != texH)
-                target = GL_TEXTURE_RECTANGLE_ARB;
-        } else {
-            texW = texH = int32_t(nextPowerOfTwo(uint32_t(std::max({extentW, extentH, 64}))));
-        }
+        TextureLayout layout = chooseTextureLayout(extentW, extentH, windowHasRectangles(), 64);
+        int32_t texW = layout.width, texH = layout.height;
+        uint32_t target = layout.target;
         std::vector<uint32_t> texels(size_t(texW) * size_t(texH), 0);
         for (int32_t i = 0; i < spliceCount; i++) {
             const KSplice& s = splices[i];
@@ -592,6 +578,20 @@ bool KGraphicGL::uploadSpliced(const uint32_t* pixels, const uint32_t* maskPixel
         ok = fillTexture(t, target, format, texW, texH, texels.data()) && ok;
     }
     return ok;
+}
+
+KGraphicGL::TextureLayout KGraphicGL::chooseTextureLayout(int32_t width, int32_t height, bool rectangles,
+                                                          int32_t minimum) {
+    TextureLayout layout;
+    if (rectangles) {
+        layout.width = int32_t(nextPowerOfTwo(uint32_t(std::max(width, minimum))));
+        layout.height = int32_t(nextPowerOfTwo(uint32_t(std::max(height, minimum))));
+        layout.target = layout.width == layout.height ? GL_TEXTURE_2D : GL_TEXTURE_RECTANGLE_ARB;
+    } else {
+        layout.width = layout.height = int32_t(nextPowerOfTwo(uint32_t(std::max({width, height, minimum}))));
+        layout.target = GL_TEXTURE_2D;
+    }
+    return layout;
 }
 
 // --- Simple queries --------------------------------------------------------------------------
@@ -978,16 +978,9 @@ bool KGraphicGL::makeRenderTarget(int32_t w, int32_t h, bool, bool alpha, bool w
     if (!stateCache.window || !stateCache.window->hasPixelBuffers() || w <= 0 || h <= 0)
         return false;
     freePicture();
-    int32_t texW, texH;
-    uint32_t target = GL_TEXTURE_2D;
-    if (windowHasRectangles()) {
-        texW = int32_t(nextPowerOfTwo(uint32_t(std::max(w, 64))));
-        texH = int32_t(nextPowerOfTwo(uint32_t(std::max(h, 64))));
-        if (texW != texH)
-            target = GL_TEXTURE_RECTANGLE_ARB;
-    } else {
-        texW = texH = int32_t(nextPowerOfTwo(uint32_t(std::max({w, h, 64}))));
-    }
+    TextureLayout layout = chooseTextureLayout(w, h, windowHasRectangles(), 64);
+    int32_t texW = layout.width, texH = layout.height;
+    uint32_t target = layout.target;
     glPushMatrix();
     glLoadIdentity();
     glFlush();

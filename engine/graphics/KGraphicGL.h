@@ -103,6 +103,14 @@ class KGraphicGL : public KGraphic {
     float getTextureHeightAt(int32_t index) const { return textureHeights[index]; }
     bool isRenderTarget() const { return pixelBuffer != nullptr; }
 
+    // Texture size and target for an extent: powers of two not below minimum, each side on its
+    // own when rectangle textures may be used (square ones stay GL_TEXTURE_2D), else a square.
+    struct TextureLayout {
+        int32_t width = 0, height = 0;
+        uint32_t target = 0;
+    };
+    static TextureLayout chooseTextureLayout(int32_t width, int32_t height, bool rectangles, int32_t minimum);
+
     // Re-points the vertex and texture-coordinate arrays at the pictures' own arrays.
     static void bindStaticArrays();
     // Forgets the bound texture: both targets and the coordinate array off, divisors 1.

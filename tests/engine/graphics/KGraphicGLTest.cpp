@@ -447,3 +447,37 @@ TEST_F(KGraphicGLLimits, APictureBeyondTheTextureLimitIsReportedAsFailed) {
 }
 
 } // namespace
+
+namespace {
+
+struct LayoutCase {
+    int32_t w, h;
+    bool rectangles;
+    int32_t minimum;
+    int32_t texW, texH;
+    GLenum target;
+};
+
+TEST(KGraphicGLLayout, TexturesWithAndWithoutNonSquareSupport) {
+    const LayoutCase cases[] = {
+        {100, 50, true, 1, 128, 64, GL_TEXTURE_RECTANGLE_ARB},
+        {100, 50, false, 1, 128, 128, GL_TEXTURE_2D},
+        {64, 64, true, 1, 64, 64, GL_TEXTURE_2D},
+        {1, 1, true, 1, 1, 1, GL_TEXTURE_2D},
+        {1024, 768, false, 1, 1024, 1024, GL_TEXTURE_2D},
+        // Spliced textures and render targets: at least 64 a side.
+        {3, 512, true, 64, 64, 512, GL_TEXTURE_RECTANGLE_ARB},
+        {3, 512, false, 64, 512, 512, GL_TEXTURE_2D},
+        {20, 30, true, 64, 64, 64, GL_TEXTURE_2D},
+        {290, 423, true, 64, 512, 512, GL_TEXTURE_2D},
+        {513, 100, true, 64, 1024, 128, GL_TEXTURE_RECTANGLE_ARB},
+    };
+    for (const LayoutCase& c : cases) {
+        KGraphicGL::TextureLayout layout = KGraphicGL::chooseTextureLayout(c.w, c.h, c.rectangles, c.minimum);
+        EXPECT_EQ(layout.width, c.texW) << c.w << "x" << c.h;
+        EXPECT_EQ(layout.height, c.texH) << c.w << "x" << c.h;
+        EXPECT_EQ(layout.target, c.target) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace
