@@ -8,25 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 // An OpenGL game window made through the renderer factory, so pictures made afterwards belong
 // to the OpenGL renderer; the back buffer can be read back.
-class GLTestWindow : public ::testing::Test {
+class GLWindowBase : public ::testing::Test {
   protected:
-    void SetUp() override {
+    bool OpenWindow() {
         logPath = temp.file("log.txt");
         KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
         window.reset(KRendererFactory::createWindow(K_RENDERER_OPENGL, false));
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->createGameWindow(1024, 768, 32, true, "Kelvara test"));
+        if (!window || !window->createGameWindow(1024, 768, 32, true, "Kelvara test"))
+            return false;
         window->setClearColor(0, 0, 0, 1);
         window->setWorldView(0, 0, 0, 1, true);
+        return true;
     }
 
-    void TearDown() override {
+    void CloseWindow() {
         window.reset();
         KMiscTools::closeLog();
     }
@@ -51,4 +53,31 @@ class GLTestWindow : public ::testing::Test {
     testsupport::TempDir temp;
     std::string logPath;
     std::unique_ptr<KWindow> window;
+};
+
+// The window lives for the whole case.
+class GLTestWindow : public GLWindowBase {
+  protected:
+    void SetUp() override { ASSERT_TRUE(OpenWindow()); }
+    void TearDown() override { CloseWindow(); }
+};
+
+// Each case runs in a child process with its own window, and the child leaves without the
+// exit-time leak check: the display's rasteriser threads may still be winding down then, and
+// the checker does not always survive stopping them. Sanitizer errors still fail the child.
+class IsolatedGLWindow : public GLWindowBase {
+  protected:
+    void Isolated(const std::function<void()>& body) {
+        testsupport::ChildResult result = testsupport::runInChild([&] {
+            if (!OpenWindow()) {
+                ADD_FAILURE() << "no OpenGL window";
+                return 1;
+            }
+            body();
+            CloseWindow();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    }
 };
