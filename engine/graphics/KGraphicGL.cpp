@@ -957,9 +957,14 @@ void KGraphicGL::detachWindow() {
 }
 
 void KGraphicGL::closeRenderTargets() {
-    while (stateCache.targets[0]) {
+    while (KGraphicGL* open = stateCache.targets[0]) {
         KMiscTools::logMessage("OpenGL: missing endRenderToTarget");
-        stateCache.targets[0]->endRenderToTarget();
+        open->endRenderToTarget();
+        if (stateCache.targets[0] == open) { // could not end: drop it, so the loop ends
+            for (int i = 0; i < 3; i++)
+                stateCache.targets[i] = stateCache.targets[i + 1];
+            stateCache.targets[3] = nullptr;
+        }
     }
     stateCache.boundTexture = 0;
     stateCache.boundTarget = 0;

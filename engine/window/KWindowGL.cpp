@@ -776,6 +776,13 @@ bool KWindowGL::toggleFullScreen(bool full) {
     viewWidth = width;
     viewHeight = height;
     renderingToPicture = false;
+    if (pointerOverFrame) {
+        // The pointer came back from the frame: hide the system one again if the game hides it.
+        if (KMiscTools::isPointerHidden())
+            while (platform::showPointer(false) >= 0) {
+            }
+        pointerOverFrame = false;
+    }
     KGraphicGL::attachWindow(this);
     KMiscTools::setCurrentWindow(this);
     KInputPoll::initSoftwareCursor(this);
