@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace particletest;
@@ -216,6 +217,54 @@ TEST_F(ParticleFixture, LargeStepsAreSubSteppedAndCapped) {
     EXPECT_EQ(emitter->GetNumParticles(), 50);
     emitter->MoveAndAdvance(0, 1e9f, 0, 0, 0, true);
     EXPECT_EQ(emitter->GetNumParticles(), 50);
+}
+
+TEST_F(ParticleFixture, ShapesPlaceNewParticlesAndDirectionsPointCounterClockwise) {
+    const struct {
+        const char* attributes;
+        float minX, maxX, minY, maxY, minRadius, maxRadius;
+    } cases[] = {
+        {"shape=\"point\"", 0, 0, 0, 0, 0, 0},
+        {"shape=\"circle\" radius=\"30\"", -30, 30, -30, 30, 0, 30},
+        {"shape=\"ring\" radius=\"30\"", -30, 30, -30, 30, 29.9f, 30.1f},
+        {"shape=\"rect\" width=\"40\" height=\"10\"", -20, 20, -5, 5, 0, 21},
+        {"shape=\"line\" width=\"40\"", -20, 20, 0, 0, 0, 20},
+    };
+    for (const auto& c : cases) {
+        load(
+            effectFile(std::string("burst=\"200\" ") + c.attributes, "<life min=\"1\"/><size start=\"2\"/>"));
+        run(0.01f, true, 100, 100);
+        std::vector<Vertex> quads = render();
+        ASSERT_EQ(quads.size(), 800u) << c.attributes;
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (size_t q = 0; q < quads.size(); q += 4) {
+            float x = (quads[q].x + quads[q + 2].x) / 2 - 100, y = (quads[q].y + quads[q + 2].y) / 2 - 100;
+            lowX = std::min(lowX, x), highX = std::max(highX, x), lowY = std::min(lowY, y),
+            highY = std::max(highY, y);
+            float radius = std::sqrt(x * x + y * y);
+            EXPECT_GE(radius, c.minRadius - 0.01f) << c.attributes;
+            EXPECT_LE(radius, c.maxRadius + 0.01f) << c.attributes;
+        }
+        EXPECT_GE(lowX, c.minX - 0.01f);
+        EXPECT_LE(highX, c.maxX + 0.01f);
+        EXPECT_GE(lowY, c.minY - 0.01f);
+        EXPECT_LE(highY, c.maxY + 0.01f);
+        // The particles fill the shape rather than bunching in one spot.
+        EXPECT_GE(highX - lowX, (c.maxX - c.minX) * 0.8f) << c.attributes;
+    }
+
+    const struct {
+        float angle, dx, dy;
+    } directions[] = {{0, 10, 0}, {90, 0, -10}, {180, -10, 0}, {-90, 0, 10}};
+    for (const auto& d : directions) {
+        load(effectFile("burst=\"1\"", "<life min=\"1\"/><speed min=\"100\"/><direction angle=\"" +
+                                           std::to_string(d.angle) + "\" spread=\"0\"/>"));
+        run(0.1f, true, 100, 100);
+        std::vector<Vertex> quad = render();
+        ASSERT_EQ(quad.size(), 4u);
+        EXPECT_NEAR((quad[0].x + quad[2].x) / 2 - 100, d.dx, 0.2) << d.angle;
+        EXPECT_NEAR((quad[0].y + quad[2].y) / 2 - 100, d.dy, 0.2) << d.angle;
+    }
 }
 
 TEST(ParticleLibrary, BrokenFilesThrowWithAMessage) {
