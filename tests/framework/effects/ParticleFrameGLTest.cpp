@@ -94,9 +94,12 @@ class SoftwareFrame {
     }
 };
 
-class ParticleFrameGL : public GLTestWindow {};
+class ParticleFrameGL : public IsolatedGLWindow {
+  protected:
+    void drawAndCompare();
+};
 
-TEST_F(ParticleFrameGL, DemoEffectsDrawLikeTheSoftwareReference) {
+void ParticleFrameGL::drawAndCompare() {
     // A board-like ground, so that smoke in normal blending shows too.
     const std::array<float, 3> ground = {float(64) / 255, float(96) / 255, float(64) / 255};
     window->setClearColor(ground[0], ground[1], ground[2], 1);
@@ -153,6 +156,10 @@ TEST_F(ParticleFrameGL, DemoEffectsDrawLikeTheSoftwareReference) {
     EXPECT_GT(lit, 5000u) << "the effects cover a good part of the frame";
     EXPECT_LT(double(differing), double(lit) * 0.01) << differing << " of " << lit << " pixels differ";
     EXPECT_NEAR(actualSum / expectedSum, 1.0, 0.02);
+}
+
+TEST_F(ParticleFrameGL, DemoEffectsDrawLikeTheSoftwareReference) {
+    Isolated([&] { drawAndCompare(); });
 }
 
 } // namespace
