@@ -209,7 +209,11 @@ class TestApp : public Pine::PineAppBase {
   public:
     void SetWindow(KWindow* w) { window = w; }
     void SetResourceManager(Pine::ResourceManager* manager) { resourceManager = manager; }
-    ~TestApp() override { resourceManager = nullptr; }
+    void SetImageManager(Pine::ImageManager* manager) { imageManager = manager; }
+    ~TestApp() override {
+        resourceManager = nullptr;
+        imageManager = nullptr;
+    }
 };
 
 } // namespace drawtest
