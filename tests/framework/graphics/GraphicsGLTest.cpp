@@ -95,6 +95,21 @@ TEST_F(GraphicsGL, ImageBlitsWithColourAlphaAndAdditiveModes) {
     EXPECT_TRUE(Near(screen, 20, 30, Color(0, 0, 0)));
 }
 
+TEST_F(GraphicsGL, MaskedImageTakesItsAlphaFromTheMask) {
+    auto solid = Solid(32, 32, 0xFFFF0000u);
+    // Opaque on the left half, clear on the right; stretched over the image.
+    auto mask = MakeImage(8, 8, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0x00FFFFFFu; });
+    Graphics g(nullptr);
+    g.SetLinearFilter(false);
+    g.SetColor(Color(0, 0, 255, 255));
+    g.FillRect(100, 100, 32, 32);
+    g.SetColorizeImages(true); // the mask draw ignores the colour
+    g.DrawImageWithMask(solid.get(), mask.get(), 100, 100);
+    auto screen = Capture();
+    EXPECT_TRUE(Near(screen, 105, 116, Color(255, 0, 0)));
+    EXPECT_TRUE(Near(screen, 126, 116, Color(0, 0, 255)));
+}
+
 TEST_F(GraphicsGL, CelsOfAnAnimatedImage) {
     drawdemo::DemoAssets assets;
     Graphics g(nullptr);
