@@ -103,10 +103,12 @@ Graphics::Graphics(PineImage* image, bool hasAlpha, bool clear) {
     destination = target = image;
     int width = image->GetWidth(), height = image->GetHeight();
     clip = Rect(0, 0, width, height);
-    picture->endRenderToTarget();
-    // Remaking the picture closes its pass; the next draw must open it again.
-    if (currentRenderTarget == image)
+    // Only this image's own open pass is ended (ending a pass that is not open would close
+    // another image's); the next draw opens it again.
+    if (currentRenderTarget == image) {
+        picture->endRenderToTarget();
         currentRenderTarget = nullptr;
+    }
     if (!picture->makeRenderTarget(width, height, true, hasAlpha, false))
         KMiscTools::logMessage("Unable create render target (w:%d, h:%d, has_alpha:%d)", width, height,
                                hasAlpha ? 1 : 0);

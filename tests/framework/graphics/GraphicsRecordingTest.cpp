@@ -282,7 +282,7 @@ TEST_F(DrawRecording, RenderTargetPassesOpenOnceAndCloseForTheScreen) {
         Graphics intoImage(&target, true, true);
         EXPECT_EQ(intoImage.clip.width, 64);
         EXPECT_TRUE(intoImage.colorCodes);
-        EXPECT_EQ(Take(), (Calls{"target end", "target make 64x32 alpha", "target clear"}));
+        EXPECT_EQ(Take(), (Calls{"target make 64x32 alpha", "target clear"}));
 
         intoImage.DrawImage(&sprite, 0, 0);
         intoImage.DrawImage(&sprite, 0, 0);
@@ -313,6 +313,18 @@ TEST_F(DrawRecording, RenderTargetPassesOpenOnceAndCloseForTheScreen) {
     target.picture()->lost = true;
     { Graphics again(&target); }
     EXPECT_EQ(Take(), (Calls{"target make 64x32", "target clear"}));
+
+    // Remaking the image whose pass is open ends that pass first, and the next draw opens it.
+    {
+        Graphics first(&target, false, false);
+        first.DrawImage(&sprite, 0, 0);
+        calls.clear();
+        Graphics again(&target, false, true);
+        again.DrawImage(&sprite, 0, 0);
+        EXPECT_EQ(Only("target"), (Calls{"target end", "target make 64x32", "target clear", "target begin"}));
+        Graphics::EndRenderTarget();
+        calls.clear();
+    }
 
     // A target that cannot be made is logged; the context stays usable.
     target.picture()->canMakeTarget = false;
