@@ -18,8 +18,10 @@ namespace Pine {
 
 class FontManager;
 class ImageManager;
+class MusicManager;
 class PineProperties;
 class ResourceManager;
+class SoundManager;
 class Widget;
 
 // The application object. So far it holds the clock, deferred deletion, the cursor kind, the
@@ -105,6 +107,13 @@ class PineAppBase {
     virtual int GetScreenWidth() const { return screenWidth; }
     virtual int GetScreenHeight() const { return screenHeight; }
 
+    // The single instances; none before they are created.
+    virtual SoundManager* GetSoundManager() const { return soundManager; }
+    virtual MusicManager* GetMusicManager() const { return musicManager; }
+    // The main loop ends after the current pass.
+    virtual void RequestShutdown() { shutdownRequested = true; }
+    bool IsShutdownRequested() const { return shutdownRequested; }
+
     // Where the player's copy of the settings lives.
     static std::wstring GetUserSettingsPath();
 
@@ -138,6 +147,9 @@ class PineAppBase {
     ResourceManager* resourceManager = nullptr;
     std::atomic<uint32_t> screenModeChanges{0};
     bool russianTexts = false;
+    SoundManager* soundManager = nullptr;
+    MusicManager* musicManager = nullptr;
+    bool shutdownRequested = false;
 };
 
 } // namespace Pine
