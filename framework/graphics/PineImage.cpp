@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/util/Utils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -53,17 +54,19 @@ void AnimInfo::Setup(int32_t frames, int32_t beginDelay, int32_t endDelay) {
             perFrameDelays.resize(size_t(frameCount), 0);
         perFrameDelays.back() = endDelay;
     }
+    // Delays come from data; a pass longer than the 32-bit range is held at its limit.
+    int64_t total = 0;
     if (perFrameDelays.empty()) {
-        totalDuration = frameCount * frameDelay;
+        total = int64_t(frameCount) * int64_t(frameDelay);
     } else {
         perFrameDelays.resize(size_t(frameCount), 0);
-        totalDuration = 0;
         for (int32_t& delay : perFrameDelays) {
             if (delay <= 0)
                 delay = frameDelay;
-            totalDuration += delay;
+            total = std::min<int64_t>(total + delay, INT32_MAX);
         }
     }
+    totalDuration = int32_t(std::min<int64_t>(total, INT32_MAX));
     if (!frameMap.empty())
         frameMap.resize(size_t(frameCount));
 }

@@ -432,7 +432,8 @@ bool ResourceManager::ParseImageResource(XMLElement* element) {
     }
     res->rows = IntAttr(element, L"rows", 1);
     res->cols = IntAttr(element, L"cols", 1);
-    res->total = IntAttr(element, L"total", res->rows * res->cols);
+    int64_t cels = int64_t(res->rows) * int64_t(res->cols);
+    res->total = IntAttr(element, L"total", int32_t(std::clamp<int64_t>(cels, INT32_MIN, INT32_MAX)));
     std::wstring mode = Attr(element, L"mode");
     res->rowMajor = !(mode == L"ver" || mode == L"vertical");
 

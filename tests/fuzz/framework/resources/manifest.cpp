@@ -45,6 +45,14 @@ class GroupWalker : public Pine::ResourceManager {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzApp* app = new FuzzApp();
+    // Cel counts are taken as written and sized into frame tables; numbers of up to six digits
+    // still overflow every product and sum, without asking for gigabytes.
+    int digits = 0;
+    for (size_t i = 0; i < size; i++) {
+        digits = data[i] >= '0' && data[i] <= '9' ? digits + 1 : 0;
+        if (digits > 6)
+            return 0;
+    }
     std::string path = writeFuzzInput(data, size, ".xml");
     if (path.empty())
         return 0;
