@@ -11,7 +11,7 @@ struct Bgr {
     uint8_t b, g, r;
 };
 
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int32_t width = 2;
     int32_t height = 2;
@@ -22,7 +22,7 @@ struct BmpSpec {
     Bytes data;
 };
 
-Bytes bmp(const BmpSpec& s) {
+Bytes bmp(const BmpLayout& s) {
     Bytes header;
     if (s.headerSize == 12) {
         put32(header, 12);
@@ -75,7 +75,7 @@ std::vector<Bgr> palette256() {
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     bool hasAlpha;
     std::vector<uint32_t> expected;
 };
@@ -83,15 +83,15 @@ struct BmpCase {
 std::vector<BmpCase> bmpCases() {
     std::vector<BmpCase> cases;
     auto add = [&](const char* name, int32_t width, int32_t height, uint32_t bitCount, uint32_t compression,
-                   Bytes data, bool hasAlpha, std::vector<uint32_t> expected) -> BmpSpec& {
+                   Bytes data, bool hasAlpha, std::vector<uint32_t> expected) -> BmpLayout& {
         BmpCase c{name, {}, hasAlpha, std::move(expected)};
-        c.spec.width = width;
-        c.spec.height = height;
-        c.spec.bitCount = bitCount;
-        c.spec.compression = compression;
-        c.spec.data = std::move(data);
+        c.layout.width = width;
+        c.layout.height = height;
+        c.layout.bitCount = bitCount;
+        c.layout.compression = compression;
+        c.layout.data = std::move(data);
         cases.push_back(std::move(c));
-        return cases.back().spec;
+        return cases.back().layout;
     };
     // Stored bottom row first; rows padded to 4 bytes.
     add("1-bit", 3, 2, 1, 0, {0b10100000, 0, 0, 0, 0b01000000, 0, 0, 0}, false,
@@ -107,7 +107,7 @@ std::vector<BmpCase> bmpCases() {
         {rgba(1, 2, 3), rgba(4, 5, 6), rgba(7, 8, 9)});
     add("32-bit, alpha bytes 0", 2, 1, 32, 0, {3, 2, 1, 0, 6, 5, 4, 0}, true,
         {rgba(1, 2, 3, 0), rgba(4, 5, 6, 0)});
-    BmpSpec& core = add("core header", 2, 1, 8, 0, {3, 0, 0, 0}, false, {kC3, kC0});
+    BmpLayout& core = add("core header", 2, 1, 8, 0, {3, 0, 0, 0}, false, {kC3, kC0});
     core.headerSize = 12;
     core.palette = palette256();
     add("bit fields 32, X B G R", 1, 1, 32, 3, {9, 3, 2, 1}, false, {rgba(1, 2, 3)}).masks = {
@@ -136,11 +136,11 @@ std::vector<BmpCase> bmpCases() {
 TEST(KImageHandlerBmp, DecodesEveryDepthAndMethod) {
     for (const BmpCase& c : bmpCases()) {
         SCOPED_TRACE(c.name);
-        Bytes file = bmp(c.spec);
+        Bytes file = bmp(c.layout);
         Decoded d = decode(KImage::kTypeBmp, file);
         ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.width, c.spec.width);
-        EXPECT_EQ(d.height, std::abs(c.spec.height));
+        EXPECT_EQ(d.width, c.layout.width);
+        EXPECT_EQ(d.height, std::abs(c.layout.height));
         EXPECT_EQ(d.hasAlpha, c.hasAlpha);
         EXPECT_EQ(d.pixels, c.expected);
         EXPECT_NO_THROW(expectCleanOnDamage(KImage::kTypeBmp, file));
@@ -148,20 +148,20 @@ TEST(KImageHandlerBmp, DecodesEveryDepthAndMethod) {
 }
 
 TEST(KImageHandlerBmp, BrokenFilesFail) {
-    BmpSpec good;
+    BmpLayout good;
     good.data = Bytes(16, 0);
     Bytes badSignature = bmp(good);
     badSignature[1] = 'X';
-    BmpSpec oddHeader = good;
+    BmpLayout oddHeader = good;
     oddHeader.headerSize = 20;
-    BmpSpec cut = good;
+    BmpLayout cut = good;
     cut.data.resize(13);
-    BmpSpec badMasks = good;
+    BmpLayout badMasks = good;
     badMasks.compression = 3, badMasks.bitCount = 32, badMasks.masks = {0xFF, 0xFF00, 0xFF0000};
-    BmpSpec huge = good;
+    BmpLayout huge = good;
     huge.width = 100000, huge.height = 100000, huge.compression = 1, huge.bitCount = 8;
     auto with = [&](uint32_t bitCount, uint32_t compression) {
-        BmpSpec s = good;
+        BmpLayout s = good;
         s.bitCount = bitCount;
         s.compression = compression;
         return bmp(s);

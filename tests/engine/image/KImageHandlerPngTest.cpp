@@ -11,7 +11,7 @@ using namespace imagetest;
 
 namespace {
 
-struct PngSpec {
+struct PngLayout {
     int width = 0;
     int height = 0;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -29,7 +29,7 @@ void appendTo(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-Bytes writePng(const PngSpec& spec) {
+Bytes writePng(const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -39,21 +39,21 @@ Bytes writePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendTo, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.greyKey) {
+    if (!layout.palette.empty())
+        png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+    if (!layout.paletteAlpha.empty())
+        png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
+    if (layout.greyKey) {
         png_color_16 key{};
-        key.gray = spec.greyKeyValue;
+        key.gray = layout.greyKeyValue;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : layout.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rows.data());
     png_write_end(png, info);
@@ -150,7 +150,7 @@ Bytes packRow(std::initializer_list<int> samples, int bitDepth) {
 
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     bool hasAlpha;
     std::vector<uint32_t> expected;
 };
@@ -160,11 +160,11 @@ std::vector<PngCase> pngCases() {
     auto add = [&](const char* name, int colorType, int depth, std::initializer_list<int> samples,
                    bool hasAlpha, std::vector<uint32_t> expected) {
         PngCase c{name, {}, hasAlpha, std::move(expected)};
-        c.spec.width = int(c.expected.size());
-        c.spec.height = 1;
-        c.spec.colorType = colorType;
-        c.spec.bitDepth = depth;
-        c.spec.rows.push_back(packRow(samples, depth));
+        c.layout.width = int(c.expected.size());
+        c.layout.height = 1;
+        c.layout.colorType = colorType;
+        c.layout.bitDepth = depth;
+        c.layout.rows.push_back(packRow(samples, depth));
         cases.push_back(std::move(c));
         return &cases.back();
     };
@@ -173,11 +173,11 @@ std::vector<PngCase> pngCases() {
         {rgba(1, 2, 3, 4), rgba(5, 6, 7, 0)});
     PngCase* palette = add("palette", PNG_COLOR_TYPE_PALETTE, 8, {2, 0, 1}, false,
                            {rgba(0, 0, 255), rgba(255, 0, 0), rgba(0, 255, 0)});
-    palette->spec.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    palette->layout.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     PngCase* paletteAlpha = add("palette 4-bit with transparency", PNG_COLOR_TYPE_PALETTE, 4, {0, 1, 2}, true,
                                 {rgba(255, 0, 0, 0), rgba(0, 255, 0, 128), rgba(0, 0, 255, 255)});
-    paletteAlpha->spec.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    paletteAlpha->spec.paletteAlpha = {0, 128};
+    paletteAlpha->layout.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    paletteAlpha->layout.paletteAlpha = {0, 128};
     add("grey", PNG_COLOR_TYPE_GRAY, 8, {0, 128, 255}, false,
         {rgba(0, 0, 0), rgba(128, 128, 128), rgba(255, 255, 255)});
     add("grey 1-bit", PNG_COLOR_TYPE_GRAY, 1, {1, 0, 1}, false,
@@ -186,17 +186,17 @@ std::vector<PngCase> pngCases() {
         {rgba(0, 0, 0), rgba(255, 255, 255), rgba(136, 136, 136)});
     PngCase* greyKey = add("grey with transparent key", PNG_COLOR_TYPE_GRAY, 8, {128, 64}, true,
                            {rgba(128, 128, 128, 0), rgba(64, 64, 64, 255)});
-    greyKey->spec.greyKey = true;
-    greyKey->spec.greyKeyValue = 128;
+    greyKey->layout.greyKey = true;
+    greyKey->layout.greyKeyValue = 128;
     add("rgb 16-bit", PNG_COLOR_TYPE_RGB, 16, {0x1234, 0xABCD, 0xFFFF}, false, {rgba(0x12, 0xAB, 0xFF)});
     add("rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x0100, 0x0200, 0x0300, 0x8000}, true,
         {rgba(1, 2, 3, 128)});
 
     // Interlaced: a 9 x 9 picture whose every pixel differs, so a misplaced pass shows.
     PngCase interlaced{"interlaced", {}, true, {}};
-    interlaced.spec.width = interlaced.spec.height = 9;
-    interlaced.spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    interlaced.spec.interlaced = true;
+    interlaced.layout.width = interlaced.layout.height = 9;
+    interlaced.layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    interlaced.layout.interlaced = true;
     for (int y = 0; y < 9; ++y) {
         Bytes row;
         for (int x = 0; x < 9; ++x) {
@@ -204,7 +204,7 @@ std::vector<PngCase> pngCases() {
             row.insert(row.end(), px.begin(), px.end());
             interlaced.expected.push_back(rgba(px[0], px[1], px[2], px[3]));
         }
-        interlaced.spec.rows.push_back(row);
+        interlaced.layout.rows.push_back(row);
     }
     cases.push_back(interlaced);
     return cases;
@@ -215,10 +215,10 @@ std::vector<PngCase> pngCases() {
 TEST(KImageHandlerPng, DecodesEveryColourTypeToRgba) {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
-        Decoded d = decode(KImage::kTypePng, writePng(c.spec));
+        Decoded d = decode(KImage::kTypePng, writePng(c.layout));
         ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.width, c.spec.width);
-        EXPECT_EQ(d.height, c.spec.height);
+        EXPECT_EQ(d.width, c.layout.width);
+        EXPECT_EQ(d.height, c.layout.height);
         EXPECT_EQ(d.hasAlpha, c.hasAlpha);
         EXPECT_EQ(d.pixels, c.expected);
     }
@@ -226,12 +226,12 @@ TEST(KImageHandlerPng, DecodesEveryColourTypeToRgba) {
 
 TEST(KImageHandlerPng, GreyWithAlphaIsRefused) {
     LogCapture log;
-    PngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    spec.rows.push_back({100, 200});
-    Decoded d = decode(KImage::kTypePng, writePng(spec));
+    PngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    layout.rows.push_back({100, 200});
+    Decoded d = decode(KImage::kTypePng, writePng(layout));
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.width, 0);
     EXPECT_TRUE(log.contains("PNG: unsupported number of channels (2)"));
@@ -264,7 +264,7 @@ TEST(KImageHandlerPng, EncodedFilesReadBackExactlyWithLibpng) {
 
 TEST(KImageHandlerPng, DamagedFilesFailCleanly) {
     PngCase c = pngCases().back();
-    Bytes file = writePng(c.spec);
+    Bytes file = writePng(c.layout);
     {
         LogCapture log;
         Bytes cut(file.begin(), file.begin() + file.size() / 2);
@@ -276,7 +276,7 @@ TEST(KImageHandlerPng, DamagedFilesFailCleanly) {
     EXPECT_FALSE(decode(KImage::kTypePng, badCrc).ok);
 
     // A header claiming a huge picture is refused before anything is allocated for it.
-    Bytes huge = writePng(pngCases()[0].spec);
+    Bytes huge = writePng(pngCases()[0].layout);
     huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00; // width 65536
     uint32_t crc = uint32_t(crc32(0, &huge[12], 17));
     for (int i = 0; i < 4; ++i)
@@ -288,13 +288,13 @@ TEST(KImageHandlerPng, DamagedFilesFailCleanly) {
 
 TEST(KImageHandlerPng, ReadsCgbiFilesSwappedAndUnpremultiplied) {
     // Stored blue, green, red, alpha with the colours premultiplied.
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows = {{30, 20, 10, 255, 0, 64, 128, 128, 0, 0, 0, 0, 0, 0, 200, 100},
+    PngLayout layout;
+    layout.width = 4;
+    layout.height = 2;
+    layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.rows = {{30, 20, 10, 255, 0, 64, 128, 128, 0, 0, 0, 0, 0, 0, 200, 100},
                  {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}};
-    Decoded d = decode(KImage::kTypePng, toCgbi(writePng(spec)));
+    Decoded d = decode(KImage::kTypePng, toCgbi(writePng(layout)));
     ASSERT_TRUE(d.ok);
     EXPECT_TRUE(d.hasAlpha);
     // 64 x 255 / 128 = 127; a colour above its alpha (a damaged file) is held at 255.
@@ -303,7 +303,7 @@ TEST(KImageHandlerPng, ReadsCgbiFilesSwappedAndUnpremultiplied) {
                                       rgba(9, 8, 7, 255),    rgba(12, 11, 10, 255)};
     EXPECT_EQ(d.pixels, expected);
 
-    PngSpec rgb;
+    PngLayout rgb;
     rgb.width = 2;
     rgb.height = 1;
     rgb.rows = {{30, 20, 10, 3, 2, 1}};
@@ -313,8 +313,8 @@ TEST(KImageHandlerPng, ReadsCgbiFilesSwappedAndUnpremultiplied) {
     EXPECT_EQ(opaque.pixels, (std::vector<uint32_t>{rgba(10, 20, 30), rgba(1, 2, 3)}));
 
     LogCapture log;
-    EXPECT_FALSE(decode(KImage::kTypePng, toCgbi(writePng(spec), 5)).ok);
+    EXPECT_FALSE(decode(KImage::kTypePng, toCgbi(writePng(layout), 5)).ok);
     EXPECT_TRUE(log.contains("PNG: library error: Incorrect CgBI chunk length"));
 
-    EXPECT_NO_THROW(expectCleanOnDamage(KImage::kTypePng, toCgbi(writePng(spec))));
+    EXPECT_NO_THROW(expectCleanOnDamage(KImage::kTypePng, toCgbi(writePng(layout))));
 }
