@@ -10,11 +10,14 @@ KVideo::~KVideo() {
     closeStream();
 }
 
-bool KVideo::openStream(const char* path, bool preload, const char* maskPath) {
-    (void)preload;
+bool KVideo::openStream(const char* path, bool loadWhole, KVideo* maskVideo, KSoundBase* audioSound,
+                        bool loop, bool scan) {
+    (void)loadWhole;
+    (void)loop;
+    (void)scan;
     closeStream();
-    if (maskPath) {
-        KMiscTools::logMessage("KVideo: mask videos are not supported: %s, ERROR", maskPath);
+    if (maskVideo || audioSound) {
+        KMiscTools::logMessage("KVideo: mask videos and sound are not supported: %s, ERROR", path);
         return false;
     }
     unsigned char* data = nullptr;

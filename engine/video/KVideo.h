@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class KGraphic;
+class KSoundBase;
 
 // Stand-in for the Ogg Theora player until it is built: it opens a stream, checks that it holds
 // a Theora video and reads its picture size, but decodes no frames, so no frame is ever ready and
@@ -16,15 +17,16 @@ class KVideo : public KObjectBase {
     KVideo(const KVideo&) = delete;
     KVideo& operator=(const KVideo&) = delete;
 
-    // The mask video (the alpha channel as a second stream) is not supported by the stand-in.
-    bool openStream(const char* path, bool preload, const char* maskPath = nullptr);
+    // The stand-in plays neither a mask video (the alpha channel as a second stream) nor sound.
+    bool openStream(const char* path, bool loadWhole, KVideo* maskVideo, KSoundBase* audioSound, bool loop,
+                    bool scan);
     void closeStream();
     void updateFrame();
     bool isFrameReady() const { return frameReady; }
     bool isEndReached() const { return endReached; }
     void rewind();
     // The current frame's picture; none before a stream is open and while no frame is ready.
-    KGraphic* getKGraphic() const { return frame; }
+    KGraphic* getFramePicture() const { return frame; }
     // The stream's picture size, 0 before a stream is open.
     int32_t getFrameWidth() const { return frameWidth; }
     int32_t getFrameHeight() const { return frameHeight; }

@@ -15,7 +15,7 @@ PineMovie::~PineMovie() {
 }
 
 int PineMovie::GetWidth() const {
-    if (KGraphic* frame = video->getKGraphic())
+    if (KGraphic* frame = video->getFramePicture())
         return int(frame->getWidth());
     if (video->getFrameWidth() > 0)
         return video->getFrameWidth();
@@ -23,7 +23,7 @@ int PineMovie::GetWidth() const {
 }
 
 int PineMovie::GetHeight() const {
-    if (KGraphic* frame = video->getKGraphic())
+    if (KGraphic* frame = video->getFramePicture())
         return int(frame->getHeight());
     if (video->getFrameHeight() > 0)
         return video->getFrameHeight();
@@ -31,7 +31,7 @@ int PineMovie::GetHeight() const {
 }
 
 KGraphic* PineMovie::GetKGraphic() {
-    return video->isFrameReady() ? video->getKGraphic() : nullptr;
+    return video->isFrameReady() ? video->getFramePicture() : nullptr;
 }
 
 void PineMovie::SetBits(const uint32_t* pixels, int width, int height) {
@@ -55,7 +55,7 @@ bool PineMovie::OpenFileNarrow(const std::string& path, bool preload) {
 }
 
 bool PineMovie::OpenFile(const std::wstring& path, bool preload) {
-    if (!video->openStream(NarrowString(path).c_str(), preload, nullptr)) {
+    if (!video->openStream(NarrowString(path).c_str(), preload, nullptr, nullptr, false, false)) {
         KMiscTools::logMessage("Pine::PineMovie::OpenFile: Error opening Movie File: %s",
                                NarrowString(path).c_str());
         return false;
