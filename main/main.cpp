@@ -1,6 +1,26 @@
-#include "engine/system/KMiscTools.h"
+#include "game/app/GameApp.h"
 
-int main(int, char**) {
-    KMiscTools::logMessage("Kelvara starting");
-    return 0;
+#include <string>
+
+// The one command line the switch scan expects: the arguments joined with blanks.
+static std::string joinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+int main(int argc, char** argv) {
+    auto* application = new Pine::GameApp();
+    application->ReadCommandLineSwitches(joinArguments(argc, argv));
+    bool ready = application->Init();
+    if (ready)
+        application->RunMainLoop();
+    // Another instance running is a normal end; any other failed start is not.
+    int status = ready || application->IsOtherInstanceRunning() ? 0 : 1;
+    delete application;
+    return status;
 }

@@ -1,0 +1,294 @@
+#include "game/app/GameApp.h"
+
+#include "engine/system/KInputPoll.h"
+#include "engine/system/KMiscTools.h"
+#include "framework/dialogs/XmlDialogManager.h"
+#include "framework/events/EventsManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/MusicManager.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/Trace.h"
+#include "framework/util/Utils.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/board/Game.h"
+#include "game/board/NPlayer.h"
+#include "game/level/LevelData.h"
+#include "game/profiles/ProfileManager.h"
+#include "game/screens/CheatKeys.h"
+#include "game/screens/DialogManager.h"
+#include "game/screens/LoadingScreen.h"
+#include "game/screens/LogoDlg.h"
+#include "platform/window/Window.h"
+
+namespace Pine {
+
+namespace {
+
+const wchar_t* const kLoaderGroups[] = {L"MAIN_MENU",     L"MAP_MENU", L"INGAME_INTERFACE",
+                                        L"LEVELS_SHARED", L"EP01",     L"TUTORIAL",
+                                        L"COMICS",        L"BLAST",    L"SOUNDS"};
+
+const wchar_t* const kMusicStreams[] = {
+    L"res/music/menu.ogg",   L"res/music/game01.ogg", L"res/music/game02.ogg", L"res/music/game03.ogg",
+    L"res/music/game04.ogg", L"res/music/game05.ogg", L"res/music/game06.ogg"};
+
+const wchar_t* const kShutdownGroups[] = {L"EP01",     L"LEVELS_SHARED", L"INGAME_INTERFACE", L"MAIN_MENU",
+                                          L"MAP_MENU", L"INIT",          L"TUTORIAL",         L"COMICS",
+                                          L"SOUNDS",   L"BLAST"};
+
+// The event bus lives for the whole run and registers itself as the one instance.
+EventsManager* g_eventBus = nullptr;
+
+} // namespace
+
+GameApp::GameApp() {
+    waitForVSync = true;
+    customCursors = true;
+    width = 1024;
+    height = 768;
+    depth = 32;
+    startLoaderAutomatically = false;
+    levelData.reset(new LevelData());
+    if (!g_eventBus)
+        g_eventBus = new EventsManager();
+}
+
+GameApp::~GameApp() {
+    // Normally released by the shutdown hook already, before the caches went.
+    levelData = nullptr;
+    dialogManager = nullptr;
+    xmlDialogManager = nullptr;
+}
+
+void GameApp::InitHook() {
+    SetTitle(GetResString("TITLE_TEXT"));
+    SetVersion(GetResString("TITLE_VERSION"));
+    resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
+    resourceManager->LoadGroup(L"INIT");
+    profileManager = new ProfileManager();
+    std::wstring userName;
+    if (ReadStringSetting(L"UserName", &userName)) {
+        firstStart = false;
+        profileManager->SelectUser(userName);
+    }
+    try {
+        SetCustomCursor(customCursors);
+    } catch (const ResourceManagerException& error) {
+        // Without the cursor images the system pointer serves; the game goes on.
+        KMiscTools::logMessage("Pine::GameApp::InitHook : ERROR : %s", error.what());
+        SetCustomCursor(false);
+    }
+    SetCursorKind(12);
+
+    if (!resourceManager->LoadGroup(L"LOADING_SCREEN")) {
+        loadingFailed = true;
+        resourceManager->ShowResourceError(true);
+        RequestShutdown();
+        return;
+    }
+
+    logoScreen = new LogoDlg(this);
+    logoScreen->Resize(0, 0, width, height);
+    widgetManager->AddWidget(logoScreen);
+    widgetManager->SetFocus(logoScreen);
+
+    int32_t total = 0;
+    for (const wchar_t* group : kLoaderGroups)
+        total += resourceManager->GetNumResources(group);
+    loadingTotal = total;
+
+    dialogManager.reset(new DialogManager(this));
+}
+
+void GameApp::StartLoadingScreen() {
+    KMiscTools::logMessage("Starting loading screen");
+    if (logoScreen)
+        logoScreen->SetVisible(false);
+    if (loadingScreen)
+        return;
+    if (logoScreen) {
+        widgetManager->RemoveWidget(logoScreen);
+        DeferDelete(logoScreen);
+        logoScreen = nullptr;
+    }
+    loadingScreen = new LoadingScreen(this);
+    loadingScreen->Resize(0, 0, width, height);
+    loadingScreen->StartFadeIn();
+    widgetManager->AddWidget(loadingScreen);
+    widgetManager->SetFocus(loadingScreen);
+    StartLoadingThread();
+}
+
+void GameApp::LoadingThreadProc() {
+    if (profileManager) {
+        profileManager->LoadAchievements();
+        profileManager->LoadLevelInfo();
+    }
+    xmlDialogManager.reset(new XmlDialogManager(this, "res/xml/dialogs.xml"));
+    for (int id = 0; id < 7; ++id)
+        musicManager->LoadStream(id, kMusicStreams[id]);
+    for (int id = 0; id < 7; ++id)
+        musicManager->StopStream(id);
+    for (const wchar_t* group : kLoaderGroups) {
+        resourceManager->StartLoadGroup(group);
+        while (resourceManager->LoadNextResource()) {
+            ++loadingDone;
+            if (IsShutdownRequested())
+                return;
+            KMiscTools::pause(10, false);
+        }
+        if (resourceManager->HadError()) {
+            // The box is a window call: the main thread shows it once loading has ended.
+            resourceErrorPending = true;
+            loadingFailed = true;
+            return;
+        }
+    }
+}
+
+void GameApp::LoadingThreadCompleted() {
+    if (resourceErrorPending.exchange(false))
+        resourceManager->ShowResourceError(false);
+    if (loadingFailed) {
+        Trace("loading failed");
+        return;
+    }
+    if (loadingScreen)
+        loadingScreen->SetLoadingComplete();
+    loaded = true;
+}
+
+void GameApp::FinishLoadingScreen() {
+    if (loadingScreen) {
+        widgetManager->RemoveWidget(loadingScreen);
+        DeferDelete(loadingScreen);
+        loadingScreen = nullptr;
+    }
+    resourceManager->UnloadGroup(L"LOADING_SCREEN");
+    dialogManager->OpenMainMenu(false);
+}
+
+void GameApp::StartGame(int levelNumber) {
+    if (!gameScreen)
+        gameScreen = new Game(this);
+    gameScreen->Resize(0, 0, width, height);
+    widgetManager->AddWidget(gameScreen);
+    widgetManager->SetFocus(gameScreen);
+    gameScreen->StartLevel(levelNumber);
+    inLevel = true;
+}
+
+void GameApp::EndGame(bool unloadResources) {
+    if (!gameScreen)
+        return;
+    gameScreen->ExitLevel(unloadResources);
+    widgetManager->RemoveWidget(gameScreen);
+    inLevel = false;
+}
+
+void GameApp::LostFocus() {
+    PineAppBase::LostFocus();
+    if (loaded && gameScreen)
+        gameScreen->OnLostFocus();
+}
+
+void GameApp::UpdateTick() {
+    PineAppBase::UpdateTick();
+    NPlayer::GetInstance()->Update();
+}
+
+void GameApp::PlayMusic(int streamId) {
+    if (musicManager)
+        musicManager->PlayStreamEx(streamId, -1, 0.6f, true);
+}
+
+void GameApp::ShutdownHook() {
+    // A loader failure ends the loop before the completion hook could show it.
+    if (resourceErrorPending.exchange(false) && resourceManager)
+        resourceManager->ShowResourceError(false);
+    NPlayer::GetInstance()->StopAmbient();
+    if (musicManager)
+        for (int id = 0; id < 7; ++id)
+            musicManager->StopStream(id);
+    if (soundManager) {
+        soundManager->ClearLoopingSamples();
+        soundManager->StopAllSamples();
+    }
+    delete profileManager;
+    profileManager = nullptr;
+    Widget* screens[] = {loadingScreen, logoScreen, gameScreen};
+    for (Widget* screen : screens) {
+        if (!screen)
+            continue;
+        if (widgetManager)
+            widgetManager->RemoveWidget(screen);
+        delete screen;
+    }
+    loadingScreen = nullptr;
+    logoScreen = nullptr;
+    gameScreen = nullptr;
+    if (widgetManager)
+        widgetManager->RemoveAllNamedDialogs();
+    // What may hold images or fonts goes while the caches still exist.
+    dialogManager = nullptr;
+    xmlDialogManager = nullptr;
+    levelData = nullptr;
+    if (resourceManager)
+        for (const wchar_t* group : kShutdownGroups)
+            resourceManager->UnloadGroup(group);
+    NPlayer::ReleaseInstance();
+    CheatKeys::Release();
+}
+
+} // namespace Pine
+
+Pine::PineImage* GetResImage(const std::string& id) {
+    return GetImageByName(id, true);
+}
+
+Pine::PineFont* GetResFont(const std::string& id) {
+    return GetFontByName(id);
+}
+
+std::wstring GetResString(const std::string& id) {
+    return GetStringByName(id);
+}
+
+ptr::CountedPointer<Pine::DialogManager> GetDialogManager() {
+    auto* game = dynamic_cast<Pine::GameApp*>(gApp);
+    return game ? game->GetDialogManagerPointer() : ptr::CountedPointer<Pine::DialogManager>();
+}
+
+void PlaySoundByName(const std::string& soundId) {
+    Pine::NPlayer::GetInstance()->PlaySound(soundId, false, 0);
+}
+
+namespace {
+bool g_customCursor = false;
+}
+
+void SetCustomCursor(bool enable) {
+    if (!gApp)
+        return;
+    gApp->SetCustomCursorsEnabled(enable);
+    if (enable) {
+        Pine::PineImage* image = GetResImage("IMAGE_CURSOR");
+        for (int kind = 0; kind < Pine::PineAppBase::kCursorKinds; ++kind)
+            gApp->SetCursorImage(kind, image);
+        g_customCursor = true;
+        while (platform::showPointer(false) >= 0) {
+        }
+    } else {
+        g_customCursor = false;
+        while (platform::showPointer(true) < 0) {
+        }
+    }
+}
+
+void SetBusyCursor(bool busy) {
+    if (!gApp)
+        return;
+    Pine::PineImage* image = GetResImage(busy ? "IMAGE_CURSOR_BUSY" : "IMAGE_CURSOR");
+    for (int kind = 0; kind < Pine::PineAppBase::kCursorKinds; ++kind)
+        gApp->SetCursorImage(kind, image);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Pine {
+
+// Stand-in for the typed-key ring of the hidden cheat mode until the game screens are built.
+class CheatKeys {
+  public:
+    static CheatKeys* GetInstance();
+    static void Release();
+};
+
+} // namespace Pine
