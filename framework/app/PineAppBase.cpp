@@ -416,8 +416,10 @@ void PineAppBase::RunMainLoop() {
             int32_t refresh = window->getRefreshRate();
             if (refresh <= 0)
                 refresh = 60;
-            double frameTime = waitForVSync ? 1000.0 / refresh : 10.0;
-            float updatesPerFrame = waitForVSync ? 100.0f / float(refresh) : 1.0f;
+            // Once vertical-sync pacing is off the frame is the plain 10 ms step: a frame of the
+            // display's length would run one update per much shorter frame, and the game fast.
+            double frameTime = vsyncPacing ? 1000.0 / refresh : 10.0;
+            float updatesPerFrame = vsyncPacing ? 100.0f / float(refresh) : 1.0f;
 
             switch (state) {
             case 0:
@@ -756,7 +758,7 @@ float PineAppBase::GetLoadingProgress() const {
 
 void PineAppBase::WaitForLoadingThread() {
     while (loaderStarted && !loaderDone)
-        KMiscTools::pause(20, false);
+        Sleep(20);
     if (loadingThread)
         loadingThread->waitForCompletion();
 }
