@@ -30,7 +30,10 @@ class DemoApp : public Pine::PineAppBase {
         window = nullptr;
         resourceManager = nullptr;
     }
-    ~DemoApp() override { delete imageManager; }
+    ~DemoApp() override {
+        delete imageManager;
+        imageManager = nullptr;
+    }
 };
 
 } // namespace

@@ -13,7 +13,8 @@ namespace apptest {
 class ScriptedClock {
   public:
     ScriptedClock() {
-        now() = platform::monotonicNanoseconds();
+        // A second ahead, so that no reading of the engine's clock is 0 (which means unread).
+        now() = platform::monotonicNanoseconds() + 1000000000LL;
         start = now();
         platform::setClockSource([] { return now(); });
     }

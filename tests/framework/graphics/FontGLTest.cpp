@@ -14,7 +14,10 @@ using Pine::PineFont;
 class CacheApp : public Pine::PineAppBase {
   public:
     CacheApp() { imageManager = new Pine::ImageManager(); }
-    ~CacheApp() override { delete imageManager; }
+    ~CacheApp() override {
+        delete imageManager;
+        imageManager = nullptr;
+    }
 };
 
 class FontGL : public IsolatedGLWindow {

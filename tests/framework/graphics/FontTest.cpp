@@ -45,6 +45,8 @@ class FontApp : public Pine::PineAppBase {
     ~FontApp() override {
         delete resourceManager;
         delete imageManager;
+        resourceManager = nullptr;
+        imageManager = nullptr;
     }
     Pine::ImageManager* Images() { return imageManager; }
 };
