@@ -48,6 +48,10 @@ class BenchApp : public Pine::PineAppBase {
         delete soundManager;
         delete fontManager;
         delete imageManager;
+        musicManager = nullptr;
+        soundManager = nullptr;
+        fontManager = nullptr;
+        imageManager = nullptr;
     }
     Pine::ImageManager* Images() { return imageManager; }
     Pine::FontManager* Fonts() { return fontManager; }

@@ -35,6 +35,10 @@ class ResourceTestApp : public Pine::PineAppBase {
         delete soundManager;
         delete fontManager;
         delete imageManager;
+        musicManager = nullptr;
+        soundManager = nullptr;
+        fontManager = nullptr;
+        imageManager = nullptr;
     }
     Pine::ImageManager* Images() const { return imageManager; }
 };
