@@ -245,7 +245,7 @@ bool ResourceManager::ParseResourcesFile(const std::wstring& path) {
     SysLockGuard guard(&lock);
     bool result = ParseResourcesFileLocked(path);
     reader.reset();
-    return result && !hadError;
+    return result;
 }
 
 bool ResourceManager::ParseResourcesFileLocked(const std::wstring& path) {

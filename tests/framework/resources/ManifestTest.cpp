@@ -318,6 +318,13 @@ TEST_F(Manifest, IdsAreUniquePerTypeAndCaseSensitive) {
     EXPECT_EQ(manager.GetNumResources(L"a"), 6);
 }
 
+TEST_F(Manifest, AnErrorLeftFromBeforeDoesNotFailAGoodFile) {
+    EXPECT_THROW(manager.GetImageThrow(L"NONE"), Pine::ResourceManagerException);
+    EXPECT_TRUE(
+        Parse("<ResourceManifest><Resources id=\"A\"><Image path=\"a\"/></Resources></ResourceManifest>"));
+    EXPECT_EQ(manager.GetNumResources(L"A"), 1);
+}
+
 TEST_F(Manifest, IntegerLists) {
     std::vector<int32_t> values;
     manager.ParseIntVector(L"1,,2", values);
