@@ -1,0 +1,7 @@
+#include "framework/dialogs/XmlDialogData.h"
+
+namespace Pine {
+
+XmlDialogData::XmlDialogData(XmlDialogManager* owner) : XmlControl(owner, "dialog", "dialog") {}
+
+} // namespace Pine
