@@ -1026,7 +1026,7 @@ void PineAppBase::DrawDebugOverlay() {
 }
 
 void PineAppBase::SaveScreenshot() {
-    std::wstring folder = RemoveTrailingSlash(GetUserDataFolder()) + L"_screenshots";
+    std::wstring folder = GetUserDataFolder() + L"_screenshots";
     int next = 0;
     KMiscTools::enumerateFolder(NarrowString(folder).c_str(), ScreenshotFileCallback, &next);
     MakeDirectories(folder);

@@ -3,6 +3,7 @@
 #include "engine/system/KInputPoll.h"
 #include "engine/system/KMiscTools.h"
 #include "framework/dialogs/XmlDialogManager.h"
+#include "framework/effects/CGraphics_Pine.h"
 #include "framework/events/EventsManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicManager.h"
@@ -18,6 +19,7 @@
 #include "game/screens/DialogManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/LogoDlg.h"
+#include "platform/particles/IPyroParticleLibrary.h"
 #include "platform/window/Window.h"
 
 namespace Pine {
@@ -49,11 +51,16 @@ GameApp::GameApp() {
     depth = 32;
     startLoaderAutomatically = false;
     levelData.reset(new LevelData());
+    particleDevice = new PyroParticles::CGraphics_Pine(this);
+    particleLibrary = CreateParticleLibrary(65802);
+    if (particleLibrary)
+        particleLibrary->SetDevice(particleDevice);
     if (!g_eventBus)
         g_eventBus = new EventsManager();
 }
 
 GameApp::~GameApp() {
+    ReleaseParticles();
     // Normally released by the shutdown hook already, before the caches went.
     levelData = nullptr;
     dialogManager = nullptr;
@@ -98,6 +105,18 @@ void GameApp::InitHook() {
     loadingTotal = total;
 
     dialogManager.reset(new DialogManager(this));
+}
+
+void GameApp::ReleaseParticles() {
+    // The library lets go of the device before the device goes.
+    if (particleLibrary)
+        particleLibrary->Shutdown();
+    delete particleDevice;
+    particleDevice = nullptr;
+    if (particleLibrary) {
+        DestroyParticleLibrary(particleLibrary);
+        particleLibrary = nullptr;
+    }
 }
 
 void GameApp::StartLoadingScreen() {
@@ -229,6 +248,7 @@ void GameApp::ShutdownHook() {
     gameScreen = nullptr;
     if (widgetManager)
         widgetManager->RemoveAllNamedDialogs();
+    ReleaseParticles();
     // What may hold images or fonts goes while the caches still exist.
     dialogManager = nullptr;
     xmlDialogManager = nullptr;

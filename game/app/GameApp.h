@@ -39,6 +39,9 @@ class GameApp : public PineAppBase {
     virtual void EndGame(bool unloadResources);
     virtual void PlayMusic(int streamId);
 
+    PyroParticles::IPyroParticleLibrary* GetParticleLibrary() override { return particleLibrary; }
+    PyroParticles::CGraphics_Pine* GetParticleDevice() override { return particleDevice; }
+
     ptr::CountedPointer<LevelData> GetLevelData() const { return levelData; }
     ptr::CountedPointer<DialogManager> GetDialogManagerPointer() const { return dialogManager; }
     ProfileManager* GetProfileManager() const { return profileManager; }
@@ -50,6 +53,8 @@ class GameApp : public PineAppBase {
     bool IsFirstStart() const { return firstStart; }
 
   protected:
+    void ReleaseParticles();
+
     LoadingScreen* loadingScreen = nullptr;
     LogoDlg* logoScreen = nullptr;
     ProfileManager* profileManager = nullptr;
@@ -63,6 +68,8 @@ class GameApp : public PineAppBase {
     bool firstStart = true;
     // A group failure found by the loader, shown on the main thread once loading has ended.
     std::atomic<bool> resourceErrorPending{false};
+    PyroParticles::IPyroParticleLibrary* particleLibrary = nullptr;
+    PyroParticles::CGraphics_Pine* particleDevice = nullptr;
 };
 
 } // namespace Pine
