@@ -6,20 +6,24 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 
+#include <cstdlib>
+
 namespace Pine::controls {
 
 void PlaySound(int soundId) {
-    // The application object does not hold a sound manager yet; control sounds stay silent
-    // until it does.
-    (void)soundId;
+    if (gApp && soundId != -1)
+        gApp->PlaySample(soundId, false, 0);
 }
 
 void CopyToClipboard(const std::wstring& text) {
-    WriteClipboardText(text, gApp ? gApp->GetWindow() : nullptr);
+    if (gApp)
+        gApp->CopyToClipboard(text);
+    else
+        WriteClipboardText(text, nullptr);
 }
 
 std::wstring GetClipboardText() {
-    return ReadClipboardText(gApp ? gApp->GetWindow() : nullptr);
+    return gApp ? gApp->GetClipboardText() : ReadClipboardText(nullptr);
 }
 
 SharedItemRef<PineFont> GetSystemFont(const std::wstring& fileName, int size) {
@@ -43,6 +47,22 @@ bool IsShiftDown(WidgetManager* manager) {
 
 bool IsControlDown(WidgetManager* manager) {
     return manager && (manager->keyTable[WIDGETKEY_LCONTROL] || manager->keyTable[WIDGETKEY_RCONTROL]);
+}
+
+SharedItemRef<PineImage> ImageById(const std::string& id) {
+    return SharedItemRef<PineImage>(GetImageByName(id, true), false);
+}
+
+SharedItemRef<PineFont> FontById(const std::string& id) {
+    return SharedItemRef<PineFont>(GetFontByName(id), false);
+}
+
+int SoundById(const std::string& id) {
+    return id.empty() ? -1 : GetSoundByName(id, false);
+}
+
+Color ColorFromText(const std::string& text) {
+    return Color(static_cast<int>(static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 0))));
 }
 
 } // namespace Pine::controls

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "framework/graphics/PineFont.h"
+#include "framework/graphics/PineImage.h"
 #include "framework/graphics/SharedItem.h"
+#include "framework/util/Color.h"
 
 #include <string>
 
@@ -25,6 +27,14 @@ SharedItemRef<PineFont> GetSystemFont(const std::wstring& fileName, int size);
 void SetCursor(int kind);
 bool IsShiftDown(WidgetManager* manager);
 bool IsControlDown(WidgetManager* manager);
+
+// Resources named in the dialogs file, held by their resources. An unknown image or font raises the
+// resource manager's exception; an unknown sound gives -1.
+SharedItemRef<PineImage> ImageById(const std::string& id);
+SharedItemRef<PineFont> FontById(const std::string& id);
+int SoundById(const std::string& id);
+// A colour of the dialogs file: an unsigned number in base 0 taken as packed 0xAARRGGBB.
+Color ColorFromText(const std::string& text);
 
 } // namespace controls
 } // namespace Pine
