@@ -1,5 +1,13 @@
 #include "framework/controls/NControl.h"
 
+#include "framework/controls/NButton.h"
+#include "framework/controls/NCheckbox.h"
+#include "framework/controls/NColumnPanel.h"
+#include "framework/controls/NEdit.h"
+#include "framework/controls/NImage.h"
+#include "framework/controls/NList.h"
+#include "framework/controls/NProgressBar.h"
+#include "framework/controls/NSlider.h"
 #include "framework/controls/NText.h"
 #include "framework/dialogs/IDialog.h"
 #include "framework/widgets/Widget.h"
@@ -16,8 +24,24 @@ NControl::~NControl() = default;
 NControl::ControlPtr NControl::CreateControl(const DescriptionPtr& controlDescription,
                                              IDialog* controlOwner) {
     const std::string& type = controlDescription->GetType();
+    if (type == "button")
+        return ControlPtr(new NButton(controlDescription, controlOwner));
+    if (type == "checkbox")
+        return ControlPtr(new NCheckbox(controlDescription, controlOwner));
+    if (type == "slider")
+        return ControlPtr(new NSlider(controlDescription, controlOwner));
     if (type == "text")
         return ControlPtr(new NText(controlDescription, controlOwner));
+    if (type == "image")
+        return ControlPtr(new NImage(controlDescription, controlOwner));
+    if (type == "vpanel")
+        return ControlPtr(new NColumnPanel(controlDescription, controlOwner));
+    if (type == "edit")
+        return ControlPtr(new NEdit(controlDescription, controlOwner));
+    if (type == "list")
+        return ControlPtr(new NList(controlDescription, controlOwner));
+    if (type == "progressbar" || type == "pbar" || type == "progress")
+        return ControlPtr(new NProgressBar(controlDescription, controlOwner));
     return ControlPtr();
 }
 

@@ -47,6 +47,7 @@ inline std::unique_ptr<Pine::PineImage> MakeImage(int width, int height, int row
     auto image = std::make_unique<Pine::PineImage>();
     image->Create(width, height);
     image->SetNumRows(rows);
+    image->SetNumCels(rows);
     return image;
 }
 
