@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <map>
 
+#include <unistd.h>
+
 using namespace controltest;
 using namespace Pine;
 
@@ -103,10 +105,12 @@ class NControlsTest : public ::testing::Test {
         AddImage(L"IMG_TRACK", 30, 10, 1);
         AddImage(L"IMG_THUMB", 20, 24, 1);
         AddImage(L"IMG_BAR", 200, 40, 2);
-        // Data files are read relative to the working folder only.
-        testsupport::writeFile(kFile, kDialogs);
-        dialogs = std::make_unique<XmlDialogManager>(&app, kFile);
-        std::remove(kFile);
+        // Data files are read relative to the working folder only, and cases run side by side
+        // there: one file per process.
+        const std::string file = "test_framework_controls_dialogs_" + std::to_string(getpid()) + ".xml";
+        testsupport::writeFile(file, kDialogs);
+        dialogs = std::make_unique<XmlDialogManager>(&app, file);
+        std::remove(file.c_str());
         dialog.Resize(100, 50, 600, 400);
     }
 
@@ -126,7 +130,6 @@ class NControlsTest : public ::testing::Test {
         return dynamic_cast<T*>(control.get());
     }
 
-    static constexpr const char* kFile = "test_framework_controls_dialogs.xml";
     ResourceApp app;
     std::unique_ptr<XmlDialogManager> dialogs;
     TestDialog dialog;
