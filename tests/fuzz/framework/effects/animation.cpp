@@ -13,6 +13,15 @@ struct Fatal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A block whose commands chain back to it doubles its tweens on every completion; that is the
+// file's own doing, so the run stops once the completions pile up.
+class Counter : public Pine::IXmlEffectListener {
+  public:
+    void OnCommandComplete(std::string, std::string, std::string) override { ++completions; }
+    bool enough() const { return completions > 20000; }
+    long completions = 0;
+};
+
 } // namespace
 
 // Builds the tables of an animation file and plays it: a broken file may only end in one of the
@@ -24,14 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)handlerSet;
     Pine::XmlEffect effect;
+    Counter counter;
+    effect.listener = &counter;
     if (!effect.document.load_buffer(data, size))
         return 0;
     try {
         effect.ParseAnimation();
         effect.Start();
-        for (int step = 0; step < 50; ++step)
+        for (int step = 0; step < 50 && !counter.enough(); ++step)
             effect.Update(37);
         for (const auto& [id, block] : effect.blocks) {
+            if (counter.enough())
+                break;
             effect.RunBlock(id);
             effect.Update(1000);
         }
