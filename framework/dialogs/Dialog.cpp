@@ -1,7 +1,9 @@
 #include "framework/dialogs/Dialog.h"
 
 #include "framework/app/PineAppBase.h"
+#include "framework/dialogs/DialogButton.h"
 #include "framework/dialogs/DialogListener.h"
+#include "framework/graphics/PineImage.h"
 #include "framework/graphics/FontManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
@@ -39,6 +41,16 @@ Dialog::Dialog(PineImage* background, PineImage* buttons, const std::string& dia
     : backgroundImage(background), buttonImage(buttons), header(headerText), footer(footerText),
       lines(linesText), buttonMode(mode), modal(isModal) {
     name = dialogName;
+    if (buttonMode == BUTTONS_YES_NO || buttonMode == BUTTONS_OK_CANCEL) {
+        yesButton = new DialogButton(buttonImage, "ID_YES", this);
+        noButton = new DialogButton(buttonImage, "ID_NO", this);
+        yesButton->label = buttonMode == BUTTONS_YES_NO ? L"YES" : L"OK";
+        noButton->label = buttonMode == BUTTONS_YES_NO ? L"NO" : L"CANCEL";
+    } else if (buttonMode == BUTTONS_FOOTER) {
+        yesButton = new DialogButton(buttonImage, "ID_FOOTER", this);
+        yesButton->label = footer;
+    }
+    buttonHeight = buttonImage ? buttonImage->GetHeight() : 24;
     hasTransparencies = true;
     SetColor(COLOR_HEADER, Color(255, 255, 255));
     SetColor(COLOR_LINES, Color(255, 255, 0));
@@ -50,10 +62,19 @@ Dialog::Dialog(PineImage* background, PineImage* buttons, const std::string& dia
     SetColor(6, Color(255, 255, 255));
 }
 
-Dialog::~Dialog() = default;
+Dialog::~Dialog() {
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button && button->manager)
+            button->manager->RemoveWidget(button);
+        delete button;
+    }
+}
 
 void Dialog::SetButtonFont(PineFont* font) {
-    (void)font;
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button)
+            button->SetFont(font);
+    }
 }
 
 void Dialog::SetHeaderFont(PineFont* font) {
@@ -123,9 +144,18 @@ std::string Dialog::GetResult() {
 
 void Dialog::AddedToManager(WidgetManager* widgetManager) {
     Widget::AddedToManager(widgetManager);
+    // The buttons live beside the dialog in the manager, at screen positions.
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button)
+            widgetManager->AddWidget(button);
+    }
 }
 
 void Dialog::RemovedFromManager(WidgetManager* widgetManager) {
+    for (DialogButton* button : {noButton, yesButton}) {
+        if (button && button->manager == widgetManager)
+            widgetManager->RemoveWidget(button);
+    }
     Widget::RemovedFromManager(widgetManager);
 }
 
@@ -170,14 +200,39 @@ void Dialog::Draw(Graphics* g) {
 
 void Dialog::ZOrderChanged() {
     Widget::ZOrderChanged();
+    if (!manager)
+        return;
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button && button->manager == manager)
+            manager->PutInFront(button, this);
+    }
 }
 
 void Dialog::SetColor(int index, const Color& color) {
     Widget::SetColor(index, color);
+    if (index != COLOR_BUTTON_TEXT && index != COLOR_BUTTON_TEXT_HILITE)
+        return;
+    for (DialogButton* button : {yesButton, noButton}) {
+        if (button)
+            button->SetColor(index == COLOR_BUTTON_TEXT ? 0 : 1, color);
+    }
 }
 
 void Dialog::Resize(int newX, int newY, int newWidth, int newHeight) {
     Widget::Resize(newX, newY, newWidth, newHeight);
+    const int horizontalInsets =
+        contentInsets.left + contentInsets.right + backgroundInsets.left + backgroundInsets.right;
+    const int buttonX = x + backgroundInsets.left + contentInsets.left;
+    const int buttonY = y + height - contentInsets.bottom - backgroundInsets.bottom - buttonHeight;
+    if (yesButton && noButton) {
+        const int buttonWidth =
+            (width - horizontalInsets - 2 * buttonSidePadding - buttonHorizontalSpacing) / 2;
+        yesButton->Resize(buttonX + buttonSidePadding, buttonY, buttonWidth, buttonHeight);
+        noButton->Resize(yesButton->x + buttonWidth + buttonHorizontalSpacing, buttonY, buttonWidth,
+                         buttonHeight);
+    } else if (yesButton) {
+        yesButton->Resize(buttonX, buttonY, width - horizontalInsets, buttonHeight);
+    }
 }
 
 void Dialog::SetCursor(int kind) {
@@ -219,14 +274,20 @@ void Dialog::MouseDrag(int mouseX, int mouseY) {
     Move(newX, newY);
 }
 
+namespace {
+bool IsYesOrNo(ButtonWidget* button) {
+    return button && (button->name == "ID_YES" || button->name == "ID_NO");
+}
+} // namespace
+
 void Dialog::ButtonPress(ButtonWidget* button) {
-    if (dialogListener && (button == yesButton || button == noButton) && button)
+    if (dialogListener && IsYesOrNo(button))
         dialogListener->DialogButtonPress(name, button);
 }
 
 void Dialog::ButtonDepress(ButtonWidget* button) {
-    if (dialogListener && (button == yesButton || button == noButton) && button) {
-        result = button == yesButton ? "ID_YES" : "ID_NO";
+    if (dialogListener && IsYesOrNo(button)) {
+        result = button->name;
         dialogListener->DialogButtonDepress(name, button);
     }
 }

@@ -10,6 +10,7 @@
 namespace Pine {
 
 class ButtonWidget;
+class DialogButton;
 class DialogListener;
 class PineImage;
 
@@ -31,6 +32,9 @@ class Dialog : public Widget, public ButtonListener {
     Dialog(PineImage* backgroundImage, PineImage* buttonImage, const std::string& name, bool modal,
            const std::wstring& header, const std::wstring& lines, const std::wstring& footer, int buttonMode);
     ~Dialog() override;
+
+    DialogButton* GetYesButton() const { return yesButton; }
+    DialogButton* GetNoButton() const { return noButton; }
 
     virtual void SetButtonFont(PineFont* font);
     // A plain font is used, not owned; a shared handle keeps its font alive.
@@ -85,8 +89,9 @@ class Dialog : public Widget, public ButtonListener {
 
     SharedItemRef<PineFont> headerFont;
     SharedItemRef<PineFont> linesFont;
-    ButtonWidget* yesButton = nullptr;
-    ButtonWidget* noButton = nullptr;
+    // Owned. The footer button of button mode 3 is the yes button.
+    DialogButton* yesButton = nullptr;
+    DialogButton* noButton = nullptr;
 };
 
 } // namespace Pine
