@@ -7,6 +7,8 @@
 #include "engine/system/KMiscTools.h"
 #include "engine/system/KRendererFactory.h"
 #include "engine/system/KSysThread.h"
+#include "engine/text/KText.h"
+#include "engine/text/KTrueText.h"
 #include "engine/window/KWindow.h"
 #include "framework/graphics/FontManager.h"
 #include "framework/graphics/Graphics.h"
@@ -293,6 +295,12 @@ bool PineAppBase::Init() {
     Rect screen(0, 0, window->getWindowWidth(), window->getWindowHeight());
     widgetManager->Resize(screen, screen);
 
+    // The framework hands all engine text over as UTF-16.
+    KText::setDefaultEncoding(2);
+    std::u16string characters(DefaultCharacterSet().begin(), DefaultCharacterSet().end());
+    const char* characterSet = reinterpret_cast<const char*>(characters.c_str());
+    KTrueText::buildCharacterSet(1, &characterSet, 2);
+
     InitHook();
     KMiscTools::logMessage("Z -> App init complete");
     return true;
@@ -564,9 +572,9 @@ void PineAppBase::DrawFrame(Graphics* g) {
 
 void PineAppBase::PresentFrame(int32_t& lastReading, double& owedTime) {
     if (gUseScreenImage && gScreenImage) {
+        // Ends the screen image's pass on its picture too.
         Graphics::EndRenderTarget();
         if (KGraphic* picture = gScreenImage->GetKGraphic()) {
-            picture->endRenderToTarget();
             picture->setTextureFiltering(true);
             picture->setTextureWrapMode(2);
             picture->blitRect(0, 0, float(width), float(height), 0, 0, false, false);
@@ -928,10 +936,10 @@ bool PineAppBase::HandleDebugKey(int keyCode) {
     if (!debugMode)
         return false;
     if (!g_debugFont) {
-        // Systems without that font get DejaVu Sans, which every install of the game has.
+        // Systems without that font get the DejaVu Sans the game's data ships.
         std::wstring path = GetFontsFolder() + L"arial.ttf";
         if (!FileExists(path))
-            path = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+            path = L"res/fonts/DejaVuSans.ttf";
         g_debugFont = new PineFont(path);
         g_debugFont->SetSize(8);
         g_debugGraphics = new Graphics(nullptr);
@@ -1031,8 +1039,13 @@ void PineAppBase::SaveScreenshot() {
     KMiscTools::enumerateFolder(NarrowString(folder).c_str(), ScreenshotFileCallback, &next);
     MakeDirectories(folder);
     std::wstring path = folder + L"/" + FormatWideString(L"image%d.png", next);
-    if (window)
+    if (window) {
+        // Between frames the screen image's next pass is open, and a read would come from it:
+        // close it so the back buffer is read. Drawing opens it again.
+        if (gUseScreenImage && gScreenImage)
+            Graphics::EndRenderTarget();
         window->saveBackBuffer(NarrowString(path).c_str(), 3, 0, 0);
+    }
 }
 
 void PineAppBase::PrepareForMessageBox() {
