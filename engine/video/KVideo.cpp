@@ -420,8 +420,10 @@ void KVideo::queuePage(ogg_page* page) {
 }
 
 void KVideo::buildAlphaTable() {
-    if (!alphaTable)
-        alphaTable = new uint32_t[256];
+    // Built once: the mask's decoder thread may be reading it already.
+    if (alphaTable)
+        return;
+    alphaTable = new uint32_t[256];
     for (uint32_t i = 0; i < 256; ++i)
         alphaTable[i] = i << 24;
 }
@@ -463,6 +465,22 @@ void KVideo::decodeThreadMain(void* user, int32_t) {
     }
 }
 
+bool KVideo::takePages() {
+    bool taken = false;
+    ogg_page page;
+    int result;
+    while ((result = ogg_sync_pageout(&syncState, &page)) != 0) {
+        if (result < 0)
+            continue; // a gap in the data
+        taken = true;
+        if (videoHeaders > 0 && ogg_stream_pagein(&theoraStream, &page) == 0)
+            videoNeedsData = false;
+        if (audioHeaders > 0 && ogg_stream_pagein(&vorbisStream, &page) == 0)
+            audioNeedsData = false;
+    }
+    return taken;
+}
+
 void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
     bool videoDone = frameSlot < 0;
     bool audioDone = audioSlot < 0;
@@ -470,6 +488,7 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
     const int32_t bufferSize = 2 * audioChunk;
     const int32_t channels = audioHeaders > 0 ? vorbisInfo.channels : 1;
     bool endMet = false;
+    bool restarted = false;
     ogg_packet packet;
 
     auto publishAudio = [&]() {
@@ -560,22 +579,20 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
         }
 
         if (audioStarved || videoStarved) {
+            // Pages still buffered come first: the open leaves some behind after the headers,
+            // and a small file may have no block left to read.
+            if (takePages())
+                continue;
             if (readData() > 0) {
-                ogg_page page;
-                int result;
-                while ((result = ogg_sync_pageout(&syncState, &page)) != 0) {
-                    if (result < 0)
-                        continue; // a gap in the data
-                    if (videoHeaders > 0 && ogg_stream_pagein(&theoraStream, &page) == 0)
-                        videoNeedsData = false;
-                    if (audioHeaders > 0 && ogg_stream_pagein(&vorbisStream, &page) == 0)
-                        audioNeedsData = false;
-                }
+                takePages();
                 continue;
             }
             // The end of the file.
             if (videoNeedsData && audioNeedsData) {
-                if (loop) {
+                if (loop && !restarted) {
+                    // One restart a step: a file that yields nothing must not hold the step
+                    // (and a rewind waiting for it) for ever; the next step restarts again.
+                    restarted = true;
                     {
                         LockHold hold(lock);
                         rewindInput();
@@ -594,23 +611,15 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
                         audioNeedsData = true;
                         ended = false;
                     }
-                    if (audioNeedsData)
-                        engineClock = true;
+                    engineClock = true; // the clock goes on without the sound
                     if (readData() > 0) {
-                        ogg_page page;
-                        int result;
-                        while ((result = ogg_sync_pageout(&syncState, &page)) != 0) {
-                            if (result < 0)
-                                continue;
-                            if (videoHeaders > 0 && ogg_stream_pagein(&theoraStream, &page) == 0)
-                                videoNeedsData = false;
-                            if (audioHeaders > 0 && ogg_stream_pagein(&vorbisStream, &page) == 0)
-                                audioNeedsData = false;
-                        }
+                        takePages();
                         continue;
                     }
+                    ended = true;
+                } else if (!loop) {
+                    ended = true;
                 }
-                ended = true;
             }
             if (audioNeedsData)
                 engineClock = true; // the clock goes on without the sound

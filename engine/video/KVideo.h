@@ -88,6 +88,8 @@ class KVideo : public KObjectListable {
     void decodeStep(int32_t frameSlot, int32_t audioSlot);
     uint32_t readData();
     void queuePage(ogg_page* page);
+    // Hands every complete page in the sync state to the streams; false when there was none.
+    bool takePages();
     void buildAlphaTable();
     void convertFrame(int32_t frameSlot);
     void convertMaskFrame(int32_t frameSlot);
@@ -113,9 +115,10 @@ class KVideo : public KObjectListable {
     bool opened = false;
     int32_t videoHeaders = 0;
     int32_t audioHeaders = 0;
-    bool loop = false;
+    // Set on a running mask video by the video that takes it as its mask.
+    std::atomic<bool> loop{false};
     KVideo* mask = nullptr;
-    bool isMask = false;
+    std::atomic<bool> isMask{false};
     uint32_t* alphaTable = nullptr;
     KSoundBase* audioSound = nullptr;
     bool audioStarted = false;

@@ -38,9 +38,9 @@ std::vector<uint32_t> paintFrame(const MovieSpec& spec, int frame) {
         for (int x = 0; x < spec.width; ++x) {
             uint32_t r, g, b;
             if (spec.pattern == Pattern::Mask) {
-                // Opaque left half, fading right half.
-                r = g = b =
-                    x < spec.width / 2 ? 255 : uint32_t(255 - 255 * (x - spec.width / 2) / spec.width);
+                // Opaque left half; the right half fades out to the edge.
+                int half = spec.width / 2;
+                r = g = b = x < half ? 255 : uint32_t(255 - 255 * (x - half) / (spec.width - half));
             } else if (x >= blockX && x < blockX + 16 && y >= blockY && y < blockY + 16) {
                 r = 230, g = 220, b = 40;
             } else {
