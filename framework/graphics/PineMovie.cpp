@@ -15,7 +15,8 @@ PineMovie::~PineMovie() {
 }
 
 int PineMovie::GetWidth() const {
-    if (KGraphic* frame = video->getFramePicture())
+    // The picture is empty until the first frame is shown.
+    if (KGraphic* frame = video->getFramePicture(); frame && video->isFrameReady())
         return int(frame->getWidth());
     if (video->getFrameWidth() > 0)
         return video->getFrameWidth();
@@ -23,7 +24,7 @@ int PineMovie::GetWidth() const {
 }
 
 int PineMovie::GetHeight() const {
-    if (KGraphic* frame = video->getFramePicture())
+    if (KGraphic* frame = video->getFramePicture(); frame && video->isFrameReady())
         return int(frame->getHeight());
     if (video->getFrameHeight() > 0)
         return video->getFrameHeight();

@@ -11,13 +11,9 @@
 
 namespace {
 
-// The first page of an Ogg Theora file: the identification header of a 320 x 240 picture.
-std::string TheoraHeader() {
-    std::string packet = std::string("\x80theora", 7) + std::string("\x03\x02\x01", 3) +
-                         std::string("\x00\x14\x00\x0f", 4) + std::string("\x00\x01\x40\x00\x00\xf0", 6);
-    packet.resize(42, '\0');
-    return "OggS" + std::string(1, '\0') + std::string(1, '\x02') + std::string(20, '\0') +
-           std::string(1, '\x01') + std::string(1, char(packet.size())) + packet;
+// A demo movie of 25 frames of 160 x 128 (made by the build's movie maker).
+std::string DemoMovie() {
+    return testsupport::readFile(testsupport::binDir() + "/res/movies/plain.ogv");
 }
 
 class Movie : public ::testing::Test {
@@ -26,8 +22,9 @@ class Movie : public ::testing::Test {
         KResource::setUserFolder(dir.path().c_str());
         logPath = dir.file("log.txt");
         KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
-        testsupport::writeFile(dir.file("clip.ogv"), TheoraHeader());
-        testsupport::writeFile(dir.file("text.ogv"), "not a video at all, just some words");
+        testsupport::writeFile(dir.file("clip.ogv"), DemoMovie());
+        // Cut inside its headers: no playable video.
+        testsupport::writeFile(dir.file("text.ogv"), DemoMovie().substr(0, 120));
     }
     void TearDown() override { KMiscTools::closeLog(); }
 
@@ -40,8 +37,8 @@ TEST_F(Movie, OpensAndPlaysToItsEnd) {
     EXPECT_EQ(movie.GetWidth(), 0);
     EXPECT_EQ(movie.GetKGraphic(), nullptr);
     ASSERT_TRUE(movie.OpenFile(WidenString(dir.file("clip.ogv")), false));
-    EXPECT_EQ(movie.GetWidth(), 320);
-    EXPECT_EQ(movie.GetHeight(), 240);
+    EXPECT_EQ(movie.GetWidth(), 160);
+    EXPECT_EQ(movie.GetHeight(), 128);
     EXPECT_EQ(movie.GetMoviePath(), WidenString(dir.file("clip.ogv")));
     // One cel, no CPU pixels, whatever is asked.
     movie.SetNumRows(4);
@@ -51,7 +48,8 @@ TEST_F(Movie, OpensAndPlaysToItsEnd) {
     EXPECT_EQ(movie.GetBits(), nullptr);
 
     EXPECT_FALSE(movie.IsEnded());
-    for (int i = 0; i < 3 && !movie.IsEnded(); i++)
+    // A second of frames on the engine clock (each update waits a millisecond).
+    for (int i = 0; i < 20000 && !movie.IsEnded(); i++)
         movie.Update();
     EXPECT_TRUE(movie.IsEnded());
     movie.Update();

@@ -29,14 +29,9 @@ std::string TinyWave() {
            le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2) + "data" + le(uint32_t(pcm.size()), 4) + pcm;
 }
 
-// The first page of an Ogg Theora file: the identification header with a 320 x 240 picture.
-std::string TheoraHeader() {
-    std::string packet = std::string("\x80theora", 7) + std::string("\x03\x02\x01", 3) +
-                         std::string("\x00\x14\x00\x0f", 4) + std::string("\x00\x01\x40\x00\x00\xf0", 6);
-    packet.resize(42, '\0');
-    std::string page = "OggS" + std::string(1, '\0') + std::string(1, '\x02') + std::string(16, '\0') +
-                       std::string(4, '\0') + std::string(1, '\x01') + std::string(1, char(packet.size()));
-    return page + packet;
+// A demo movie with a 160 x 128 picture (made by the build's movie maker).
+std::string DemoMovie() {
+    return testsupport::readFile(testsupport::binDir() + "/res/movies/plain.ogv");
 }
 
 class Resources : public ::testing::Test {
@@ -53,7 +48,7 @@ class Resources : public ::testing::Test {
                                 {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044, 0xFF000055, 0xFF000066}));
         ASSERT_TRUE(restest::WriteImage(dir.file("cel.png"), 1, 2, {0xFF0000AA, 0xFF0000BB}));
         testsupport::writeFile(dir.file("tone.wav"), TinyWave());
-        testsupport::writeFile(dir.file("clip.ogv"), TheoraHeader());
+        testsupport::writeFile(dir.file("clip.ogv"), DemoMovie());
     }
     void TearDown() override { KMiscTools::closeLog(); }
 
@@ -108,7 +103,7 @@ TEST_F(Resources, GroupLoadsAtOnceAndStepByStep) {
     EXPECT_GE(manager->GetSoundThrow(L"TONE"), 0);
     EXPECT_EQ(manager->GetSoundId(L"TONE"), manager->GetSoundThrow(L"TONE"));
     EXPECT_EQ(manager->GetFontThrow(L"FONT")->GetSize(), 17);
-    EXPECT_EQ(manager->GetMovieThrow(L"CLIP")->GetWidth(), 320);
+    EXPECT_EQ(manager->GetMovieThrow(L"CLIP")->GetWidth(), 160);
     EXPECT_EQ(manager->GetImage(L"RGB").GetObject(), manager->GetImageThrow(L"RGB").GetObject());
     EXPECT_THROW(manager->GetImageThrow(L"PROG"), ResourceManagerException);
 
