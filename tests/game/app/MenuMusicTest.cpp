@@ -1,0 +1,113 @@
+#include "engine/sound/KSound.h"
+#include "engine/system/KMiscTools.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/MusicManager.h"
+#include "game/app/GameApp.h"
+#include "game/screens/DialogManager.h"
+#include "tests/framework/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// Resource groups that load nothing: the music comes from the demo data all the same.
+class NoResources : public Pine::ResourceManager {
+  public:
+    bool LoadGroup(const std::wstring&) override { return true; }
+    void StartLoadGroup(const std::wstring&) override { hadError = false; }
+    bool LoadNextResource() override { return false; }
+};
+
+// A window in front, as the player's is at start-up: sound is not paused.
+class FocusedWindow : public apptest::FakeWindow {
+  public:
+    bool hasFocus() override { return true; }
+};
+
+// The game up to its main menu, which starts the menu music as the menu does (stream 0 through
+// PlayMusic); the run ends once the fade-in has had its 169 update ticks.
+class MusicGame : public Pine::GameApp {
+  public:
+    KWindow* CreateRendererWindow(int32_t) override {
+        auto* fake = new FocusedWindow();
+        fake->refresh = 100;
+        return fake;
+    }
+    void InitHook() override {
+        delete resourceManager;
+        resourceManager = new NoResources();
+        GameApp::InitHook();
+    }
+    void UpdateTick() override {
+        GameApp::UpdateTick();
+        if (ticksSincePlay < 0) {
+            if (loaded && dialogManager.get() && dialogManager->GetMainMenu()) {
+                Pine::MusicManager* music = GetMusicManager();
+                for (int id = 0; id < 7; ++id)
+                    loadedBeforeMenu += music->GetSoundInstance(id) ? 1 : 0;
+                PlayMusic(0);
+                ticksSincePlay = 0;
+            }
+            return;
+        }
+        Pine::MusicManager* music = GetMusicManager();
+        ++ticksSincePlay;
+        int volume = music->GetCurrentStreamVolume(0);
+        if (volume < lastVolume)
+            risingFade = false;
+        lastVolume = volume;
+        if (ticksSincePlay == 1)
+            volumeAfterFirstTick = volume;
+        if (ticksSincePlay == 169) {
+            finalVolume = volume;
+            playing = music->IsStreamPlaying(0) && music->GetSoundInstance(0)->isPlaying();
+            for (int id = 1; id < 7; ++id)
+                othersSilent = othersSilent && !music->IsStreamPlaying(id);
+            RequestShutdown();
+        }
+    }
+    int ticksSincePlay = -1;
+    int loadedBeforeMenu = 0;
+    int lastVolume = 0;
+    bool risingFade = true;
+    int volumeAfterFirstTick = -1;
+    int finalVolume = -1;
+    bool playing = false;
+    bool othersSilent = true;
+};
+
+} // namespace
+
+// On SDL's dummy audio device: the loading step loads the seven demo tracks, and the menu
+// music fades in to full volume and plays.
+TEST(GameAppMusic, MenuMusicPlaysFromTheDemoDataAfterStartUp) {
+    testsupport::TempDir home;
+    std::string result = home.file("result");
+    auto child = testsupport::runInChild([&] {
+        mkdir((home.path() + "/data").c_str(), 0700);
+        mkdir((home.path() + "/run").c_str(), 0700);
+        setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
+        std::string out;
+        {
+            MusicGame game;
+            if (!game.Init())
+                return 1;
+            game.RunMainLoop();
+            out = std::to_string(game.loadedBeforeMenu) + " " + std::to_string(game.volumeAfterFirstTick) +
+                  " " + (game.risingFade ? "rising " : "- ") + std::to_string(game.finalVolume) +
+                  (game.playing ? " playing" : " -") + (game.othersSilent ? " alone" : " -");
+        }
+        testsupport::writeFile(result, out);
+        return 0;
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_EQ(testsupport::readFile(result), "7 0 rising 100 playing alone")
+        << testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
+}
