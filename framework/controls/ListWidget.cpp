@@ -211,8 +211,7 @@ void ListWidget::MouseMove(int mouseX, int mouseY) {
         line = -1;
     if (line != hiliteIdx) {
         SetHilite(line);
-        if (hoverSoundId != -1 && line != -1)
-            controls::PlaySound(hoverSoundId);
+        controls::PlaySound(hoverSoundId);
     }
     controls::SetCursor(hiliteIdx != -1 && doFingerWhenHilited ? controls::CURSOR_HAND
                                                                : controls::CURSOR_POINTER);

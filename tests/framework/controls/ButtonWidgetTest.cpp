@@ -1,5 +1,6 @@
 #include "framework/controls/ButtonWidget.h"
 
+#include "framework/sound/SoundManager.h"
 #include "tests/framework/controls/ControlProbes.h"
 
 using namespace controltest;
@@ -153,6 +154,45 @@ TEST_F(ButtonWidgetTest, DrawsABevelledFrameWithoutImages) {
     EXPECT_EQ(Drawn(), (Strings{"text '' at 10,-3 0,0,0,255"}));
     button.noDraw = true;
     EXPECT_EQ(Drawn(), Strings{});
+}
+
+// Records the samples played instead of playing them.
+class RecordingSounds : public Pine::SoundManager {
+  public:
+    void PlaySample(int id) override { played.push_back(id); }
+    std::vector<int> played;
+};
+
+class SoundApp : public Pine::PineAppBase {
+  public:
+    SoundApp() { soundManager = &sounds; }
+    ~SoundApp() override { soundManager = nullptr; }
+    RecordingSounds sounds;
+};
+
+TEST(ButtonWidgetSounds, OverSoundOnEnterAndClickSoundOnPress) {
+    SoundApp app;
+    Pine::WidgetManager manager(&app);
+    manager.Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
+    ButtonWidget button("idOk", nullptr, 7, 9);
+    button.Resize(0, 0, 50, 20);
+    manager.AddWidget(&button);
+    manager.MouseMove(10, 10);
+    EXPECT_EQ(app.sounds.played, (std::vector<int>{7}));
+    manager.MouseMove(12, 10);
+    manager.MouseDown(12, 10, 1);
+    manager.MouseUp(12, 10, 1);
+    manager.MouseMove(200, 200);
+    EXPECT_EQ(app.sounds.played, (std::vector<int>{7, 9}));
+
+    ButtonWidget silent("idSilent", nullptr);
+    silent.Resize(100, 0, 50, 20);
+    manager.AddWidget(&silent);
+    manager.MouseMove(110, 10);
+    manager.MouseDown(110, 10, 1);
+    manager.MouseUp(110, 10, 1);
+    EXPECT_EQ(app.sounds.played, (std::vector<int>{7, 9}));
+    manager.RemoveAllWidgets(false, true);
 }
 
 } // namespace
