@@ -60,7 +60,9 @@ GameApp::GameApp() {
 }
 
 GameApp::~GameApp() {
-    ReleaseParticles();
+    // A start that failed before the main loop still releases what the game made.
+    if (!shutdownHookRan)
+        GameApp::ShutdownHook();
     // Normally released by the shutdown hook already, before the caches went.
     levelData = nullptr;
     dialogManager = nullptr;
@@ -222,6 +224,7 @@ void GameApp::PlayMusic(int streamId) {
 }
 
 void GameApp::ShutdownHook() {
+    shutdownHookRan = true;
     // A loader failure ends the loop before the completion hook could show it.
     if (resourceErrorPending.exchange(false) && resourceManager)
         resourceManager->ShowResourceError(false);

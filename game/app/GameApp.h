@@ -70,6 +70,7 @@ class GameApp : public PineAppBase {
     std::atomic<bool> resourceErrorPending{false};
     PyroParticles::IPyroParticleLibrary* particleLibrary = nullptr;
     PyroParticles::CGraphics_Pine* particleDevice = nullptr;
+    bool shutdownHookRan = false;
 };
 
 } // namespace Pine
