@@ -29,8 +29,11 @@ std::wstring GetClipboardText() {
 SharedItemRef<PineFont> GetSystemFont(const std::wstring& fileName, int size) {
     if (!gApp || !gApp->GetFontManager())
         return SharedItemRef<PineFont>();
-    SharedItemRef<PineFont> font =
-        gApp->GetFontManager()->GetFont(GetFontsFolder() + fileName, std::to_wstring(size), nullptr);
+    // Systems without the font get the DejaVu Sans the game's data ships.
+    std::wstring path = GetFontsFolder() + fileName;
+    if (!FileExists(path))
+        path = L"res/fonts/DejaVuSans.ttf";
+    SharedItemRef<PineFont> font = gApp->GetFontManager()->GetFont(path, std::to_wstring(size), nullptr);
     if (font.GetObject())
         font.GetObject()->SetSize(size);
     return font;

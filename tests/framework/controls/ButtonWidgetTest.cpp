@@ -1,5 +1,6 @@
 #include "framework/controls/ButtonWidget.h"
 
+#include "framework/graphics/FontManager.h"
 #include "framework/sound/SoundManager.h"
 #include "tests/framework/controls/ControlProbes.h"
 
@@ -193,6 +194,24 @@ TEST(ButtonWidgetSounds, OverSoundOnEnterAndClickSoundOnPress) {
     manager.MouseUp(110, 10, 1);
     EXPECT_EQ(app.sounds.played, (std::vector<int>{7, 9}));
     manager.RemoveAllWidgets(false, true);
+}
+
+TEST(ButtonWidgetFont, WithoutAFontTheButtonTakesTheSystemFontAtSize12) {
+    struct FontApp : Pine::PineAppBase {
+        FontApp() { fontManager = new Pine::FontManager(); }
+        ~FontApp() override {
+            delete fontManager;
+            fontManager = nullptr;
+        }
+    } app;
+    ButtonWidget button("idOk", nullptr);
+    ASSERT_NE(button.font, nullptr);
+    EXPECT_EQ(button.font->GetSize(), 12);
+    const std::wstring& path = button.font->GetPath();
+    EXPECT_TRUE(path.ends_with(L"/arial.ttf") || path == L"res/fonts/DejaVuSans.ttf") << Narrow(path);
+    FixedFont own;
+    button.SetFont(&own);
+    EXPECT_EQ(button.font, &own);
 }
 
 } // namespace
