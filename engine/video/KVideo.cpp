@@ -91,16 +91,36 @@ int32_t KVideo::computeAudioChunk(int32_t rate, int32_t channels, bool hasVideo,
     return int32_t(chunk);
 }
 
+namespace {
+
+// The single-precision sample values of the conversion, and the chroma products it adds, once
+// for every 8-bit value; the sums keep the order and precision of the per-pixel formula.
+struct ConversionTables {
+    float luma[256];
+    double redFromCr[256], greenFromCb[256], greenFromCr[256], blueFromCb[256];
+    ConversionTables() {
+        for (int i = 0; i < 256; ++i) {
+            luma[i] = float(i - 16) / 219.0f;
+            float chroma = float(i - 128) / 224.0f;
+            redFromCr[i] = 1.4020000100135803 * chroma;
+            greenFromCb[i] = 0.3441362834574507 * chroma;
+            greenFromCr[i] = 0.714136273324661 * chroma;
+            blueFromCb[i] = 1.7719999998807907 * chroma;
+        }
+    }
+};
+
+const ConversionTables& conversionTables() {
+    static const ConversionTables tables;
+    return tables;
+}
+
+} // namespace
+
 void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offsetY, int32_t width,
                             int32_t height, bool opaque, uint32_t* pixels) {
+    const ConversionTables& t = conversionTables();
     const uint32_t alpha = opaque ? 0xFF000000u : 0;
-    auto toWord = [alpha](int luma, float u, float v) {
-        float y = float(luma - 16) / 219.0f;
-        int r = clampByte(255.0 * (y + 1.4020000100135803 * v));
-        int g = clampByte(255.0 * (y - 0.3441362834574507 * u - 0.714136273324661 * v));
-        int b = clampByte(255.0 * (y + 1.7719999998807907 * u));
-        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | alpha;
-    };
     for (int32_t y = 0; y < height; ++y) {
         const unsigned char* lumaRow = yuv.y + ptrdiff_t(offsetY + y) * yuv.y_stride + offsetX;
         ptrdiff_t chromaRow = ptrdiff_t(offsetY / 2 + y / 2) * yuv.uv_stride + offsetX / 2;
@@ -108,11 +128,18 @@ void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offs
         const unsigned char* crRow = yuv.v + chromaRow;
         uint32_t* out = pixels + size_t(y) * size_t(width);
         for (int32_t x = 0; x < width; x += 2) {
-            float u = float(cbRow[x / 2] - 128) / 224.0f;
-            float v = float(crRow[x / 2] - 128) / 224.0f;
-            out[x] = toWord(lumaRow[x], u, v);
-            if (x + 1 < width)
-                out[x + 1] = toWord(lumaRow[x + 1], u, v);
+            // One chroma sample for the pair of pixels.
+            const unsigned char cb = cbRow[x / 2], cr = crRow[x / 2];
+            const double red = t.redFromCr[cr], greenU = t.greenFromCb[cb], greenV = t.greenFromCr[cr];
+            const double blue = t.blueFromCb[cb];
+            const int32_t last = std::min(x + 2, width);
+            for (int32_t i = x; i < last; ++i) {
+                double luma = t.luma[lumaRow[i]];
+                int r = clampByte(255.0 * (luma + red));
+                int g = clampByte(255.0 * (luma - greenU - greenV));
+                int b = clampByte(255.0 * (luma + blue));
+                out[i] = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | alpha;
+            }
         }
     }
 }
