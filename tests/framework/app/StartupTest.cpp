@@ -173,6 +173,12 @@ TEST(Diagnostics, DebugKeysScreenshotsAndMessageBoxes) {
         }
         press(12);
         result += app.IsPerfOverlayOn() ? "P" : "-";
+        press(10); // both overlays on a presented frame
+        int32_t lastReading = 0;
+        double owed = 0;
+        app.PresentFrame(lastReading, owed);
+        press(10);
+        press(10);
         press(20);
         std::string folder = home.path() + "/data/Kelvara/_screenshots/";
         testsupport::writeFile(folder + "image7.png", "");
