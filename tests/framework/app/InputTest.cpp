@@ -1,6 +1,8 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/window/Messages.h"
+#include "tests/framework/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,38 @@ TEST(Input, EventsQueuedWhileDrainingAreDrainedToo) {
     EXPECT_TRUE(app.ProcessQueuedEvents(0));
     EXPECT_EQ(app.seen.size(), 3u);
     EXPECT_EQ(app.Queued(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class ModeApp : public Pine::PineAppBase {
+  public:
+    ModeApp() {
+        fake = new apptest::FakeWindow();
+        window = fake;
+    }
+    apptest::FakeWindow* fake;
+};
+
+// Alt+Enter and the accelerator command switch the screen mode; the count of switches moves
+// only when the window made the switch.
+TEST(Input, ScreenModeSwitches) {
+    ModeApp app;
+    app.SetWindowed(false); // already full screen: no call
+    EXPECT_EQ(app.fake->toggles, 0);
+    AppWindowHook(nullptr, platform::kWmSysKeyDown, 13, 0);
+    EXPECT_TRUE(app.IsWindowed());
+    AppWindowHook(nullptr, platform::kWmCommand, (1u << 16) | 1024u, 0);
+    EXPECT_FALSE(app.IsWindowed());
+    AppWindowHook(nullptr, platform::kWmSysKeyDown, 'A', 0);
+    AppWindowHook(nullptr, platform::kWmCommand, 1024u, 0); // a menu command, not the accelerator
+    EXPECT_EQ(app.fake->toggles, 2);
+    EXPECT_EQ(app.GetScreenModeChangeCount(), 2u);
+    app.ChangeScreenMode(true);
+    EXPECT_TRUE(app.IsWindowed());
+    EXPECT_EQ(app.GetScreenModeChangeCount(), 3u);
 }
 
 } // namespace
