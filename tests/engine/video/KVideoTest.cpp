@@ -303,4 +303,31 @@ TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
     EXPECT_LT(loudest, 11500);
 }
 
+TEST_F(VideoSoundTest, SoundOnlyFilePlaysOutToItsEnd) {
+    std::vector<int16_t> tone = soundfixtures::sine(44100, 2, 44100, 441.0, 9000.0);
+    std::string ogg = file("tone.ogg", soundfixtures::encodeOgg(tone, 2, 44100));
+    ManualClock clock;
+    KSound sound;
+    KVideo video;
+    ASSERT_TRUE(video.openStream(ogg.c_str(), false, nullptr, &sound, false, false));
+    EXPECT_EQ(video.getAudioChunk(), 16384);
+    int16_t loudest = 0;
+    int step = 0;
+    for (; step < 500 && !video.isEndReached(); ++step) {
+        clock.set(20 * step);
+        AudioOutput::advanceMilliseconds(20);
+        for (int16_t sample : AudioOutput::takeOutput())
+            loudest = std::max<int16_t>(loudest, int16_t(std::abs(sample)));
+        // Give the decoder the time it needs to keep the buffers filled.
+        ASSERT_TRUE(updateUntil(video, [&] { return sound.isPlaying() || video.isEndReached(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        video.updateFrame();
+    }
+    EXPECT_TRUE(video.isEndReached()) << "every sound buffer was handed out";
+    // The end comes when the last buffer goes to the sound, whose ring holds two (0.37 s).
+    EXPECT_GE(step, 30) << "a second of sound is handed out as it plays";
+    EXPECT_GT(loudest, 8000);
+    EXPECT_FALSE(video.isFrameReady());
+}
+
 } // namespace
