@@ -49,6 +49,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!mkdtemp(pattern))
         std::abort();
     g_folder = pattern;
+    std::atexit([] {
+        std::error_code error;
+        std::filesystem::remove_all(g_folder, error);
+    });
     KResource::setUserFolder(g_folder.c_str());
     platform::setClockSource(manualClock);
     // Start from real movies: the demo movies (beside the runner's working folder) join the
