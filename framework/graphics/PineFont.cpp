@@ -259,6 +259,15 @@ void PineFont::SetSize(int newSize) {
     trueType->setHeightPix(newSize);
 }
 
+int PineFont::GetDescent() {
+    // The TrueType face draws from the top of a line, so its whole height lies below the pen.
+    // Without that, a wrapped one-line TrueType text would measure 0 high and anything placed
+    // or centred by that height would sit a line too high or be cut off.
+    if (descent == 0 && dynamic_cast<KTrueText*>(face))
+        return GetHeight();
+    return descent;
+}
+
 int PineFont::GetHeight() {
     if (face)
         return std::max(height, int(face->getHeightPix()));

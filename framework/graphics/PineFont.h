@@ -35,7 +35,7 @@ class PineFont {
     virtual void SetSize(int size);
     virtual int GetAscent() { return ascent; }
     virtual int GetLeading() { return leading; }
-    virtual int GetDescent() { return descent; }
+    virtual int GetDescent();
     virtual int GetHeight();
     virtual int GetKerning() { return characterSpacing; }
     virtual void SetKerning(int spacing);

@@ -1,3 +1,4 @@
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageManager.h"
 #include "framework/graphics/PineFont.h"
 
@@ -62,6 +63,13 @@ TEST_F(FontGL, TrueTypeMeasuresAndDrawsAtItsSizeAndCopiesKeepIt) {
         EXPECT_GT(font.CharWidth(L'W'), font.CharWidth(L'i'));
         EXPECT_EQ(font.StringWidth(L"Kel^00FF00^vara"), width);
         EXPECT_GE(font.GetLineHeight(), height);
+
+        // Drawn from the top of its line, a wrapped TrueType text is as high as its lines.
+        Pine::Graphics g(nullptr);
+        g.SetFont(&font);
+        EXPECT_EQ(g.DrawStringWordWrapped(Pine::Rect(0, 0, 1000, 0), L"Kelvara", -1, -1, false), height);
+        EXPECT_EQ(g.DrawStringWordWrapped(Pine::Rect(0, 0, 1000, 0), L"Kel\nvara", -1, -1, false),
+                  height + font.GetLineHeight());
 
         font.SetSize(16);
         EXPECT_LT(font.StringWidth(L"Kelvara"), width);
