@@ -814,6 +814,9 @@ void KGraphicGL::blitQuadToQuad(float sx1, float sy1, float sx2, float sy2, floa
     float h = stateCache.flipHeight;
     if (spliceCount == 0) {
         applyBlendState(0, 1);
+        // A picture without a texture draws nothing, as every other blit does, not a plain quad.
+        if (stateCache.boundTexture == 0)
+            return;
         float dw = stateCache.divisorWidth, dh = stateCache.divisorHeight;
         const float t[8] = {sx1 / dw, sy1 / dh, sx2 / dw, sy2 / dh, sx4 / dw, sy4 / dh, sx3 / dw, sy3 / dh};
         const float p[8] = {dx1, h - dy1, dx2, h - dy2, dx4, h - dy4, dx3, h - dy3};

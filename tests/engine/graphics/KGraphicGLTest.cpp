@@ -57,6 +57,29 @@ TEST_F(KGraphicGLTest, TextureLayoutFollowsSizeAndSplicing) {
     }
 }
 
+TEST_F(KGraphicGLTest, PictureWithoutTexturesDrawsNothing) {
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> pixels = solid(16, 16, rgba(200, 40, 10));
+    KGraphicGL loaded;
+    ASSERT_TRUE(loaded.makePictureFromArray(pixels.data(), 16, 16, true, true, false, nullptr));
+    loaded.blitRect(0, 0, 16, 16, 0, 0); // leaves a texture bound
+    KGraphicGL empty;
+    empty.blitRect(0, 0, 64, 64, 100, 100);
+    empty.stretchAlphaRect(0, 0, 64, 64, 200, 100, 264, 164);
+    empty.blitQuadToQuad(0, 0, 64, 0, 64, 64, 0, 64, 300, 100, 364, 100, 364, 164, 300, 164);
+    loaded.freePicture();
+    loaded.blitQuadToQuad(0, 0, 16, 0, 16, 16, 0, 16, 400, 100, 464, 100, 464, 164, 400, 164);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot[size_t(8) * 1024 + 8] & 0xFFFFFF, rgba(200, 40, 10) & 0xFFFFFF);
+    int32_t lit = 0;
+    for (int32_t y = 96; y < 170; y++)
+        for (int32_t x = 96; x < 470; x++)
+            lit += (shot[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF) != 0;
+    EXPECT_EQ(lit, 0);
+}
+
 TEST_F(KGraphicGLTest, TransparentPixelsBorrowANeighboursColour) {
     // Column of three: opaque blue above, transparent in the middle, opaque red below.
     std::vector<uint32_t> pixels = {rgba(0, 0, 255), rgba(9, 9, 9, 0), rgba(255, 0, 0)};
