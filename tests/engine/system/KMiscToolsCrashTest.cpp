@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cinttypes>
 #include <csignal>
 #include <cstdlib>
@@ -30,6 +32,12 @@ void logCrash(bool isAssertion, uint32_t code, const char* name, bool isAccessVi
     KMiscTools::logMessage("frames: %d", frameCount);
     for (int32_t i = 0; i < frameCount; ++i)
         KMiscTools::logMessage("frame: 0x%" PRIxPTR " %s", frames[i], modules[i]);
+}
+
+// An address inside a page that may not be touched; the system places it far above 4 GiB.
+uintptr_t guardedAddress() {
+    static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return reinterpret_cast<uintptr_t>(page) + 0x10;
 }
 
 void writeTo(uintptr_t address) {
@@ -130,12 +138,16 @@ TEST(KMiscToolsCrash, ReportsTheExceptionAndEndsTheProcessWithFailure) {
     const Case cases[] = {
         {"write to a bad address", [] { writeTo(0x10); }, "EXCEPTION_ACCESS_VIOLATION", 0xC0000005, true,
          0x10},
+        {"write to a guarded page", [] { writeTo(guardedAddress()); }, "EXCEPTION_ACCESS_VIOLATION",
+         0xC0000005, true, guardedAddress()},
         {"integer division by zero", [] { divide(1, 0); }, "EXCEPTION_INT_DIVIDE_BY_ZERO", 0xC0000094, false,
          0},
         {"illegal instruction", [] { __builtin_trap(); }, "EXCEPTION_ILLEGAL_INSTRUCTION", 0xC000001D, false,
          0},
         {"abort, which has no exception code of its own", [] { abort(); }, "UNKNOWN", 0x40000015, false, 0},
     };
+    ASSERT_GT(guardedAddress(), uintptr_t(UINT32_MAX))
+        << "the address must come through whole, not cut to 32 bits";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -83,6 +84,23 @@ TEST_F(KMiscToolsPause, ClockGoingBackwardsEndsTheWait) {
     g_steps = {0, 1, -10};
     KMiscTools::pause(1000, true);
     EXPECT_EQ(g_pumps, 1) << "pumped once at +1 ms, then stopped on the negative reading";
+}
+
+// On the real clock: the loader waits with pause all the time, and a spinning wait would keep a
+// processor busy for as long as it lasts.
+TEST(KMiscToolsPauseRealClock, SleepsInsteadOfSpinning) {
+    for (bool pumpEvents : {false, true}) {
+        timespec cpuBefore{}, cpuAfter{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+        int32_t before = KMiscTools::getMilliseconds();
+        KMiscTools::pause(300, pumpEvents);
+        int32_t waited = KMiscTools::getMilliseconds() - before;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        double busyMs = double(cpuAfter.tv_sec - cpuBefore.tv_sec) * 1000.0 +
+                        double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+        EXPECT_GE(waited, 300) << "pumping " << pumpEvents;
+        EXPECT_LT(busyMs, 100.0) << "pumping " << pumpEvents;
+    }
 }
 
 TEST_F(KMiscToolsPause, MillisecondsFollowTheClock) {

@@ -3,6 +3,7 @@
 #include "platform/system/Files.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Process.h"
+#include "platform/system/Thread.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 TEST(PlatformProcess, WorkingFolderAndExecutable) {
     std::string start = platform::currentFolder();
@@ -57,6 +59,22 @@ TEST(PlatformClock, SourceCanBeReplacedAndRestored) {
     int64_t a = platform::monotonicNanoseconds();
     platform::sleepMilliseconds(2);
     EXPECT_GE(platform::monotonicNanoseconds() - a, 2000000);
+}
+
+TEST(PlatformThread, BindingReturnsThePreviousMaskAndIsInherited) {
+    // On a thread of its own, so the test process keeps every processor.
+    std::thread([] {
+        unsigned long start = platform::currentThreadAffinity();
+        ASSERT_NE(start, 0u);
+        unsigned long lowest = start & (~start + 1);
+        EXPECT_EQ(platform::bindCurrentThread(lowest), start);
+        EXPECT_EQ(platform::currentThreadAffinity(), lowest);
+        unsigned long inherited = 0;
+        std::thread([&] { inherited = platform::currentThreadAffinity(); }).join();
+        EXPECT_EQ(inherited, lowest);
+        EXPECT_EQ(platform::bindCurrentThread(0), 0u) << "no processor at all is refused";
+        EXPECT_EQ(platform::currentThreadAffinity(), lowest);
+    }).join();
 }
 
 TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
