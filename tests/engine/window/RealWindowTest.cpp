@@ -2,6 +2,7 @@
 
 #include "platform/window/Keys.h"
 #include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -220,10 +221,32 @@ TEST_F(RealWindowTest, PauseKeepsTheWindowPumped) {
 TEST_F(RealWindowTest, DesktopModesAndClipboard) {
     EXPECT_GT(window.getDesktopWidth(), 0);
     EXPECT_GT(window.getDesktopHeight(), 0);
-    window.enumerateDisplayModes([](KDisplayMode* mode) {
-        EXPECT_GT(mode->bitsPerPixel, 14);
-        return false;
-    });
+    // Every mode of more than 14 bits, in the display's order, until the callback says stop. (The
+    // off-screen display reports a single mode of 0 bits, which must stay out.)
+    static std::vector<KDisplayMode> seen;
+    static size_t stopAfter = 0;
+    auto collect = [](KDisplayMode* mode) {
+        seen.push_back(*mode);
+        return seen.size() < stopAfter;
+    };
+    std::vector<platform::DisplayMode> deepModes;
+    for (const platform::DisplayMode& mode : platform::displayModes())
+        if (mode.bitsPerPixel > 14)
+            deepModes.push_back(mode);
+    stopAfter = deepModes.size() + 1;
+    window.enumerateDisplayModes(collect);
+    ASSERT_EQ(seen.size(), deepModes.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].width, deepModes[i].width) << i;
+        EXPECT_EQ(seen[i].height, deepModes[i].height) << i;
+        EXPECT_EQ(seen[i].bitsPerPixel, deepModes[i].bitsPerPixel) << i;
+    }
+    if (!deepModes.empty()) {
+        seen.clear();
+        stopAfter = 1;
+        window.enumerateDisplayModes(collect);
+        EXPECT_EQ(seen.size(), 1u) << "stops at the first false";
+    }
     EXPECT_TRUE(window.fitsOnDesktop(64, 48));
     EXPECT_FALSE(window.fitsOnDesktop(window.getDesktopWidth() + 1, 48));
 
