@@ -1,9 +1,11 @@
 #include "DrawRecording.h"
 
+#include "engine/system/KMiscTools.h"
 #include "engine/text/KTextFace.h"
 #include "framework/graphics/PineFont.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -184,11 +186,21 @@ TEST_F(TextLayout, WordWrap) {
 }
 
 TEST_F(TextLayout, UnknownEmbeddedImagesAreSkipped) {
+    testsupport::TempDir dir;
+    const std::string log = dir.file("log.txt");
+    KMiscTools::enableLog(log.c_str(), "test", "1", false);
     Pine::ResourceManager resources;
     app.SetResourceManager(&resources);
     g.DrawStringWithImages(L"x|nosuch|y", 0, 0);
     EXPECT_EQ(Lines(), (Calls{"x @0 0 0 0 255 128", "y @10 0 0 0 255 128"}));
     EXPECT_EQ(g.DrawStringWordWrapped(Rect(0, 0, 100, 0), L"a|nosuch|b"), 14);
+    KMiscTools::closeLog();
+    // A typo in a string table is visible in the log, not silently dropped.
+    const std::string written = testsupport::readFile(log);
+    EXPECT_NE(written.find("Pine::Graphics::DrawStringWithImages: WARNING : "
+                           "Pine::ResourceManager::GetImageThrow : ERROR : Image resource not found: nosuch"),
+              std::string::npos)
+        << written;
 }
 
 TEST(TextWithoutFont, MeasuresNothing) {
