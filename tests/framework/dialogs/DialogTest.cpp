@@ -2,6 +2,7 @@
 #include "framework/dialogs/DialogButton.h"
 #include "framework/dialogs/DialogListener.h"
 #include "framework/dialogs/IDialog.h"
+#include "framework/graphics/FontManager.h"
 #include "framework/widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,39 @@ TEST(FrameworkDialog, ANewDialogHasNoResultAndKeepsItsModalFlag) {
     EXPECT_TRUE(plain.AllowText("id", L"text"));
     plain.ButtonDepress(nullptr);
     EXPECT_EQ(plain.GetResult(), "0x7FFFFFFF");
+}
+
+// An application with a font cache, and a dialog that shows which fonts it fell back to.
+class FontsApp : public Pine::PineAppBase {
+  public:
+    FontsApp() { fontManager = new Pine::FontManager(); }
+    ~FontsApp() override {
+        delete fontManager;
+        fontManager = nullptr;
+    }
+};
+
+class FontsDialog : public PlainDialog {
+  public:
+    using Pine::Dialog::EnsureFonts;
+    using PlainDialog::PlainDialog;
+    Pine::PineFont* Header() { return headerFont.GetObject(); }
+    Pine::PineFont* Lines() { return linesFont.GetObject(); }
+};
+
+// A system fonts folder may lack the fonts a dialog would take from it: the game's data has them.
+TEST(FrameworkDialog, WithoutFontsSetTheDialogTakesTheDataFonts) {
+    FontsApp app;
+    FontsDialog dialog("Fonts", false);
+    dialog.EnsureFonts();
+    ASSERT_TRUE(dialog.Header());
+    ASSERT_TRUE(dialog.Lines());
+    EXPECT_EQ(dialog.Header()->GetPath(), L"res/fonts/DejaVuSans.ttf");
+    EXPECT_EQ(dialog.Lines()->GetPath(), L"res/fonts/DejaVuSans.ttf");
+    EXPECT_EQ(dialog.Header()->GetSize(), 14);
+    EXPECT_EQ(dialog.Lines()->GetSize(), 12);
+    EXPECT_NE(dialog.Header()->GetTextFace(), nullptr) << "the data font did not load";
+    EXPECT_GT(dialog.Header()->StringWidth(L"Title"), 0);
 }
 
 class Dragging : public ::testing::Test {

@@ -177,8 +177,8 @@ TEST(Utils, UserDataFolder) {
         const wchar_t* profileName;
         const char* expectedName;
     } cases[] = {
-        {L"MyGame", "MyGame"}, {L"../escape", "Kelvara"}, {L"a/b", "Kelvara"},
-        {L"..", "Kelvara"},    {L"", "Kelvara"},          {L"back\\slash", "Kelvara"},
+        {L"MyGame", "MyGame"}, {L"../escape", "Kelvara"},   {L"a/b", "Kelvara"}, {L"..", "Kelvara"},
+        {L"", "Kelvara"},      {L"back\\slash", "Kelvara"}, {L".", "Kelvara"},
     };
     for (const Case& c : cases) {
         std::string home = dir.file(NarrowString(c.profileName).empty() ? "empty" : "h");
