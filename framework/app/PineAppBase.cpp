@@ -936,11 +936,8 @@ bool PineAppBase::HandleDebugKey(int keyCode) {
     if (!debugMode)
         return false;
     if (!g_debugFont) {
-        // Systems without that font get the DejaVu Sans the game's data ships.
-        std::wstring path = GetFontsFolder() + L"arial.ttf";
-        if (!FileExists(path))
-            path = L"res/fonts/DejaVuSans.ttf";
-        g_debugFont = new PineFont(path);
+        // The data's own font, so the overlay looks the same whatever fonts the machine has.
+        g_debugFont = new PineFont(L"res/fonts/DejaVuSans.ttf");
         g_debugFont->SetSize(8);
         g_debugGraphics = new Graphics(nullptr);
         g_debugGraphics->SetFont(g_debugFont);

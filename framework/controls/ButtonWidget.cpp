@@ -25,7 +25,7 @@ void ButtonWidget::SetFont(PineFont* newFont) {
         font = newFont;
         return;
     }
-    defaultFont = controls::GetSystemFont(L"arial.ttf", 12);
+    defaultFont = controls::GetDefaultFont(12);
     font = defaultFont.GetObject();
 }
 

@@ -29,7 +29,7 @@ class ButtonWidget : public Widget {
     ~ButtonWidget() override;
 
     virtual void DrawButtonImage(Graphics* g, PineImage* image, const Rect& rect, int atX, int atY, int cel);
-    // None takes the system "arial.ttf" at size 12.
+    // None takes the default font (the data's DejaVu Sans) at size 12.
     virtual void SetFont(PineFont* newFont);
     virtual bool IsButtonDown();
 

@@ -26,13 +26,12 @@ std::wstring GetClipboardText() {
     return gApp ? gApp->GetClipboardText() : ReadClipboardText(nullptr);
 }
 
-SharedItemRef<PineFont> GetSystemFont(const std::wstring& fileName, int size) {
+SharedItemRef<PineFont> GetDefaultFont(int size) {
     if (!gApp || !gApp->GetFontManager())
         return SharedItemRef<PineFont>();
-    // Systems without the font get the DejaVu Sans the game's data ships.
-    std::wstring path = GetFontsFolder() + fileName;
-    if (!FileExists(path))
-        path = L"res/fonts/DejaVuSans.ttf";
+    // The game ships its own stand-in for the system font it was made with, so text looks the
+    // same on every machine whatever fonts it has installed.
+    std::wstring path = L"res/fonts/DejaVuSans.ttf";
     SharedItemRef<PineFont> font = gApp->GetFontManager()->GetFont(path, std::to_wstring(size), nullptr);
     if (font.GetObject())
         font.GetObject()->SetSize(size);

@@ -21,9 +21,9 @@ enum CursorKind { CURSOR_POINTER = 0, CURSOR_HAND = 1, CURSOR_DRAGGING = 2, CURS
 void PlaySound(int soundId);
 void CopyToClipboard(const std::wstring& text);
 std::wstring GetClipboardText();
-// A font of the system fonts folder (or the data's DejaVu Sans where the system lacks it) at a
+// The controls' default font (the data's DejaVu Sans, standing in for the system font) at a
 // pixel size, through the shared font cache; an empty handle without a font cache.
-SharedItemRef<PineFont> GetSystemFont(const std::wstring& fileName, int size);
+SharedItemRef<PineFont> GetDefaultFont(int size);
 void SetCursor(int kind);
 bool IsShiftDown(WidgetManager* manager);
 bool IsControlDown(WidgetManager* manager);
