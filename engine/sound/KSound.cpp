@@ -492,8 +492,7 @@ void KSound::createStreamBuffer() {
 
 void KSound::freeSound() {
     SoundGlobals& g = globals();
-    // A stream may still be in the playing list (stopping does nothing while suspended): its
-    // ring and decoder go away under the lock the streaming thread walks with.
+    // The ring and decoder go away under the lock the streaming thread walks with.
     bool stream = isStream;
     if (stream)
         g.lock.acquire();
@@ -718,9 +717,8 @@ void KSound::streamThreadMain(void*, int32_t) {
 }
 
 void KSound::stopStream() {
-    SoundGlobals& g = globals();
-    if (g.suspended)
-        return;
+    // Stops while suspended too: a custom stream's feeder may go away right after, and a stream
+    // left in the playing list would be fed again on resume.
     SoundLockGuard guard;
     moveToSoundList();
     if (loaded && isStream && voices[0]) {

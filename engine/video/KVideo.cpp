@@ -902,6 +902,8 @@ void KVideo::closeStream() {
         stop = false;
         if (audioSound) {
             audioSound->stopStream();
+            // The sound outlives the movie: unloading it drops the routines that point here.
+            audioSound->createCustomStream(0, 0, 0, nullptr, nullptr, nullptr, 0);
             audioSound = nullptr;
         }
         audioStarted = false;

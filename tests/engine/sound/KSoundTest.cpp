@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 using namespace soundfixtures;
@@ -393,6 +394,30 @@ TEST_F(KSoundTest, StreamPausesAndResumesInPlace) {
     stream.pause(false);
     out = run(1000);
     ASSERT_NEAR(out[0], reference[2 * 30000] * fullGain(), 1.0);
+}
+
+TEST_F(KSoundTest, StreamStoppedWhileSuspendedIsNeverFedAgain) {
+    constexpr int32_t kHalfBytes = 1323 * 4;
+    auto feeder = std::make_unique<Feeder>();
+    KSound stream;
+    stream.createCustomStream(2, 16, kRate, Feeder::rewind, Feeder::fill, feeder.get(), kHalfBytes);
+    stream.playStream(true);
+    run(5000);
+    KSound::suspendAll();
+    stream.stopStream();
+    // The feeder goes with the stop, as a closed movie does.
+    feeder.reset();
+    KSound::resumeAll();
+    EXPECT_FALSE(stream.isPlaying());
+    expectSilent(run(5000));
+
+    // Played again with a new feeder, it starts from the beginning.
+    Feeder next;
+    stream.createCustomStream(2, 16, kRate, Feeder::rewind, Feeder::fill, &next, kHalfBytes);
+    stream.playStream(true);
+    std::vector<int16_t> out = run(1000);
+    for (size_t i = 0; i < 1000; ++i)
+        ASSERT_NEAR(out[2 * i], Feeder::value(i) * fullGain(), 1.0) << "frame " << i;
 }
 
 TEST_F(KSoundTest, LostStreamRingIsRecreated) {
