@@ -21,15 +21,7 @@ MusicManager::~MusicManager() {
 }
 
 SoundSlot* MusicManager::CheckedSlot(int id, const char* invalidText, const char* emptyText) {
-    if (!IsValidId(id)) {
-        Warn(invalidText);
-        return nullptr;
-    }
-    if (!streams[id].sound) {
-        Warn(emptyText);
-        return nullptr;
-    }
-    return &streams[id];
+    return CheckSlot(streams, id, invalidText, emptyText);
 }
 
 void MusicManager::Update() {
@@ -39,20 +31,9 @@ void MusicManager::Update() {
         if (fade.speed == 0.0f)
             continue;
         SoundSlot& slot = streams[it->first];
-        float level = slot.fadeLevel + fade.speed;
-        bool endedDown = false;
-        bool endedUp = false;
-        if (level < 0.0f) {
-            level = 0.0f;
-            endedDown = true;
-        } else if (static_cast<int>(level) > slot.currentVolume) {
-            level = static_cast<float>(slot.currentVolume);
-            endedUp = true;
-        }
-        slot.fadeLevel = level;
-        fade.sound->setVolume(static_cast<int>(level));
-        if (endedDown || endedUp) {
-            if (endedDown)
+        FadeStep step = StepFade(slot, fade.sound, fade.speed);
+        if (step != FadeStep::Running) {
+            if (step == FadeStep::EndedDown)
                 slot.sound->stopStream();
             // One finished fade per tick: the next one ends on a later tick.
             fades.erase(it);

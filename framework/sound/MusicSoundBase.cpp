@@ -52,4 +52,32 @@ bool MusicSoundBase::ApplicationHasFocus() {
     return !gApp || gApp->HasFocus();
 }
 
+SoundSlot* MusicSoundBase::CheckSlot(SoundSlot* table, int id, const char* invalidText,
+                                     const char* emptyText) {
+    if (!IsValidId(id)) {
+        Warn(invalidText);
+        return nullptr;
+    }
+    if (!table[id].sound) {
+        Warn(emptyText);
+        return nullptr;
+    }
+    return &table[id];
+}
+
+MusicSoundBase::FadeStep MusicSoundBase::StepFade(SoundSlot& slot, KSound* sound, float speed) {
+    float level = slot.fadeLevel + speed;
+    FadeStep step = FadeStep::Running;
+    if (level < 0.0f) {
+        level = 0.0f;
+        step = FadeStep::EndedDown;
+    } else if (static_cast<int>(level) > slot.currentVolume) {
+        level = static_cast<float>(slot.currentVolume);
+        step = FadeStep::EndedUp;
+    }
+    slot.fadeLevel = level;
+    sound->setVolume(static_cast<int>(level));
+    return step;
+}
+
 } // namespace Pine

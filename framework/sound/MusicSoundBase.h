@@ -47,6 +47,12 @@ class MusicSoundBase {
     // Loads refuse to run while everything is suspended; an application without the focus keeps
     // its sound paused afterwards.
     static bool ApplicationHasFocus();
+    // The table's slot for the id, or none after the warning that fits.
+    static SoundSlot* CheckSlot(SoundSlot* table, int id, const char* invalidText, const char* emptyText);
+    // How one fade tick ended: still running, down at silence, or up at the slot's volume.
+    enum class FadeStep { Running, EndedDown, EndedUp };
+    // Moves the slot's fade level by speed, kept within silence and its volume, into the sound.
+    static FadeStep StepFade(SoundSlot& slot, KSound* sound, float speed);
 
     KSound* engineSound;
 

@@ -19,15 +19,7 @@ SoundManager::~SoundManager() {
 }
 
 SoundSlot* SoundManager::CheckedSlot(int id, const char* invalidText, const char* emptyText) {
-    if (!IsValidId(id)) {
-        Warn(invalidText);
-        return nullptr;
-    }
-    if (!samples[id].sound) {
-        Warn(emptyText);
-        return nullptr;
-    }
-    return &samples[id];
+    return CheckSlot(samples, id, invalidText, emptyText);
 }
 
 void SoundManager::PlayAndRecord(int id) {
@@ -65,25 +57,13 @@ void SoundManager::Update() {
         int id = it->first;
         Loop& loop = it->second;
         if (loop.speed != 0.0f) {
-            SoundSlot& slot = samples[id];
-            float level = slot.fadeLevel + loop.speed;
-            bool endedDown = false;
-            bool endedUp = false;
-            if (level < 0.0f) {
-                level = 0.0f;
-                endedDown = true;
-            } else if (static_cast<int>(level) > slot.currentVolume) {
-                level = static_cast<float>(slot.currentVolume);
-                endedUp = true;
-            }
-            slot.fadeLevel = level;
-            loop.sound->setVolume(static_cast<int>(level));
+            FadeStep step = StepFade(samples[id], loop.sound, loop.speed);
             // One finished fade per tick: the next loop is looked at again next time.
-            if (endedDown) {
+            if (step == FadeStep::EndedDown) {
                 loops.erase(it);
                 return;
             }
-            if (endedUp) {
+            if (step == FadeStep::EndedUp) {
                 loop.speed = 0.0f;
                 return;
             }
