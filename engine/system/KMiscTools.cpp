@@ -120,31 +120,6 @@ void setSystemPointerVisible(bool visible) {
         KInputPoll::hidePointer();
 }
 
-std::string toUtf8(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text) {
-        uint32_t c = uint32_t(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // Crash state. The lock is made before any crash can happen and never destroyed, so that a
 // thread crashing during exit still finds it.
 std::atomic<KMiscToolsCrashCallback> g_crashCallback{nullptr};
@@ -327,6 +302,31 @@ void KMiscTools::messageBox(const char* caption, const char* text) {
         g_pointerHidden = true;
         setSystemPointerVisible(false);
     }
+}
+
+std::string KMiscTools::toUtf8(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) {
+        uint32_t c = uint32_t(*text);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 bool KMiscTools::createDirectory(const wchar_t* path) {

@@ -3,6 +3,7 @@
 #include "engine/system/KObjectBase.h"
 
 #include <cstdint>
+#include <string>
 
 class KWindow;
 struct FT_LibraryRec_;
@@ -79,4 +80,8 @@ class KMiscTools : public KObjectBase {
     static FT_LibraryRec_* getFreeTypeLibrary();
     static void setFreeTypeLibrary(FT_LibraryRec_* library);
     static void setPointerHidden(bool hidden);
+
+  private:
+    // UTF-8 of a wide text; a value that is no character becomes U+FFFD.
+    static std::string toUtf8(const wchar_t* text);
 };

@@ -14,29 +14,6 @@ wchar_t g_gameName[kNameSize] = {0};
 wchar_t g_className[kNameSize] = {0};
 bool g_classNameSet = false;
 
-std::string utf8(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text) {
-        char32_t c = char32_t(*text);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool KMiscTools::checkSingleInstance(const char* gameName) {
@@ -53,7 +30,7 @@ bool KMiscTools::checkSingleInstance(const char* gameName) {
     g_className[className.size()] = 0;
     g_classNameSet = true;
 
-    switch (platform::claimSingleInstance(utf8(g_className))) {
+    switch (platform::claimSingleInstance(toUtf8(g_className))) {
     case platform::InstanceClaim::Running:
         return true;
     case platform::InstanceClaim::First:
