@@ -108,26 +108,35 @@ int32_t KImageSplicer::findLargestFreeArea() {
     return best;
 }
 
-bool KImageSplicer::splitImageNode(int32_t index, int32_t cutW, int32_t cutH) {
-    if (index < 0 || index >= packer.imageCount || packer.imageNodes[index].split) {
+bool KImageSplicer::addChildren(KSpliceNode* nodes, int32_t& count, int32_t limit, int32_t index) {
+    if (index < 0 || index >= count || nodes[index].split) {
         lastFailure = "NULL Node Pointer";
         return false;
     }
-    if (packer.imageCount + 2 > kMaxImageNodes) {
+    if (count + 2 > limit) {
         lastFailure = "Out of Nodes";
         return false;
     }
-    KSpliceNode& node = packer.imageNodes[index];
-    int32_t first = packer.imageCount, second = packer.imageCount + 1;
-    packer.imageCount += 2;
+    KSpliceNode& node = nodes[index];
+    int32_t first = count, second = count + 1;
+    count += 2;
     node.split = true;
     node.child1 = first;
     node.child2 = second;
-    KSpliceNode& a = packer.imageNodes[first];
-    KSpliceNode& b = packer.imageNodes[second];
+    KSpliceNode& a = nodes[first];
+    KSpliceNode& b = nodes[second];
     a = KSpliceNode{};
     b = KSpliceNode{};
     a.texture = b.texture = node.texture;
+    return true;
+}
+
+bool KImageSplicer::splitImageNode(int32_t index, int32_t cutW, int32_t cutH) {
+    if (!addChildren(packer.imageNodes, packer.imageCount, kMaxImageNodes, index))
+        return false;
+    KSpliceNode& node = packer.imageNodes[index];
+    KSpliceNode& a = packer.imageNodes[node.child1];
+    KSpliceNode& b = packer.imageNodes[node.child2];
     a.borderTop = b.borderTop = node.borderTop;
     a.borderBottom = b.borderBottom = node.borderBottom;
     a.borderLeft = b.borderLeft = node.borderLeft;
@@ -153,25 +162,11 @@ bool KImageSplicer::splitImageNode(int32_t index, int32_t cutW, int32_t cutH) {
 }
 
 bool KImageSplicer::splitTextureNode(int32_t index, int32_t w, int32_t h) {
-    if (index < 0 || index >= packer.freeCount || packer.freeNodes[index].split) {
-        lastFailure = "NULL Node Pointer";
+    if (!addChildren(packer.freeNodes, packer.freeCount, kMaxFreeNodes, index))
         return false;
-    }
-    if (packer.freeCount + 2 > kMaxFreeNodes) {
-        lastFailure = "Out of Nodes";
-        return false;
-    }
     KSpliceNode& node = packer.freeNodes[index];
-    int32_t first = packer.freeCount, second = packer.freeCount + 1;
-    packer.freeCount += 2;
-    node.split = true;
-    node.child1 = first;
-    node.child2 = second;
-    KSpliceNode& a = packer.freeNodes[first];
-    KSpliceNode& b = packer.freeNodes[second];
-    a = KSpliceNode{};
-    b = KSpliceNode{};
-    a.texture = b.texture = node.texture;
+    KSpliceNode& a = packer.freeNodes[node.child1];
+    KSpliceNode& b = packer.freeNodes[node.child2];
     // A one-texel gap keeps filtered samples of neighbours apart.
     if ((node.x2 - node.x1) - w > (node.y2 - node.y1) - h) {
         a.x1 = node.x1, a.y1 = node.y1, a.x2 = node.x1 + w, a.y2 = node.y2;

@@ -61,6 +61,9 @@ class KImageSplicer {
     static bool restartWithMoreTextures(uint32_t width, uint32_t height);
 
   private:
+    // Gives a node of the list two blank children on its texture; false, with the reason, when
+    // the node is no leaf of the list or the list is full.
+    static bool addChildren(KSpliceNode* nodes, int32_t& count, int32_t limit, int32_t index);
     static void createRootNode(uint32_t width, uint32_t height);
     static bool placeImageNode(int32_t imageNode, int32_t freeNode);
     static bool appendSplice(float x1, float y1, float x2, float y2, int32_t texture, float texX, float texY);
