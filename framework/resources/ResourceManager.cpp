@@ -8,6 +8,7 @@
 #include "framework/graphics/PineMovie.h"
 #include "framework/sound/MusicManager.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/GlobalConstants.h"
 #include "framework/util/SysLockGuard.h"
 #include "framework/util/Utils.h"
 #include "framework/xml/XMLParser.h"
@@ -80,25 +81,22 @@ bool SameGroup(const std::wstring& a, const std::wstring& b) {
     return !GroupIdLess()(a, b) && !GroupIdLess()(b, a);
 }
 
-const std::map<std::wstring, std::vector<std::wstring>>& AllowedAttributes() {
-    static const std::map<std::wstring, std::vector<std::wstring>> allowed = {
-        {L"SetDefaults", {L"path", L"idprefix"}},
-        {L"Image", {L"id",        L"path",          L"nopurge",
-                    L"noalpha",   L"alphaimage",    L"variant",
-                    L"alphagrid", L"noblend",       L"wrapmode",
-                    L"rows",      L"cols",          L"total",
-                    L"anim",      L"framedelay",    L"begindelay",
-                    L"enddelay",  L"perframedelay", L"framemap",
-                    L"colorize",  L"rotation",      L"mirrorx",
-                    L"mirrory",   L"hue",           L"scalex",
-                    L"scaley",    L"alias",         L"frames_per_sequence",
-                    L"mode",      L"splice"}},
-        {L"Font", {L"id", L"path", L"variant", L"size", L"alias"}},
-        {L"Sound", {L"id", L"path", L"volume", L"alias"}},
-        {L"Music", {L"id", L"path", L"volume", L"forceload", L"alias"}},
-        {L"Movie", {L"id", L"path", L"preload", L"alias"}},
-    };
-    return allowed;
+// The attribute names an element of the kind may carry; none for kinds left unchecked.
+const std::set<std::wstring>* AllowedAttributes(const std::wstring& element) {
+    const ManifestAttributeNames& names = AllowedManifestAttributes();
+    if (element == L"SetDefaults")
+        return &names.setDefaults;
+    if (element == L"Image")
+        return &names.image;
+    if (element == L"Font")
+        return &names.font;
+    if (element == L"Sound")
+        return &names.sound;
+    if (element == L"Music")
+        return &names.music;
+    if (element == L"Movie")
+        return &names.movie;
+    return nullptr;
 }
 
 const wchar_t* UnknownModifierText(const std::wstring& element) {
@@ -334,14 +332,12 @@ bool ResourceManager::ParseResources() {
 }
 
 bool ResourceManager::CheckResourceAttributes(XMLElement* element) {
-    auto allowed = AllowedAttributes().find(element->value);
-    if (allowed == AllowedAttributes().end())
+    const std::set<std::wstring>* allowed = AllowedAttributes(element->value);
+    if (!allowed)
         return true;
-    for (const std::wstring& name : element->attributeOrder) {
-        const std::vector<std::wstring>& names = allowed->second;
-        if (std::find(names.begin(), names.end(), name) == names.end())
+    for (const std::wstring& name : element->attributeOrder)
+        if (!allowed->count(name))
             return Fail(UnknownModifierText(element->value) + name + L"'.");
-    }
     return true;
 }
 
