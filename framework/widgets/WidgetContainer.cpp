@@ -215,7 +215,11 @@ void WidgetContainer::MarkDirtyChild(Widget* child) {
     auto position = Find(child);
     if (position == children.end())
         return;
-    for (++position; position != children.end(); ++position) {
+    MarkDirtyOverlapping(++position, child);
+}
+
+void WidgetContainer::MarkDirtyOverlapping(WidgetList::iterator position, Widget* child) {
+    for (; position != children.end(); ++position) {
         Widget* sibling = *position;
         if (sibling->visible && sibling->Intersects(child))
             MarkDirtyChild(sibling);
@@ -252,11 +256,7 @@ void WidgetContainer::MarkDirtyFullChild(Widget* child) {
         if (sibling->Intersects(child))
             MarkDirtyChild(sibling);
     }
-    for (auto above = position; above != children.end(); ++above) {
-        Widget* sibling = *above;
-        if (sibling->visible && sibling->Intersects(child))
-            MarkDirtyChild(sibling);
-    }
+    MarkDirtyOverlapping(position, child);
 }
 
 void WidgetContainer::MarkDirtyFull() {

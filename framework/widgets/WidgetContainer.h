@@ -108,6 +108,8 @@ class WidgetContainer {
 
   private:
     WidgetList::iterator Find(Widget* widget);
+    // Marks dirty the visible children from position up that overlap the child.
+    void MarkDirtyOverlapping(WidgetList::iterator position, Widget* child);
     // Removes the widget from the list without losing the place of a running update pass.
     void Unlink(WidgetList::iterator position);
     Widget* AsWidget();
