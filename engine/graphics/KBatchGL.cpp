@@ -120,26 +120,24 @@ void KBatchGL::endBatch() {
     inBatch = false;
 }
 
-bool KBatchGL::roomForQuad() {
+bool KBatchGL::roomFor(const int32_t& used, int32_t otherUsed, int32_t count) {
     if (!inBatch)
         return false;
-    if (triangleVertices > 0 || quadVertices + 4 > capacity) {
+    if (otherUsed > 0 || used + count > capacity) {
         KGraphicGL* picture = graphic;
         endBatch();
         beginBatch(picture);
     }
-    return quadVertices + 4 <= capacity;
+    // used is read again: the flush has emptied it.
+    return used + count <= capacity;
+}
+
+bool KBatchGL::roomForQuad() {
+    return roomFor(quadVertices, triangleVertices, 4);
 }
 
 bool KBatchGL::roomForTriangle() {
-    if (!inBatch)
-        return false;
-    if (quadVertices > 0 || triangleVertices + 3 > capacity) {
-        KGraphicGL* picture = graphic;
-        endBatch();
-        beginBatch(picture);
-    }
-    return triangleVertices + 3 <= capacity;
+    return roomFor(triangleVertices, quadVertices, 3);
 }
 
 void KBatchGL::blitColor(float alpha, float out[4]) const {
@@ -178,6 +176,18 @@ void KBatchGL::addTriangle(const float vertices[12], const float tex[6], const f
     triangleVertices += 3;
 }
 
+void KBatchGL::addBlitQuad(const float corners[8], float x1, float y1, float x2, float y2, bool flipX,
+                           bool flipY, float alpha) {
+    float u1 = x1 / textureWidth, u2 = x2 / textureWidth, v1 = y1 / textureHeight, v2 = y2 / textureHeight;
+    if (flipX)
+        std::swap(u1, u2);
+    if (flipY)
+        std::swap(v1, v2);
+    float color[4];
+    blitColor(alpha, color);
+    addQuad(corners, u1, v1, u2, v2, color);
+}
+
 void KBatchGL::fillTriangle(float x1, float y1, float x2, float y2, float x3, float y3, float r, float g,
                             float b, float a) {
     if (!roomForTriangle())
@@ -203,14 +213,7 @@ void KBatchGL::blitRect(float x1, float y1, float x2, float y2, float destX, flo
         return;
     float right = destX + (x2 - x1), bottom = destY + (y2 - y1);
     const float corners[8] = {destX, destY, right, destY, right, bottom, destX, bottom};
-    float u1 = x1 / textureWidth, u2 = x2 / textureWidth, v1 = y1 / textureHeight, v2 = y2 / textureHeight;
-    if (flipX)
-        std::swap(u1, u2);
-    if (flipY)
-        std::swap(v1, v2);
-    float color[4];
-    blitColor(1, color);
-    addQuad(corners, u1, v1, u2, v2, color);
+    addBlitQuad(corners, x1, y1, x2, y2, flipX, flipY, 1);
 }
 
 void KBatchGL::blitAlphaRectTransformed(float x1, float y1, float x2, float y2, float destX, float destY,
@@ -220,14 +223,7 @@ void KBatchGL::blitAlphaRectTransformed(float x1, float y1, float x2, float y2, 
         return;
     float corners[8];
     transformedCorners(x1, y1, x2, y2, destX, destY, angle, zoom, centerX, centerY, 0, corners);
-    float u1 = x1 / textureWidth, u2 = x2 / textureWidth, v1 = y1 / textureHeight, v2 = y2 / textureHeight;
-    if (flipX)
-        std::swap(u1, u2);
-    if (flipY)
-        std::swap(v1, v2);
-    float color[4];
-    blitColor(alpha, color);
-    addQuad(corners, u1, v1, u2, v2, color);
+    addBlitQuad(corners, x1, y1, x2, y2, flipX, flipY, alpha);
 }
 
 void KBatchGL::blitAlphaRectZoomed(float x1, float y1, float x2, float y2, float destX, float destY,

@@ -63,9 +63,15 @@ class KBatchGL : public KBatch {
   private:
     bool roomForQuad();
     bool roomForTriangle();
+    // Room for count more vertices of the kind counted by used, after flushing the batch when
+    // it holds the other kind or is full.
+    bool roomFor(const int32_t& used, int32_t otherUsed, int32_t count);
     void blitColor(float alpha, float out[4]) const;
     void addQuad(const float corners[8], float u1, float v1, float u2, float v2, const float color[4]);
     void addQuadCorners(const float corners[8], const float tex[8], const float color[4]);
+    // Queues the source rectangle of the texture, flipped as asked, at the corners in blit colour.
+    void addBlitQuad(const float corners[8], float x1, float y1, float x2, float y2, bool flipX, bool flipY,
+                     float alpha);
     void addTriangle(const float vertices[12], const float tex[6], const float colorsIn[12]);
     void addPerspective(const float tex[6], const float xyzw[12], const float colorsIn[12]);
 
