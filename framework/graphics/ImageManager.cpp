@@ -55,53 +55,54 @@ void ImageManager::DeleteUnused(bool all) {
 
 // --- Pixel tools -------------------------------------------------------------------------------
 
-void ImageManager::ColorizeImage(PineImage* image, const Color& color) {
+namespace {
+
+// Runs the edit over the image's pixels and lets the image know; an image without pixels is left.
+template <typename Edit> void EditPixels(PineImage* image, Edit edit) {
     if (!image)
         return;
     uint32_t* pixels = image->GetBits();
     if (!pixels)
         return;
-    const int factors[4] = {color.blue, color.green, color.red, color.alpha};
-    bool slow = std::any_of(std::begin(factors), std::end(factors), [](int k) { return k > 255; });
-    size_t count = size_t(image->GetWidth()) * size_t(image->GetHeight());
-    for (size_t i = 0; i < count; i++) {
-        uint32_t pixel = pixels[i], result = 0;
-        for (int channel = 0; channel < 4; channel++) {
-            int64_t c = (pixel >> (channel * 8)) & 0xFFu;
-            int64_t k = factors[channel];
-            int64_t value = slow ? std::clamp<int64_t>(c * k / 255, 0, 255) : ((c * k) >> 8) & 0xFF;
-            result |= uint32_t(value) << (channel * 8);
-        }
-        pixels[i] = result;
-    }
+    edit(pixels, image->GetWidth(), image->GetHeight());
     image->BitsChanged();
+}
+
+} // namespace
+
+void ImageManager::ColorizeImage(PineImage* image, const Color& color) {
+    EditPixels(image, [&color](uint32_t* pixels, int width, int height) {
+        const int factors[4] = {color.blue, color.green, color.red, color.alpha};
+        bool slow = std::any_of(std::begin(factors), std::end(factors), [](int k) { return k > 255; });
+        size_t count = size_t(width) * size_t(height);
+        for (size_t i = 0; i < count; i++) {
+            uint32_t pixel = pixels[i], result = 0;
+            for (int channel = 0; channel < 4; channel++) {
+                int64_t c = (pixel >> (channel * 8)) & 0xFFu;
+                int64_t k = factors[channel];
+                int64_t value = slow ? std::clamp<int64_t>(c * k / 255, 0, 255) : ((c * k) >> 8) & 0xFF;
+                result |= uint32_t(value) << (channel * 8);
+            }
+            pixels[i] = result;
+        }
+    });
 }
 
 void ImageManager::MirrorImage(PineImage* image) {
-    if (!image)
-        return;
-    uint32_t* pixels = image->GetBits();
-    if (!pixels)
-        return;
-    int width = image->GetWidth(), height = image->GetHeight();
-    for (int y = 0; y < height; y++) {
-        uint32_t* row = pixels + size_t(y) * size_t(width);
-        std::reverse(row, row + width);
-    }
-    image->BitsChanged();
+    EditPixels(image, [](uint32_t* pixels, int width, int height) {
+        for (int y = 0; y < height; y++) {
+            uint32_t* row = pixels + size_t(y) * size_t(width);
+            std::reverse(row, row + width);
+        }
+    });
 }
 
 void ImageManager::FlipImage(PineImage* image) {
-    if (!image)
-        return;
-    uint32_t* pixels = image->GetBits();
-    if (!pixels)
-        return;
-    int width = image->GetWidth(), height = image->GetHeight();
-    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
-        std::swap_ranges(pixels + size_t(top) * size_t(width), pixels + size_t(top + 1) * size_t(width),
-                         pixels + size_t(bottom) * size_t(width));
-    image->BitsChanged();
+    EditPixels(image, [](uint32_t* pixels, int width, int height) {
+        for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+            std::swap_ranges(pixels + size_t(top) * size_t(width), pixels + size_t(top + 1) * size_t(width),
+                             pixels + size_t(bottom) * size_t(width));
+    });
 }
 
 namespace {
@@ -161,18 +162,14 @@ uint32_t RotateHue(uint32_t pixel, int shift) {
 } // namespace
 
 void ImageManager::AdjustHue(PineImage* image, int shift) {
-    if (!image)
-        return;
-    uint32_t* pixels = image->GetBits();
-    if (!pixels)
-        return;
     shift %= 256;
     if (shift < 0)
         shift += 256;
-    size_t count = size_t(image->GetWidth()) * size_t(image->GetHeight());
-    for (size_t i = 0; i < count; i++)
-        pixels[i] = RotateHue(pixels[i], shift);
-    image->BitsChanged();
+    EditPixels(image, [shift](uint32_t* pixels, int width, int height) {
+        size_t count = size_t(width) * size_t(height);
+        for (size_t i = 0; i < count; i++)
+            pixels[i] = RotateHue(pixels[i], shift);
+    });
 }
 
 bool ImageManager::ScaleImage(PineImage* image, float scaleX, float scaleY) {
