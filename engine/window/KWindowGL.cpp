@@ -234,15 +234,7 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
         if (!platform::setWindowFullScreen(window, true)) {
             if (!testMode)
                 KMiscTools::logMessage("OpenGL: failed to switch to fullscreen, continuing in windowed mode");
-            fullScreen = false;
-            zoom = 1;
-            letterboxed = false;
-            actualWidth = backBufferWidth = width;
-            actualHeight = backBufferHeight = height;
-            offsetX = offsetY = 0;
-            platform::setWindowPopup(window, false);
-            platform::setWindowClientSize(window, width, height);
-            platform::centreWindow(window);
+            restoreWindowedLayout();
         } else {
             if (!testMode)
                 KMiscTools::logMessage("OpenGL: switched to fullscreen mode, %dx%dx%d", backBufferWidth,
@@ -384,6 +376,18 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
 void KWindowGL::applySwapInterval() {
     if (capabilities.swapControl)
         platform::setGlSwapInterval(maxFrameRate >= 0 ? 1 : 0);
+}
+
+void KWindowGL::restoreWindowedLayout() {
+    fullScreen = false;
+    zoom = 1;
+    letterboxed = false;
+    actualWidth = backBufferWidth = width;
+    actualHeight = backBufferHeight = height;
+    offsetX = offsetY = 0;
+    platform::setWindowPopup(window, false);
+    platform::setWindowClientSize(window, width, height);
+    platform::centreWindow(window);
 }
 
 void KWindowGL::cleanup() {
@@ -740,15 +744,7 @@ bool KWindowGL::toggleFullScreen(bool full) {
         platform::setWindowClientSize(window, backBufferWidth, backBufferHeight);
         if (!platform::setWindowFullScreen(window, true)) {
             KMiscTools::logMessage("OpenGL: failed to switch to fullscreen, continuing in windowed mode");
-            fullScreen = false;
-            zoom = 1;
-            letterboxed = false;
-            actualWidth = backBufferWidth = width;
-            actualHeight = backBufferHeight = height;
-            offsetX = offsetY = 0;
-            platform::setWindowPopup(window, false);
-            platform::setWindowClientSize(window, width, height);
-            platform::centreWindow(window);
+            restoreWindowedLayout();
             result = false;
         } else {
             KMiscTools::logMessage("OpenGL: toggled to fullscreen mode, %dx%dx%d", backBufferWidth,
@@ -759,16 +755,8 @@ bool KWindowGL::toggleFullScreen(bool full) {
     } else {
         KMiscTools::logMessage("OpenGL: toggling to windowed mode");
         platform::setWindowFullScreen(window, false);
-        fullScreen = false;
-        zoom = 1;
-        letterboxed = false;
-        actualWidth = backBufferWidth = width;
-        actualHeight = backBufferHeight = height;
-        offsetX = offsetY = 0;
         colorDepth = platform::desktopBitsPerPixel();
-        platform::setWindowPopup(window, false);
-        platform::setWindowClientSize(window, width, height);
-        platform::centreWindow(window);
+        restoreWindowedLayout();
         platform::raiseWindow(window);
         platform::showWindow(window, platform::ShowMode::Normal);
     }

@@ -112,6 +112,8 @@ class KWindowGL : public KWindow {
     void clearBothBuffers();
     void drawLetterboxBars();
     void applySwapInterval();
+    // Back to a centred window of the game's own size, without zoom or letterbox.
+    void restoreWindowedLayout();
 
     bool wantDepthBuffer;
     bool testMode = false;
