@@ -234,6 +234,20 @@ void KGraphicGL::applyFillState(float r, float g, float b, float a) {
     stateCache.colorNotWhite = true;
 }
 
+bool KGraphicGL::beginFill(float r, float g, float b, float a) {
+    if (!(a > 0))
+        return false;
+    if (stateCache.boundBatch)
+        bindStaticArrays();
+    applyFillState(r, g, b, a);
+    return true;
+}
+
+void KGraphicGL::drawStatic(const float* positions, int32_t vertices, uint32_t mode) {
+    std::memcpy(staticPositions, positions, sizeof(float) * 2 * size_t(vertices));
+    glDrawArrays(mode, 0, vertices);
+}
+
 // --- Loading ---------------------------------------------------------------------------------
 
 bool KGraphicGL::loadPicture(const char* path, bool highQuality, bool alpha, bool splice, int32_t mode,
@@ -615,51 +629,35 @@ float KGraphicGL::getTexCoordHeight() {
 // --- Fills -----------------------------------------------------------------------------------
 
 void KGraphicGL::plotPixel(float x, float y, float r, float g, float b, float a) {
-    if (!(a > 0))
+    if (!beginFill(r, g, b, a))
         return;
-    if (stateCache.boundBatch)
-        bindStaticArrays();
-    applyFillState(r, g, b, a);
-    staticPositions[0] = x;
-    staticPositions[1] = stateCache.flipHeight - y;
-    glDrawArrays(GL_POINTS, 0, 1);
+    const float p[2] = {x, stateCache.flipHeight - y};
+    drawStatic(p, 1, GL_POINTS);
 }
 
 void KGraphicGL::drawLine(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-    if (!(a > 0))
+    if (!beginFill(r, g, b, a))
         return;
-    if (stateCache.boundBatch)
-        bindStaticArrays();
-    applyFillState(r, g, b, a);
     float h = stateCache.flipHeight;
     const float p[4] = {x1, h - y1, x2, h - y2};
-    std::memcpy(staticPositions, p, sizeof(p));
-    glDrawArrays(GL_LINES, 0, 2);
+    drawStatic(p, 2, GL_LINES);
 }
 
 void KGraphicGL::fillRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
-    if (!(a > 0))
+    if (!beginFill(r, g, b, a))
         return;
-    if (stateCache.boundBatch)
-        bindStaticArrays();
-    applyFillState(r, g, b, a);
     float h = stateCache.flipHeight;
     const float p[8] = {x1, h - y1, x2, h - y1, x1, h - y2, x2, h - y2};
-    std::memcpy(staticPositions, p, sizeof(p));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawStatic(p, 4, GL_TRIANGLE_STRIP);
 }
 
 void KGraphicGL::fillQuad(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                           float r, float g, float b, float a) {
-    if (!(a > 0))
+    if (!beginFill(r, g, b, a))
         return;
-    if (stateCache.boundBatch)
-        bindStaticArrays();
-    applyFillState(r, g, b, a);
     float h = stateCache.flipHeight;
     const float p[8] = {x1, h - y1, x2, h - y2, x4, h - y4, x3, h - y3};
-    std::memcpy(staticPositions, p, sizeof(p));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawStatic(p, 4, GL_TRIANGLE_STRIP);
 }
 
 void KGraphicGL::fillScreenRect(float x1, float y1, float x2, float y2, float r, float g, float b, float a) {
@@ -679,8 +677,7 @@ void KGraphicGL::fillScreenRect(float x1, float y1, float x2, float y2, float r,
     stateCache.colorNotWhite = true;
     float h = stateCache.flipHeight;
     const float p[8] = {x1, h - y1, x2, h - y1, x1, h - y2, x2, h - y2};
-    std::memcpy(staticPositions, p, sizeof(p));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawStatic(p, 4, GL_TRIANGLE_STRIP);
 }
 
 // --- Blits -----------------------------------------------------------------------------------
@@ -689,18 +686,7 @@ void KGraphicGL::drawTexturedRect(float x1, float y1, float x2, float y2, float 
                                   bool flipX, bool flipY) {
     if (stateCache.boundTexture == 0)
         return;
-    float u1 = x1 / stateCache.divisorWidth, u2 = x2 / stateCache.divisorWidth;
-    float v1 = y1 / stateCache.divisorHeight, v2 = y2 / stateCache.divisorHeight;
-    if (flipX)
-        std::swap(u1, u2);
-    if (flipY)
-        std::swap(v1, v2);
-    float left = destX, right = destX + (x2 - x1), top = destY, bottom = destY - (y2 - y1);
-    const float p[8] = {left, top, right, top, left, bottom, right, bottom};
-    const float t[8] = {u1, v1, u2, v1, u1, v2, u2, v2};
-    std::memcpy(staticPositions, p, sizeof(p));
-    std::memcpy(staticTexCoords, t, sizeof(t));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawStretchedRect(x1, y1, x2, y2, destX, destY, destX + (x2 - x1), destY - (y2 - y1), flipX, flipY);
 }
 
 void KGraphicGL::drawStretchedRect(float x1, float y1, float x2, float y2, float left, float top, float right,

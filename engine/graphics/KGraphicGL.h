@@ -137,6 +137,10 @@ class KGraphicGL : public KGraphic {
     void deleteTexture(int32_t index);
     void applyTexture(int32_t index);
     void applyFillState(float r, float g, float b, float a);
+    // Readies a flat fill in the colour; false when it would not show.
+    bool beginFill(float r, float g, float b, float a);
+    // Draws the vertices (x, y pairs) from the static arrays.
+    static void drawStatic(const float* positions, int32_t vertices, uint32_t mode);
     uint32_t glFilter() const;
     void drawTexturedRect(float x1, float y1, float x2, float y2, float destX, float destY, bool flipX,
                           bool flipY);
