@@ -2,6 +2,7 @@
 
 #include "engine/system/KList.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class KResourceFile;
@@ -32,4 +33,9 @@ class KResourceArchive : public KObjectListable {
     virtual KResourceFile* openFile(const char* path) = 0;
     // The whole file in a new array (freed with delete[]) and its size; outputs untouched on failure.
     virtual bool loadResource(const char* path, unsigned char*& data, uint32_t& size) = 0;
+
+  protected:
+    // The name an archive member has inside the folder (the first folderLength characters of
+    // folder, matched without case) when it stands directly in it; none otherwise.
+    static const char* folderChildName(const char* name, const char* folder, size_t folderLength);
 };

@@ -190,17 +190,8 @@ bool KResourceArchiveTar::enumerateFolder(const char* folder, KResourceEnumerate
         return true;
     size_t folderLength = strlen(folder);
     for (KTarEntry* entry = entries.head(); entry; entry = entries.next(entry)) {
-        if (strlen(entry->name) < folderLength || strncasecmp(entry->name, folder, folderLength) != 0)
-            continue;
-        const char* rest = entry->name + folderLength;
-        while (*rest == '/')
-            ++rest;
-        if (!*rest)
-            continue;
-        const char* slash = strchr(rest, '/');
-        if (slash && slash[1] != 0)
-            continue;
-        if (!callback(rest, entry->isFolder, user))
+        const char* rest = folderChildName(entry->name, folder, folderLength);
+        if (rest && !callback(rest, entry->isFolder, user))
             return false;
     }
     return true;

@@ -196,17 +196,8 @@ bool KResourceArchiveZip::enumerateFolder(const char* folder, KResourceEnumerate
         return true;
     size_t folderLength = strlen(folder);
     for (KResourceArchiveZipEntry* entry = entries.head(); entry; entry = entries.next(entry)) {
-        if (strncasecmp(entry->name, folder, folderLength) != 0 || size_t(entry->nameLength) < folderLength)
-            continue;
-        const char* rest = entry->name + folderLength;
-        while (*rest == '/')
-            ++rest;
-        if (!*rest)
-            continue;
-        const char* slash = strchr(rest, '/');
-        if (slash && slash[1] != 0)
-            continue;
-        if (!callback(rest, entry->isFolder, user))
+        const char* rest = folderChildName(entry->name, folder, folderLength);
+        if (rest && !callback(rest, entry->isFolder, user))
             return false;
     }
     return true;
