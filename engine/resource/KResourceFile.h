@@ -31,4 +31,15 @@ class KResourceFile : public KObjectListable {
     virtual int32_t seek(int32_t origin, int32_t offset) = 0;
     virtual int32_t tell(int32_t& position) = 0;
     virtual int32_t read(void* buffer, uint32_t count) = 0;
+
+  protected:
+    // Where a seek in a member of the size lands. Unsigned sums wrap instead of overflowing;
+    // positions outside the member are the reader's to handle.
+    static int32_t seekPosition(int32_t position, uint32_t size, int32_t origin, int32_t offset) {
+        if (origin == K_RES_SEEK_CUR)
+            return int32_t(uint32_t(position) + uint32_t(offset));
+        if (origin == K_RES_SEEK_END)
+            return int32_t(size + uint32_t(offset));
+        return offset;
+    }
 };

@@ -9,12 +9,7 @@ KResourceFileTar::KResourceFileTar(KResourceArchiveTar* archive, uint32_t dataOf
     : archive(archive), dataOffset(dataOffset), size(size) {}
 
 int32_t KResourceFileTar::seek(int32_t origin, int32_t offset) {
-    if (origin == K_RES_SEEK_CUR)
-        position = int32_t(uint32_t(position) + uint32_t(offset));
-    else if (origin == K_RES_SEEK_END)
-        position = int32_t(size + uint32_t(offset));
-    else
-        position = offset;
+    position = seekPosition(position, size, origin, offset);
     return K_RES_OK;
 }
 

@@ -10,13 +10,8 @@ KResourceFileZip::~KResourceFileZip() {
 }
 
 int32_t KResourceFileZip::seek(int32_t origin, int32_t offset) {
-    // Unsigned sums wrap instead of overflowing; positions outside the member read as zeros.
-    if (origin == K_RES_SEEK_CUR)
-        position = int32_t(uint32_t(position) + uint32_t(offset));
-    else if (origin == K_RES_SEEK_END)
-        position = int32_t(uint32_t(size) + uint32_t(offset));
-    else
-        position = offset;
+    // Positions outside the member read as zeros.
+    position = seekPosition(position, uint32_t(size), origin, offset);
     return K_RES_OK;
 }
 
