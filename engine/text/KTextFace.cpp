@@ -499,35 +499,46 @@ void KTextFace::drawClipped(const char* text, float clipX1, float clipY1, float 
         callback(this, user, K_CURSOR_AFTER_STRING, box[0], box[1], box[2], box[3]);
 }
 
+template <typename Visit>
+bool KTextFace::walkPen(const char* text, float pen, float spacing, int32_t encoding, Visit visit) {
+    Reader reader(resolveEncoding(encoding), text);
+    bool first = true;
+    for (int32_t position = 0;; position++) {
+        int32_t c = reader.next();
+        KTextGlyphMetrics glyph;
+        bool hasGlyph = lookupGlyph(c == 0 ? ' ' : c, &glyph);
+        if (hasGlyph && !first)
+            pen += glyph.offsetX;
+        if (visit(position, pen, hasGlyph ? glyph.advance : 0.0f))
+            return true;
+        if (c == 0)
+            return false;
+        if (hasGlyph) {
+            pen += glyph.advance + spacing + glyph.pageSpacing;
+            if (c == ' ')
+                pen += spaceExtra;
+        }
+        first = false;
+    }
+}
+
 bool KTextFace::charPosition(const char* text, float x1, float x, float spacing, int32_t index, bool roundPen,
                              float* left, float* right, int32_t encoding) {
-    if (prepare() && index >= 0) {
-        Reader reader(resolveEncoding(encoding), text);
-        float pen = x1 + x;
-        bool first = true;
-        for (int32_t position = 0;; position++) {
-            int32_t c = reader.next();
-            KTextGlyphMetrics glyph;
-            bool hasGlyph = lookupGlyph(c == 0 ? ' ' : c, &glyph);
-            if (hasGlyph && !first)
-                pen += glyph.offsetX;
-            if (position == index) {
-                float at = roundPen ? roundHalfUp(pen) : pen;
-                if (left)
-                    *left = at;
-                if (right)
-                    *right = at + (hasGlyph ? glyph.advance : 0);
-                return true;
-            }
-            if (c == 0)
-                break;
-            if (hasGlyph) {
-                pen += glyph.advance + spacing + glyph.pageSpacing;
-                if (c == ' ')
-                    pen += spaceExtra;
-            }
-            first = false;
-        }
+    float foundLeft = 0, foundAdvance = 0;
+    if (prepare() && index >= 0 &&
+        walkPen(text, x1 + x, spacing, encoding, [&](int32_t position, float pen, float advance) {
+            if (position != index)
+                return false;
+            foundLeft = pen;
+            foundAdvance = advance;
+            return true;
+        })) {
+        float at = roundPen ? roundHalfUp(foundLeft) : foundLeft;
+        if (left)
+            *left = at;
+        if (right)
+            *right = at + foundAdvance;
+        return true;
     }
     if (left)
         *left = x1;
@@ -540,31 +551,17 @@ int32_t KTextFace::charIndexAt(const char* text, float x1, float x, float spacin
                                int32_t encoding) {
     if (!prepare())
         return -1;
-    Reader reader(resolveEncoding(encoding), text);
-    float pen = x1 + x;
-    if (queryX < pen)
+    float start = x1 + x;
+    if (queryX < start)
         return clamp ? 0 : -1;
-    bool first = true;
-    int32_t position = 0;
-    for (;; position++) {
-        int32_t c = reader.next();
-        KTextGlyphMetrics glyph;
-        bool hasGlyph = lookupGlyph(c == 0 ? ' ' : c, &glyph);
-        if (hasGlyph && !first)
-            pen += glyph.offsetX;
-        // A point in the gap that spacing leaves goes to the next character.
-        if (queryX < pen + (hasGlyph ? glyph.advance : 0))
-            return position;
-        if (c == 0)
-            break;
-        if (hasGlyph) {
-            pen += glyph.advance + spacing + glyph.pageSpacing;
-            if (c == ' ')
-                pen += spaceExtra;
-        }
-        first = false;
-    }
-    return clamp ? position : -1;
+    int32_t last = 0;
+    // A point in the gap that spacing leaves goes to the next character.
+    if (walkPen(text, start, spacing, encoding, [&](int32_t position, float pen, float advance) {
+            last = position;
+            return queryX < pen + advance;
+        }))
+        return last;
+    return clamp ? last : -1;
 }
 
 // Line operations.

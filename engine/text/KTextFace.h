@@ -222,6 +222,10 @@ class KTextFace : public KObjectBase {
 
   private:
     float measure(const char* text, int32_t count, float spacing, int32_t encoding, bool withSpaceExtra);
+    // Walks the pen along the text from pen on: visit(position, left edge, advance) for every
+    // character and then for the text's end, until it returns true; whether it did.
+    template <typename Visit>
+    bool walkPen(const char* text, float pen, float spacing, int32_t encoding, Visit visit);
     void draw(const char* text, float x, float y, float spacing, float zoom, bool roundPen, int32_t encoding);
     void drawFromRight(const char* text, float xRight, float y, float spacing);
     void drawClipped(const char* text, float clipX1, float clipY1, float clipX2, float clipY2, float x,
