@@ -53,6 +53,16 @@ std::string rawDeflate(const std::string& data) {
     return result == Z_STREAM_END ? packed : std::string();
 }
 
+// Gives up a half-written temporary file: says why and removes it. Always false.
+bool dropTemporary(std::ofstream& file, const std::string& temporary, const std::string& why,
+                   std::string& error) {
+    error = why;
+    file.close();
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+}
+
 bool replaceFile(const std::string& temporary, const std::string& output, std::string& error) {
     std::error_code failure;
     fs::rename(temporary, output, failure);
@@ -205,11 +215,9 @@ bool ArchivePacker::writeTar(const std::string& root, const std::vector<std::str
         std::string path = root + "/" + name;
         std::string data;
         if (name.size() > kMaxTarName || !readWhole(path, data)) {
-            error = name.size() > kMaxTarName ? "name too long: " + name : "cannot read " + path;
-            file.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
+            return dropTemporary(file, temporary,
+                                 name.size() > kMaxTarName ? "name too long: " + name : "cannot read " + path,
+                                 error);
         }
         file << tarHeaders(name, data.size(), modificationTime(path));
         padToBlock(data);
@@ -217,13 +225,8 @@ bool ArchivePacker::writeTar(const std::string& root, const std::vector<std::str
     }
     file << std::string(1024, '\0');
     file.flush();
-    if (!file) {
-        error = "cannot write " + temporary;
-        file.close();
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
+    if (!file)
+        return dropTemporary(file, temporary, "cannot write " + temporary, error);
     file.close();
     return replaceFile(temporary, output, error);
 }
@@ -245,13 +248,8 @@ bool ArchivePacker::writeSettings(const std::string& path, const std::string& pa
         file << "# Settings of the packed data game.rfa; they ship with it.\n";
         file << "password=" << password << "\n";
         file.flush();
-        if (!file) {
-            error = "cannot write " + temporary;
-            file.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
+        if (!file)
+            return dropTemporary(file, temporary, "cannot write " + temporary, error);
     }
     return replaceFile(temporary, path, error);
 }
