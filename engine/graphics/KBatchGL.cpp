@@ -269,14 +269,9 @@ void KBatchGL::addPerspective(const float tex[6], const float xyzw[12], const fl
 void KBatchGL::blitPerspectiveTriangle(float tu1, float tv1, float tu2, float tv2, float tu3, float tv3,
                                        float x1, float y1, float z1, float w1, float x2, float y2, float z2,
                                        float w2, float x3, float y3, float z3, float w3) {
-    if (!inBatch)
-        return;
-    float c[4];
-    blitColor(1, c);
-    const float tex[6] = {tu1, tv1, tu2, tv2, tu3, tv3};
-    const float xyzw[12] = {x1, y1, z1, w1, x2, y2, z2, w2, x3, y3, z3, w3};
-    const float colorsIn[12] = {c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]};
-    addPerspective(tex, xyzw, colorsIn);
+    // Full brightness leaves the blit colour exactly as it is.
+    KBatchGL::blitPerspectiveTriangleShaded(tu1, tv1, tu2, tv2, tu3, tv3, x1, y1, z1, w1, 1, x2, y2, z2, w2,
+                                            1, x3, y3, z3, w3, 1);
 }
 
 void KBatchGL::blitPerspectiveTriangleShaded(float tu1, float tv1, float tu2, float tv2, float tu3, float tv3,
