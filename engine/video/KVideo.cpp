@@ -275,6 +275,7 @@ bool KVideo::openStream(const char* newPath, bool loadWhole, KVideo* maskVideo, 
     timeIndex.clear();
     frameIndex.clear();
     duration = 0.0;
+    durationComplete = false;
     ppLevel = 0;
     ppLevelChange = 0;
     shownLoop = 0;
@@ -581,7 +582,15 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
                     double time = theora_granule_time(&theoraState, theoraState.granulepos);
                     if (time > duration)
                         duration = time;
-                    if (time < clock && shownLoop == decodedLoop) {
+                    bool late;
+                    {
+                        // The update changes the clock and the shown loop together under the
+                        // lock: read apart, a new pass's frame could be judged by the old
+                        // pass's clock and lost.
+                        LockHold hold(lock);
+                        late = time < clock && shownLoop == decodedLoop;
+                    }
+                    if (late) {
                         // Late: dropped before conversion, and decoding is made cheaper.
                         ppLevelChange = ppLevel > 0 ? -1 : 0;
                     } else {
@@ -616,6 +625,7 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
             }
             // The end of the file.
             if (videoNeedsData && audioNeedsData) {
+                durationComplete = true;
                 if (loop && !restarted) {
                     // One restart a step: a file that yields nothing must not hold the step
                     // (and a rewind waiting for it) for ever; the next step restarts again.
@@ -710,8 +720,11 @@ double KVideo::getPlaybackTime() {
     if (startStamp == kUnset)
         startStamp = uint32_t(KMiscTools::getMilliseconds());
     uint32_t now = uint32_t(KMiscTools::getMilliseconds());
+    // Until the decoder has met the file's end the duration only covers the frames decoded so
+    // far: a pause longer than that is no whole pass, and skipping would set the clock back.
+    bool complete = durationComplete; // read first: the duration is final once it is set
     double whole = duration;
-    if (lastStamp != kUnset && whole > 0) {
+    if (lastStamp != kUnset && whole > 0 && complete) {
         int32_t gap = int32_t(now - lastStamp);
         int32_t length = int32_t(toMilliseconds(whole));
         // After a long pause (longer than the movie) the clock skips whole passes, not beyond now.
@@ -878,6 +891,8 @@ void KVideo::rewind() {
     startStamp = lastStamp = kUnset;
     if (isMask)
         clock = getClock();
+    else
+        clock = 0.0; // what the next update reads; the old pass's clock would drop the new frames
     currentFrame = 0;
     videoNeedsData = true;
     audioNeedsData = true;

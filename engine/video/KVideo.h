@@ -134,6 +134,8 @@ class KVideo : public KObjectListable {
     uint32_t startStamp = 0xFFFFFFFFu;
     uint32_t lastStamp = 0xFFFFFFFFu;
     std::atomic<double> duration{0.0};
+    // The decoder has met the file's end: duration is the whole movie's length.
+    std::atomic<bool> durationComplete{false};
     std::atomic<int32_t> shownLoop{0};
     std::atomic<int32_t> decodedLoop{0};
     int32_t currentFrame = 0;

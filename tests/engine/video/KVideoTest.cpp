@@ -138,8 +138,10 @@ TEST_F(VideoTest, LoopingStartsTheClockAgainForEachPass) {
     playInStep(video, clock, 0, 25, 1000);
     playInStep(video, clock, 0, 3, 2000);
     EXPECT_FALSE(video.isEndReached());
-    // A rewind plays from the start again, on a clock that starts at the next update.
+    // A rewind plays from the start again, on a clock that starts at the next update. The
+    // decoder may refill its slots before that update (the pause lets it): none of them is late.
     video.rewind();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     clock.set(5000);
     video.updateFrame();
     playInStep(video, clock, 5000, 3);
@@ -149,8 +151,10 @@ TEST_F(VideoTest, LateFramesAreDroppedBeforeConversion) {
     ManualClock clock;
     KVideo video;
     ASSERT_TRUE(video.openStream("res/movies/plain.ogv", true, nullptr, nullptr, false, false));
-    clock.set(0);
-    ASSERT_TRUE(updateUntil(video, [&] { return video.getCurrentFrame() == 0; }));
+    // Frame 1, not 0 (current before any frame is shown): the decoder is now under way, only
+    // some frames ahead, when the clock jumps further than it has decoded.
+    clock.set(kFrameMs + kFrameMs / 2);
+    ASSERT_TRUE(updateUntil(video, [&] { return video.getCurrentFrame() == 1; }));
     clock.set(600); // frame 15's interval
     std::vector<int> shown;
     ASSERT_TRUE(updateUntil(video, [&] {
@@ -313,7 +317,10 @@ TEST_F(VideoSoundTest, SoundOnlyFilePlaysOutToItsEnd) {
     EXPECT_EQ(video.getAudioChunk(), 16384);
     int16_t loudest = 0;
     int step = 0;
-    for (; step < 500 && !video.isEndReached(); ++step) {
+    // Bounded by real time, not by steps: a decoder that falls behind leaves the sound to play
+    // silence for a while, and the end comes later.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (; !video.isEndReached() && std::chrono::steady_clock::now() < limit; ++step) {
         clock.set(20 * step);
         AudioOutput::advanceMilliseconds(20);
         for (int16_t sample : AudioOutput::takeOutput())
