@@ -11,8 +11,8 @@
 
 namespace moviemaker {
 
-const std::vector<MovieSpec>& demoMovies() {
-    static const std::vector<MovieSpec> movies = {
+const std::vector<MovieRecipe>& demoMovies() {
+    static const std::vector<MovieRecipe> movies = {
         {"plain.ogv", 160, 128, 0, 0, 25, 25, false, Pattern::Scene, 63},
         {"sound.ogv", 160, 128, 0, 0, 25, 50, true, Pattern::Scene, 63},
         {"odd.ogv", 161, 121, 6, 4, 25, 20, false, Pattern::Scene, 63},
@@ -22,33 +22,33 @@ const std::vector<MovieSpec>& demoMovies() {
     return movies;
 }
 
-const MovieSpec* findMovie(const std::string& name) {
-    for (const MovieSpec& spec : demoMovies())
-        if (spec.name == name)
-            return &spec;
+const MovieRecipe* findMovie(const std::string& name) {
+    for (const MovieRecipe& recipe : demoMovies())
+        if (recipe.name == name)
+            return &recipe;
     return nullptr;
 }
 
-std::vector<uint32_t> paintFrame(const MovieSpec& spec, int frame) {
-    std::vector<uint32_t> pixels(size_t(spec.width) * size_t(spec.height));
+std::vector<uint32_t> paintFrame(const MovieRecipe& recipe, int frame) {
+    std::vector<uint32_t> pixels(size_t(recipe.width) * size_t(recipe.height));
     // A yellow block steps 4 pixels a frame across a gradient whose blue tells the frame.
-    int blockX = (frame * 4) % std::max(1, spec.width - 16);
-    int blockY = (spec.height / 2 - 8) & ~1;
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    int blockX = (frame * 4) % std::max(1, recipe.width - 16);
+    int blockY = (recipe.height / 2 - 8) & ~1;
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width; ++x) {
             uint32_t r, g, b;
-            if (spec.pattern == Pattern::Mask) {
+            if (recipe.pattern == Pattern::Mask) {
                 // Opaque left half; the right half fades out to the edge.
-                int half = spec.width / 2;
-                r = g = b = x < half ? 255 : uint32_t(255 - 255 * (x - half) / (spec.width - half));
+                int half = recipe.width / 2;
+                r = g = b = x < half ? 255 : uint32_t(255 - 255 * (x - half) / (recipe.width - half));
             } else if (x >= blockX && x < blockX + 16 && y >= blockY && y < blockY + 16) {
                 r = 230, g = 220, b = 40;
             } else {
-                r = uint32_t(40 + x * 160 / spec.width);
-                g = uint32_t(60 + y * 140 / spec.height);
+                r = uint32_t(40 + x * 160 / recipe.width);
+                g = uint32_t(60 + y * 140 / recipe.height);
                 b = uint32_t(30 + (frame * 8) % 200);
             }
-            pixels[size_t(y) * size_t(spec.width) + size_t(x)] = r | g << 8 | b << 16 | 0xFF000000u;
+            pixels[size_t(y) * size_t(recipe.width) + size_t(x)] = r | g << 8 | b << 16 | 0xFF000000u;
         }
     return pixels;
 }
@@ -72,19 +72,19 @@ std::string pageBytes(const ogg_page& page) {
 }
 
 // Studio-range Y'CbCr of the player's conversion (Rec. 601), chroma averaged over 2x2 blocks.
-void fillPlanes(const MovieSpec& spec, const std::vector<uint32_t>& rgb, int frameWidth, int frameHeight,
+void fillPlanes(const MovieRecipe& recipe, const std::vector<uint32_t>& rgb, int frameWidth, int frameHeight,
                 std::vector<unsigned char>& luma, std::vector<unsigned char>& cb,
                 std::vector<unsigned char>& cr) {
     luma.assign(size_t(frameWidth) * size_t(frameHeight), 16);
     cb.assign(size_t(frameWidth / 2) * size_t(frameHeight / 2), 128);
     cr.assign(cb.size(), 128);
     std::vector<double> sumCb(cb.size()), sumCr(cb.size()), count(cb.size());
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
-            uint32_t p = rgb[size_t(y) * size_t(spec.width) + size_t(x)];
+    for (int y = 0; y < recipe.height; ++y)
+        for (int x = 0; x < recipe.width; ++x) {
+            uint32_t p = rgb[size_t(y) * size_t(recipe.width) + size_t(x)];
             double r = (p & 0xFF) / 255.0, g = ((p >> 8) & 0xFF) / 255.0, b = ((p >> 16) & 0xFF) / 255.0;
             double yn = 0.299 * r + 0.587 * g + 0.114 * b;
-            int fx = x + spec.offsetX, fy = y + spec.offsetY;
+            int fx = x + recipe.offsetX, fy = y + recipe.offsetY;
             luma[size_t(fy) * size_t(frameWidth) + size_t(fx)] = (unsigned char)std::lround(16 + 219 * yn);
             size_t c = size_t(fy / 2) * size_t(frameWidth / 2) + size_t(fx / 2);
             sumCb[c] += (b - yn) / 1.772;
@@ -104,23 +104,23 @@ void fail(const char* what) {
 
 } // namespace
 
-std::string encodeMovie(const MovieSpec& spec) {
-    const int frameWidth = (spec.offsetX + spec.width + 15) & ~15;
-    const int frameHeight = (spec.offsetY + spec.height + 15) & ~15;
+std::string encodeMovie(const MovieRecipe& recipe) {
+    const int frameWidth = (recipe.offsetX + recipe.width + 15) & ~15;
+    const int frameHeight = (recipe.offsetY + recipe.height + 15) & ~15;
     th_info info;
     th_info_init(&info);
     info.frame_width = uint32_t(frameWidth);
     info.frame_height = uint32_t(frameHeight);
-    info.pic_width = uint32_t(spec.width);
-    info.pic_height = uint32_t(spec.height);
-    info.pic_x = uint32_t(spec.offsetX);
-    info.pic_y = uint32_t(spec.offsetY);
-    info.fps_numerator = uint32_t(spec.fps);
+    info.pic_width = uint32_t(recipe.width);
+    info.pic_height = uint32_t(recipe.height);
+    info.pic_x = uint32_t(recipe.offsetX);
+    info.pic_y = uint32_t(recipe.offsetY);
+    info.fps_numerator = uint32_t(recipe.fps);
     info.fps_denominator = 1;
     info.aspect_numerator = info.aspect_denominator = 1;
     info.colorspace = TH_CS_ITU_REC_470BG;
     info.pixel_fmt = TH_PF_420;
-    info.quality = spec.quality;
+    info.quality = recipe.quality;
     info.target_bitrate = 0;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     if (!encoder)
@@ -148,7 +148,7 @@ std::string encodeMovie(const MovieSpec& spec) {
     vorbis_comment vcomment;
     vorbis_dsp_state dsp;
     vorbis_block block;
-    if (spec.sound) {
+    if (recipe.sound) {
         vorbis_info_init(&vinfo);
         if (vorbis_encode_init_vbr(&vinfo, 2, kSoundRate, 0.4f) != 0)
             fail("Vorbis encoder refused the settings");
@@ -170,7 +170,7 @@ std::string encodeMovie(const MovieSpec& spec) {
         fail("Theora header failed");
     while (ogg_stream_flush(&videoStream, &page))
         head += pageBytes(page);
-    if (spec.sound)
+    if (recipe.sound)
         while (ogg_stream_flush(&audioStream, &page))
             head += pageBytes(page);
 
@@ -185,22 +185,22 @@ std::string encodeMovie(const MovieSpec& spec) {
         }
     };
     std::vector<unsigned char> luma, cb, cr;
-    for (int f = 0; f < spec.frames; ++f) {
-        fillPlanes(spec, paintFrame(spec, f), frameWidth, frameHeight, luma, cb, cr);
+    for (int f = 0; f < recipe.frames; ++f) {
+        fillPlanes(recipe, paintFrame(recipe, f), frameWidth, frameHeight, luma, cb, cr);
         th_ycbcr_buffer planes;
         planes[0] = {frameWidth, frameHeight, frameWidth, luma.data()};
         planes[1] = {frameWidth / 2, frameHeight / 2, frameWidth / 2, cb.data()};
         planes[2] = {frameWidth / 2, frameHeight / 2, frameWidth / 2, cr.data()};
         if (th_encode_ycbcr_in(encoder, planes) != 0)
             fail("Theora refused a frame");
-        while (th_encode_packetout(encoder, f == spec.frames - 1, &packet) > 0)
+        while (th_encode_packetout(encoder, f == recipe.frames - 1, &packet) > 0)
             ogg_stream_packetin(&videoStream, &packet);
         takeVideoPages(false);
     }
     takeVideoPages(true);
 
     // Sound, as long as the pictures.
-    if (spec.sound) {
+    if (recipe.sound) {
         double lastAudioTime = 0;
         auto takeAudioPages = [&](bool flush) {
             while (flush ? ogg_stream_flush(&audioStream, &page) : ogg_stream_pageout(&audioStream, &page)) {
@@ -210,7 +210,7 @@ std::string encodeMovie(const MovieSpec& spec) {
                 pages.push_back({lastAudioTime, order++, pageBytes(page)});
             }
         };
-        int64_t total = int64_t(spec.frames) * kSoundRate / spec.fps;
+        int64_t total = int64_t(recipe.frames) * kSoundRate / recipe.fps;
         const int64_t chunk = 1024;
         for (int64_t at = 0; at <= total; at += chunk) {
             int64_t count = std::min(chunk, total - at);

@@ -13,9 +13,9 @@ int main(int argc, char** argv) {
     }
     try {
         std::filesystem::create_directories(argv[1]);
-        for (const moviemaker::MovieSpec& spec : moviemaker::demoMovies()) {
-            std::string bytes = moviemaker::encodeMovie(spec);
-            std::filesystem::path target = std::filesystem::path(argv[1]) / spec.name;
+        for (const moviemaker::MovieRecipe& recipe : moviemaker::demoMovies()) {
+            std::string bytes = moviemaker::encodeMovie(recipe);
+            std::filesystem::path target = std::filesystem::path(argv[1]) / recipe.name;
             std::filesystem::path temporary = target;
             temporary += ".tmp";
             {

@@ -103,16 +103,16 @@ TEST_F(VideoTest, PlaysEveryFrameOnTimeToTheEnd) {
     } cases[] = {{"plain.ogv", true}, {"plain.ogv", false}, {"odd.ogv", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.whole ? " whole" : " in blocks"));
-        const moviemaker::MovieSpec* spec = moviemaker::findMovie(c.name);
+        const moviemaker::MovieRecipe* recipe = moviemaker::findMovie(c.name);
         ManualClock clock;
         KVideo video;
         std::string path = std::string("res/movies/") + c.name;
         ASSERT_TRUE(video.openStream(path.c_str(), c.whole, nullptr, nullptr, false, false));
-        EXPECT_EQ(video.getFrameWidth(), spec->width);
-        EXPECT_EQ(video.getFrameHeight(), spec->height);
+        EXPECT_EQ(video.getFrameWidth(), recipe->width);
+        EXPECT_EQ(video.getFrameHeight(), recipe->height);
         EXPECT_EQ(video.getFramePicture(), nullptr) << "no renderer, no picture";
         // Even the last frame, in the file's last short block, is shown.
-        playInStep(video, clock, 0, spec->frames);
+        playInStep(video, clock, 0, recipe->frames);
         EXPECT_TRUE(updateUntil(video, [&] { return video.isEndReached(); }));
         EXPECT_FALSE(video.isFrameReady());
     }
@@ -260,7 +260,7 @@ class VideoSoundTest : public VideoTest {
 };
 
 TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
-    const moviemaker::MovieSpec* spec = moviemaker::findMovie("sound.ogv");
+    const moviemaker::MovieRecipe* recipe = moviemaker::findMovie("sound.ogv");
     ManualClock clock;
     KSound sound;
     KVideo video;
@@ -270,7 +270,7 @@ TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
     ASSERT_TRUE(updateUntil(video, [&] { return sound.isPlaying(); }));
     EXPECT_EQ(video.getCurrentFrame(), 0);
 
-    std::vector<int64_t> firstShown(size_t(spec->frames), -1);
+    std::vector<int64_t> firstShown(size_t(recipe->frames), -1);
     firstShown[0] = 0;
     int64_t elapsed = 0;
     int16_t loudest = 0;
@@ -281,7 +281,7 @@ TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
         for (int16_t sample : AudioOutput::takeOutput())
             loudest = std::max<int16_t>(loudest, int16_t(std::abs(sample)));
         // The frame whose interval the sound is in, give or take one.
-        int64_t expected = std::min<int64_t>(spec->frames - 1, elapsed / kFrameMs - 1);
+        int64_t expected = std::min<int64_t>(recipe->frames - 1, elapsed / kFrameMs - 1);
         video.updateFrame();
         ASSERT_TRUE(
             updateUntil(video, [&] { return video.getCurrentFrame() >= expected || video.isEndReached(); }))
@@ -293,14 +293,14 @@ TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
     EXPECT_TRUE(video.isEndReached()) << "current " << video.getCurrentFrame() << " playing "
                                       << sound.isPlaying() << " elapsed " << elapsed;
     int shown = 0;
-    for (int n = 0; n < spec->frames; ++n) {
+    for (int n = 0; n < recipe->frames; ++n) {
         if (firstShown[size_t(n)] < 0)
             continue;
         ++shown;
         EXPECT_GE(firstShown[size_t(n)], n * kFrameMs - 20) << "frame " << n << " came early";
         EXPECT_LE(firstShown[size_t(n)], n * kFrameMs + 2 * kFrameMs) << "frame " << n << " came late";
     }
-    EXPECT_GE(shown, spec->frames * 9 / 10);
+    EXPECT_GE(shown, recipe->frames * 9 / 10);
     EXPECT_GE(firstShown.back(), 0) << "the last frame was shown";
     // The tone (0.3 of full scale) was played.
     EXPECT_GT(loudest, 8500);

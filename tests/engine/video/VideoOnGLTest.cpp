@@ -72,7 +72,7 @@ TEST_F(KVideoGL, ShownFrameMatchesThePaintedOne) {
     } cases[] = {{"plain.ogv", 5}, {"odd.ogv", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const moviemaker::MovieSpec* spec = moviemaker::findMovie(c.name);
+        const moviemaker::MovieRecipe* recipe = moviemaker::findMovie(c.name);
         ManualClock clock;
         KVideo video;
         std::string path = std::string("res/movies/") + c.name;
@@ -83,29 +83,29 @@ TEST_F(KVideoGL, ShownFrameMatchesThePaintedOne) {
         ASSERT_TRUE(updateUntil(video, [&] { return video.getCurrentFrame() == c.frame; }));
         ASSERT_TRUE(video.isFrameReady());
         KGraphic* picture = video.getFramePicture();
-        EXPECT_EQ(picture->getWidth(), float(spec->width));
-        EXPECT_EQ(picture->getHeight(), float(spec->height));
+        EXPECT_EQ(picture->getWidth(), float(recipe->width));
+        EXPECT_EQ(picture->getHeight(), float(recipe->height));
 
         window->setClearColor(0, 0, 0, 1);
         window->setWorldView(0, 0, 0, 1, true);
-        picture->blitRect(0, 0, float(spec->width), float(spec->height), 0, 0);
+        picture->blitRect(0, 0, float(recipe->width), float(recipe->height), 0, 0);
         std::vector<uint32_t> screen = capture();
         ASSERT_FALSE(screen.empty());
         window->flipBackBuffer(false);
 
         int outliers = 0;
-        double shown = meanDifference(screen, moviemaker::paintFrame(*spec, c.frame), spec->width,
-                                      spec->height, &outliers);
+        double shown = meanDifference(screen, moviemaker::paintFrame(*recipe, c.frame), recipe->width,
+                                      recipe->height, &outliers);
         EXPECT_LT(shown, 3.0);
-        EXPECT_LE(outliers, spec->width * spec->height / 50) << "edges of the moving block may differ";
+        EXPECT_LE(outliers, recipe->width * recipe->height / 50) << "edges of the moving block may differ";
         int ignored = 0;
-        EXPECT_GT(meanDifference(screen, moviemaker::paintFrame(*spec, c.frame + 1), spec->width,
-                                 spec->height, &ignored),
+        EXPECT_GT(meanDifference(screen, moviemaker::paintFrame(*recipe, c.frame + 1), recipe->width,
+                                 recipe->height, &ignored),
                   shown)
             << "the frame after matches worse";
         // Nothing beyond the picture: the row's end and the row below stay clear.
-        EXPECT_EQ(screen[size_t(spec->width)] & 0xFFFFFF, 0u);
-        EXPECT_EQ(screen[size_t(spec->height) * 1024] & 0xFFFFFF, 0u);
+        EXPECT_EQ(screen[size_t(recipe->width)] & 0xFFFFFF, 0u);
+        EXPECT_EQ(screen[size_t(recipe->height) * 1024] & 0xFFFFFF, 0u);
     }
 }
 
