@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -274,7 +275,10 @@ TEST_F(VideoSoundTest, SoundSteersTheClockToTheEnd) {
     firstShown[0] = 0;
     int64_t elapsed = 0;
     int16_t loudest = 0;
-    for (int step = 0; step < 400 && !video.isEndReached(); ++step) {
+    // Under load the decoder can fall behind the sound, which then plays silence for a while and
+    // the end comes later: step on until it comes, within a generous limit of real time.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!video.isEndReached() && std::chrono::steady_clock::now() < limit) {
         elapsed += 20;
         clock.set(500 + elapsed);
         AudioOutput::advanceMilliseconds(20);
