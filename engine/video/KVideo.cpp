@@ -632,17 +632,7 @@ void KVideo::decodeStep(int32_t frameSlot, int32_t audioSlot) {
                     restarted = true;
                     {
                         LockHold hold(lock);
-                        rewindInput();
-                        if (videoHeaders > 0)
-                            resetGranule();
-                        ogg_sync_reset(&syncState);
-                        if (videoHeaders > 0)
-                            ogg_stream_reset(&theoraStream);
-                        if (audioHeaders > 0) {
-                            ogg_stream_reset(&vorbisStream);
-                            vorbis_synthesis_restart(&vorbisDsp);
-                        }
-                        audioSampleCounter = 0;
+                        restartInput();
                         decodedLoop = decodedLoop + 1;
                         videoNeedsData = true;
                         audioNeedsData = true;
@@ -870,13 +860,8 @@ void KVideo::convertMaskFrame(int32_t index) {
     }
 }
 
-void KVideo::rewind() {
-    if (mask)
-        mask->rewind();
-    if (!lock)
-        return;
-    std::lock_guard<std::mutex> decoding(decodeMutex);
-    LockHold hold(lock);
+// Back to the file's first data page with the decoders ready for it; the caller holds the lock.
+void KVideo::restartInput() {
     rewindInput();
     if (videoHeaders > 0)
         resetGranule();
@@ -888,6 +873,16 @@ void KVideo::rewind() {
         vorbis_synthesis_restart(&vorbisDsp);
     }
     audioSampleCounter = 0;
+}
+
+void KVideo::rewind() {
+    if (mask)
+        mask->rewind();
+    if (!lock)
+        return;
+    std::lock_guard<std::mutex> decoding(decodeMutex);
+    LockHold hold(lock);
+    restartInput();
     startStamp = lastStamp = kUnset;
     if (isMask)
         clock = getClock();

@@ -98,6 +98,7 @@ class KVideo : public KObjectListable {
     double getPlaybackTime();
     double getClock();
     void rewindInput();
+    void restartInput();
     void resetGranule();
     void resetQueues();
     void scanFile();
