@@ -1,12 +1,15 @@
 // Makes the demo data's images from the resource manifest: for every Image a picture of the
-// manifest's cel grid (cel sizes from the table below).
+// manifest's cel grid (cel sizes from the lists in tools/resgen/cels).
 // Usage: kelvara_resgen --manifest <resources.xml> --root <folder holding res/> [--font <ttf>]
+//        [--cels <folder of cel size lists>]
 
 #include "engine/image/KImage.h"
 #include "tools/resgen/ArtPainter.h"
 #include "tools/resgen/GifWriter.h"
 
 #include <pugixml.hpp>
+
+#include <sstream>
 
 #include <cstdio>
 #include <cstring>
@@ -24,73 +27,32 @@ struct CelSize {
     int height;
 };
 
-// Cel sizes by file name; everything else gets 64 x 64 cels.
-const std::map<std::string, CelSize>& CelSizes() {
-    static const std::map<std::string, CelSize> sizes = {
-        {"cursor", {32, 32}},
-        {"cursor_busy", {32, 32}},
-        {"loading_bg", {1024, 768}},
-        {"loading_logo", {400, 200}},
-        {"loading_bar", {502, 50}},
-        {"main_sky", {1024, 768}},
-        {"main_front", {1024, 256}},
-        {"main_gods", {512, 256}},
-        {"main_branch_1", {256, 128}},
-        {"main_clothes_left", {96, 128}},
-        {"main_godness_tree", {256, 384}},
-        {"main_hat", {128, 96}},
-        {"main_god_stone", {128, 160}},
-        {"main_eyes", {64, 32}},
-        {"main_god_wind", {128, 160}},
-        {"main_god_water", {128, 160}},
-        {"main_god_fire", {128, 160}},
-        {"main_god_earth", {128, 160}},
-        {"main_button", {113, 48}},
-        {"main_under_up_double", {1024, 96}},
-        {"map_bg", {1024, 768}},
-        {"map_arrow", {48, 48}},
-        {"map_checks", {32, 32}},
-        {"ii_mainbar_bg", {1024, 64}},
-        {"ii_mainbar_bonus_cover", {256, 64}},
-        {"ii_bar_score", {192, 40}},
-        {"ii_progress", {200, 24}},
-        {"ii_timebar_relax_cover", {300, 32}},
-        {"ii_ribbon_start", {300, 64}},
-        {"ii_ribbon_text_left", {48, 64}},
-        {"ii_sel_small", {32, 24}},
-        {"ii_sel_middle", {64, 40}},
-        {"ii_sel_big", {96, 64}},
-        {"ii_road_points", {24, 24}},
-        {"ii_res_check", {32, 32}},
-        {"img_ii_building_buttons", {48, 48}},
-        {"img_ii_building_hor_bar", {64, 12}},
-        {"img_ii_animal_ver_bar", {12, 48}},
-        {"img_ii_worker_face", {48, 48}},
-        {"img_ii_tips_bg", {256, 96}},
-        {"img_ii_float_wood", {32, 32}},
-        {"img_ii_float_stones", {32, 32}},
-        {"img_ii_float_gold", {32, 32}},
-        {"img_ii_float_food", {32, 32}},
-        {"img_ii_cross", {32, 32}},
-        {"img_ii_bar_bonus", {160, 32}},
-        {"sh_tile16", {16, 16}},
-        {"sh_water", {128, 128}},
-        {"sh_lava", {128, 128}},
-        {"sh_cloud", {128, 64}},
-        {"sh_clouds", {128, 64}},
-        {"sh_spot", {48, 32}},
-        {"sh_bonus", {32, 32}},
-        {"sh_raindrop", {8, 16}},
-        {"sh_snowflake", {12, 12}},
-        {"sh_sand", {16, 16}},
-        {"ep01_bg", {1024, 704}},
-        {"tutorial_road", {256, 160}},
-        {"tutorial_building", {256, 160}},
-        {"comics_01", {800, 300}},
-        {"comics_02", {800, 300}},
-        {"blast_bg", {640, 480}},
-        {"blast_stones", {48, 48}},
-    };
+// Cel sizes by file stem, from every *.txt file of the cels folder ("<stem> <width> <height>" a
+// line, '#' comments); everything else gets 64 x 64 cels.
+std::map<std::string, CelSize> ReadCelSizes(const std::string& folder) {
+    std::map<std::string, CelSize> sizes;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string stem;
+            CelSize cel{0, 0};
+            if (!(fields >> stem) || stem[0] == '#')
+                continue;
+            if (!(fields >> cel.width >> cel.height) || cel.width <= 0 || cel.height <= 0) {
+                std::fprintf(stderr, "kelvara_resgen: bad cel size line in %s: %s\n", entry.path().c_str(),
+                             line.c_str());
+                continue;
+            }
+            sizes[stem] = cel;
+        }
+    }
+    if (error)
+        std::fprintf(stderr, "kelvara_resgen: cannot list %s\n", folder.c_str());
     return sizes;
 }
 
@@ -195,7 +157,7 @@ bool WriteImage(const std::filesystem::path& path, ArtPainter& painter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, root, fontPath;
+    std::string manifestPath, root, fontPath, celsFolder;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--manifest"))
             manifestPath = argv[i + 1];
@@ -203,10 +165,12 @@ int main(int argc, char** argv) {
             root = argv[i + 1];
         else if (!std::strcmp(argv[i], "--font"))
             fontPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--cels"))
+            celsFolder = argv[i + 1];
     }
     if (manifestPath.empty() || root.empty()) {
         std::fprintf(stderr,
-                     "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font <ttf>]\n");
+                     "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font <ttf>] [--cels <folder>]\n");
         return 2;
     }
     if (!fontPath.empty() && !ArtPainter::LoadFont(fontPath))
@@ -217,6 +181,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvara_resgen: cannot read %s\n", manifestPath.c_str());
         return 1;
     }
+    const std::map<std::string, CelSize> celSizes =
+        celsFolder.empty() ? std::map<std::string, CelSize>() : ReadCelSizes(celsFolder);
     std::string folder, written;
     std::set<std::string> made;
     int failures = 0;
@@ -241,8 +207,8 @@ int main(int argc, char** argv) {
                 continue;
             int rows = std::max(1, Attribute(node, "rows", 1)),
                 cols = std::max(1, Attribute(node, "cols", 1));
-            auto found = CelSizes().find(stem);
-            CelSize cel = found == CelSizes().end() ? CelSize{64, 64} : found->second;
+            auto found = celSizes.find(stem);
+            CelSize cel = found == celSizes.end() ? CelSize{64, 64} : found->second;
             ArtPainter painter(cel.width * cols, cel.height * rows);
             PaintImage(painter, stem, rows, cols, cel);
             bool ok = WriteImage(file, painter);
