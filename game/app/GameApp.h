@@ -51,6 +51,8 @@ class GameApp : public PineAppBase {
     bool IsInLevel() const { return inLevel; }
     bool IsLoaded() const { return loaded; }
     bool IsFirstStart() const { return firstStart; }
+    bool IsCheatMode() const { return cheatMode; }
+    void SetCheatMode(bool on) { cheatMode = on; }
 
   protected:
     void ReleaseParticles();

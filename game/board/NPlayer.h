@@ -18,6 +18,10 @@ class NPlayer {
         (void)minimumInterval;
     }
     virtual void StopAmbient() {}
+    virtual bool IsMusicPlaying() { return false; }
+    virtual void PlayMenuMusic() {}
+    virtual void StopMusic() {}
+    virtual void StopAllSounds() {}
 };
 
 } // namespace Pine

@@ -15,6 +15,9 @@ class ProfileManager {
     virtual void SelectUser(const std::wstring& name);
     virtual void LoadAchievements() {}
     virtual void LoadLevelInfo() {}
+    virtual bool LoadProfile() { return true; }
+    // The play mode of the current player: normal, else relax.
+    virtual bool IsNormalMode() const { return true; }
     const std::wstring& GetCurrentUser() const { return currentUser; }
 
   private:

@@ -7,6 +7,9 @@ class CheatKeys {
   public:
     static CheatKeys* GetInstance();
     static void Release();
+    void AddKey(wchar_t character) { (void)character; }
+    int GetCount() const { return 0; }
+    bool CheckSequence() { return false; }
 };
 
 } // namespace Pine

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "game/screens/NDialog.h"
+
+namespace Pine {
+
+// Asks whether to quit the game.
+class ExitDlg : public NDialog {
+  public:
+    explicit ExitDlg(GameApp* application);
+
+    void ButtonDepress(ButtonWidget* button) override;
+    void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;
+};
+
+} // namespace Pine
