@@ -60,6 +60,7 @@ class FlowApp : public Pine::GameApp {
     }
 
     bool HasFocus() override { return true; }
+    void ClearShutdown() { shutdownRequested = false; }
     void StartGame(int levelNumber) override {
         levelEvents.push_back("start " + std::to_string(levelNumber));
         GameApp::StartGame(levelNumber);
