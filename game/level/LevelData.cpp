@@ -1,9 +1,11 @@
 #include "game/level/LevelData.h"
 
+#include "framework/app/PineAppBase.h"
 #include "framework/util/FatalError.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
 #include "game/board/AnimalsManager.h"
+#include "game/board/Road.h"
 #include "game/level/LevelNumbers.h"
 #include "game/level/items/LevelItem.h"
 
@@ -424,6 +426,15 @@ std::wstring LevelData::GetTasksText() const {
 void LevelData::SetupAnimals(const ptr::CountedPointer<Pine::AnimalsManager>& manager) const {
     manager->Setup(animal, animalTooltip, animalMinInterval, animalMaxInterval, animalShots, animalLatency,
                    animalCells, templates);
+}
+
+void LevelData::SetupRoad(Pine::Road* road, Pine::LevelBoard* board) const {
+    // An id the manifest lacks is the resource manager's error.
+    Pine::PineImage* empty = GetImageByName(roadTextureEmpty, true);
+    Pine::PineImage* normal = GetImageByName(roadTextureNormal, true);
+    Pine::PineImage* delimiter = GetImageByName(roadTextureDelimiter, true);
+    Pine::PineImage* height = roadTextureHeight.empty() ? nullptr : GetImageByName(roadTextureHeight, true);
+    road->Build(board, roadTag, roadPoints, empty, normal, delimiter, height);
 }
 
 ptr::CountedPointer<Pine::XmlAttribute> LevelData::GetSetting(const std::string& key) const {

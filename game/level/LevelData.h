@@ -17,7 +17,9 @@
 
 namespace Pine {
 class AnimalsManager;
+class LevelBoard;
 class LevelItem;
+class Road;
 } // namespace Pine
 
 // One control point of the road, in board pixels; its type becomes the initial state of the
@@ -72,6 +74,8 @@ class LevelData {
     // The goals' texts, each behind the star image code, one a line.
     std::wstring GetTasksText() const;
     void SetupAnimals(const ptr::CountedPointer<Pine::AnimalsManager>& manager) const;
+    // Builds the board's road from the road's points and textures.
+    void SetupRoad(Pine::Road* road, Pine::LevelBoard* board) const;
 
     const SettingsMap& GetSettings() const { return settings; }
     // The setting's typed view; null when the level has no such setting.
