@@ -271,7 +271,7 @@ bool KGraphicGL::loadDecoded(const char* name, const uint8_t* data, size_t size,
     int32_t type = KImage::getTypeByExtension(name);
     if (type < 0)
         return false;
-    return into.decodeImage(type, data, size);
+    return into.decodeImage(type, data, size, name);
 }
 
 bool KGraphicGL::loadPictureFromMemory(const char* name, const uint8_t* data, size_t size, bool highQuality,

@@ -63,11 +63,14 @@ int32_t KImage::getTypeByExtension(const char* path) {
     return -1;
 }
 
-bool KImage::decodeImage(int32_t type, const unsigned char* data, size_t size) {
+bool KImage::decodeImage(int32_t type, const unsigned char* data, size_t size, const char* name) {
     std::unique_ptr<KImageHandler> handler = makeHandler(type);
     if (!handler)
         return false;
-    return handler->decode(data, size, this);
+    sourceName = name;
+    bool decoded = handler->decode(data, size, this);
+    sourceName = nullptr;
+    return decoded;
 }
 
 bool KImage::encodeImage(int32_t type, unsigned char** dataOut, size_t* sizeOut) {

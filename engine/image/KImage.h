@@ -26,8 +26,11 @@ class KImage : public KObjectBase {
     // Codec number for a file name by its lower-cased extension, -1 when none fits.
     static int32_t getTypeByExtension(const char* path);
 
-    // The image must hold no pixels (see freePixels). Fields stay unchanged on failure.
-    bool decodeImage(int32_t type, const unsigned char* data, size_t size);
+    // The image must hold no pixels (see freePixels). Fields stay unchanged on failure. The
+    // name, when given, is the file the data came from, for the codecs' log lines.
+    bool decodeImage(int32_t type, const unsigned char* data, size_t size, const char* name = nullptr);
+    // The file being decoded, while decodeImage runs; "" when unknown.
+    const char* getSourceName() const { return sourceName ? sourceName : ""; }
     // On success dataOut receives a new array (free it with delete[]) holding the whole file.
     bool encodeImage(int32_t type, unsigned char** dataOut, size_t* sizeOut);
 
@@ -48,4 +51,5 @@ class KImage : public KObjectBase {
     int32_t height = 0;
     bool hasAlpha = false;
     uint32_t* pixels = nullptr;
+    const char* sourceName = nullptr;
 };

@@ -29,11 +29,19 @@ uint32_t rgba(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
     return red | (green << 8) | (blue << 16) | (alpha << 24);
 }
 
+// The high bits repeat into the low ones, so full intensity stays 255.
+uint32_t widen5(uint32_t v) {
+    return (v << 3) | (v >> 2);
+}
+uint32_t widen6(uint32_t v) {
+    return (v << 2) | (v >> 4);
+}
+
 uint32_t from555(uint32_t v) {
-    return rgba(((v >> 10) & 31) * 8, ((v >> 5) & 31) * 8, (v & 31) * 8, 255);
+    return rgba(widen5((v >> 10) & 31), widen5((v >> 5) & 31), widen5(v & 31), 255);
 }
 uint32_t from565(uint32_t v) {
-    return rgba(((v >> 11) & 31) * 8, ((v >> 5) & 63) * 4, (v & 31) * 8, 255);
+    return rgba(widen5((v >> 11) & 31), widen6((v >> 5) & 63), widen5(v & 31), 255);
 }
 
 enum class Layout { Palette1, Palette4, Palette8, Rgb555, Rgb565, Bgr24, Bgra32, Xbgr32 };
@@ -115,14 +123,10 @@ bool KImageHandlerBmp::decode(const unsigned char* data, size_t size, KImage* im
         for (size_t i = 0; i < pixelCount; ++i)
             pixels[i] = palette[0];
         int64_t x = 0, y = 0;
+        // Only an end-of-line ends a row: writers pad odd runs with a pixel past the width,
+        // which is dropped rather than carried into the next row.
         auto put = [&](unsigned index) {
-            if (width == 0)
-                return;
-            if (x >= width) {
-                x = 0;
-                ++y;
-            }
-            if (y < rows)
+            if (x < width && y < rows)
                 imageRow(y)[x] = palette[index];
             ++x;
         };

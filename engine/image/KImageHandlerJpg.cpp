@@ -64,7 +64,27 @@ void termDestination(j_compress_ptr) {}
 struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf recovery;
+    const char* fileName = "";
 };
+
+// The library's warnings (a cut file, damaged data) go to the log with the file they concern,
+// not to the standard error stream where nobody can tell which file it was.
+void logLibraryWarning(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    KMiscTools::logMessage("JPEG: '%s': %s, WARNING", reinterpret_cast<ErrorManager*>(cinfo->err)->fileName,
+                           text);
+}
+
+// Coefficient buffers of progressive files take two bytes per sample of every component; the
+// rest (rows, tables, the colour converter) fits in the margin.
+long memoryCapFor(const jpeg_decompress_struct& cinfo) {
+    constexpr uint64_t kMargin = 16u << 20;
+    uint64_t blocksWide = (uint64_t(cinfo.image_width) + 15) / 8;
+    uint64_t blocksHigh = (uint64_t(cinfo.image_height) + 15) / 8;
+    uint64_t components = uint64_t(cinfo.num_components > 0 ? cinfo.num_components : 1);
+    return long(blocksWide * blocksHigh * 64 * components * sizeof(JCOEF) + kMargin);
+}
 
 void exitWithJump(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->recovery, 1);
@@ -121,6 +141,8 @@ bool KImageHandlerJpg::decode(const unsigned char* data, size_t size, KImage* im
 
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = exitWithJump;
+    errors.pub.output_message = logLibraryWarning;
+    errors.fileName = image->getSourceName();
     if (setjmp(errors.recovery)) {
         logLibraryMessage(reinterpret_cast<j_common_ptr>(&cinfo), "JPEG DECODE FAILED: %s");
         delete[] pixels;
@@ -129,9 +151,17 @@ bool KImageHandlerJpg::decode(const unsigned char* data, size_t size, KImage* im
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = 8388608;
     jpeg_memory_src(&cinfo, data, size);
     jpeg_read_header(&cinfo, TRUE);
+    // Checked before the decoder allocates anything for the picture; within the limit, the
+    // memory cap is what the picture needs, so every allowed picture decodes.
+    if (!isSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        KMiscTools::logMessage("JPEG DECODE FAILED: image of %u x %u is too large", cinfo.image_width,
+                               cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.mem->max_memory_to_use = memoryCapFor(cinfo);
     // Colour files are converted by the library straight into the engine's pixel layout.
     const bool direct = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB;
     if (direct)

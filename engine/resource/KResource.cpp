@@ -7,6 +7,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -84,7 +86,22 @@ bool pathBelow(const std::string& path, const std::string& root, bool ignoreCase
 struct Lookup {
     std::string archivePath; // the member name asked of the mounted archives
     std::string filePath;    // the name asked of the file system
+    std::string root;        // the folder the file system's answer must lie in
 };
+
+// Whether the file, with every link on its way followed, still lies inside root: a link in the
+// data folder may not lead out of it.
+bool staysInside(const std::string& file, const std::string& root) {
+    char* realFile = realpath(file.c_str(), nullptr);
+    char* realRoot = realpath(root.c_str(), nullptr);
+    std::string rest;
+    bool inside =
+        realFile && realRoot &&
+        (std::string(realRoot) == "/" ? realFile[0] == '/' : pathBelow(realFile, realRoot, false, rest));
+    free(realFile);
+    free(realRoot);
+    return inside;
+}
 
 // Paths come from data: they may use '\' and any letter case, but may only name files inside
 // the data folder (or, by absolute path, the per-user folder).
@@ -109,15 +126,19 @@ bool confinePath(const char* path, Lookup& lookup) {
         if (pathBelow(normal, dataRoot, true, rest) && !rest.empty()) {
             lookup.archivePath = rest;
             lookup.filePath = dataRoot + "/" + rest;
+            lookup.root = dataRoot;
         } else if (pathBelow(normal, userRoot, false, rest) && !rest.empty()) {
             lookup.archivePath = normal;
             lookup.filePath = normal;
+            lookup.root = userRoot;
         } else {
             inside = false;
         }
     } else if (inside) {
+        // Relative names start in the working folder, which the program makes the data folder.
         lookup.archivePath = normal;
         lookup.filePath = normal;
+        lookup.root = ".";
     }
     if (!inside)
         KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);
@@ -135,7 +156,14 @@ template <class Ask> bool lookUp(const char* path, Ask ask) {
          archive = resources.archives.next(archive))
         if (ask(archive, lookup.archivePath.c_str()))
             return true;
-    return ask(directArchive(resources), lookup.filePath.c_str());
+    std::string found;
+    if (!KResourceArchiveDirect::resolvePath(lookup.filePath, found))
+        return false;
+    if (!staysInside(found, lookup.root)) {
+        KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);
+        return false;
+    }
+    return ask(directArchive(resources), found.c_str());
 }
 
 } // namespace

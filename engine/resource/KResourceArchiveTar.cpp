@@ -25,6 +25,59 @@ std::string textField(const unsigned char* block, size_t offset, size_t length) 
     return std::string(start, strnlen(start, length));
 }
 
+// Member names as packing tools write them ("./res/a.png", "res//a.png") folded the way the
+// names looked up are: no "." steps, no empty ones. A folder keeps its closing '/'.
+std::string normalMemberName(const std::string& name) {
+    std::string result;
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        std::string part = name.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (!result.empty())
+            result.push_back('/');
+        result += part;
+    }
+    if (!result.empty() && name.back() == '/')
+        result.push_back('/');
+    return result;
+}
+
+// The "path" and "linkpath" records of a pax extended header ("<length> <key>=<value>\n" each).
+void readPaxRecords(const std::string& records, std::string& path, std::string& linkPath) {
+    size_t at = 0;
+    while (at < records.size()) {
+        size_t space = records.find(' ', at);
+        if (space == std::string::npos)
+            break;
+        size_t length = 0;
+        for (size_t i = at; i < space; ++i) {
+            if (records[i] < '0' || records[i] > '9' || length > records.size())
+                return;
+            length = length * 10 + size_t(records[i] - '0');
+        }
+        if (length <= space - at || at + length > records.size() || records[at + length - 1] != '\n')
+            return;
+        std::string record = records.substr(space + 1, at + length - 1 - (space + 1));
+        size_t equals = record.find('=');
+        if (equals != std::string::npos) {
+            std::string key = record.substr(0, equals);
+            if (key == "path")
+                path = record.substr(equals + 1);
+            else if (key == "linkpath")
+                linkPath = record.substr(equals + 1);
+        }
+        at += length;
+    }
+}
+
+// Extended headers and long names are small; a claim beyond this is damage.
+constexpr int64_t kMaxExtendedHeader = 1 << 20;
+
 } // namespace
 
 KResourceArchiveTar::~KResourceArchiveTar() {
@@ -63,7 +116,8 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
         archiveLength = end > 0 ? uint64_t(end) : 0;
     }
 
-    std::string longName;
+    // Names that an extended header or a GNU long-name block gives the next member.
+    std::string longName, longLink;
     int emptyBlocks = 0;
     uint64_t at = 0;
     while (true) {
@@ -88,21 +142,28 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
 
         int64_t size = octalField(block, 124, 12);
         std::string headerName = textField(block, 0, 99);
-        bool isLongNameBlock = headerName == "././@LongLink";
-        std::string pendingName;
-        pendingName.swap(longName);
-        if (isLongNameBlock && size >= 0) {
-            char text[260] = {0};
-            size_t wanted = size_t(size < 259 ? size : 259);
-            if (fread(text, 1, wanted, stream) == wanted)
-                longName = std::string(text, strnlen(text, wanted));
-        }
+        char type = char(block[156]);
         // A negative size (or one beyond what an entry can hold) is a damaged header: it makes
         // no entry, and the walk ends after it.
         bool badSize = size < 0 || size > int64_t(UINT32_MAX);
-        char type = char(block[156]);
-        if (!empty && !badSize && (type == '0' || type == 0 || type == '5')) {
-            auto* entry = new KTarEntry();
+        bool extended = !empty && !badSize &&
+                        (type == 'x' || ((type == 'L' || type == 'K') && headerName == "././@LongLink"));
+        std::string pendingName, pendingLink;
+        pendingName.swap(longName);
+        pendingLink.swap(longLink);
+        if (extended) {
+            // Carried over to the member that follows, not used up by this block.
+            pendingName.swap(longName);
+            pendingLink.swap(longLink);
+            std::string text(size_t(size < kMaxExtendedHeader ? size : 0), '\0');
+            if (!text.empty() && fread(text.data(), 1, text.size(), stream) == text.size()) {
+                if (type == 'x')
+                    readPaxRecords(text, longName, longLink);
+                else
+                    (type == 'L' ? longName : longLink) =
+                        std::string(text.c_str(), strnlen(text.c_str(), 259));
+            }
+        } else if (!empty && !badSize && (type == '0' || type == 0 || type == '5' || type == '1')) {
             std::string entryName;
             if (!pendingName.empty())
                 entryName = pendingName;
@@ -110,20 +171,30 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
                 entryName = textField(block, 345, 155) + "/" + headerName;
             else
                 entryName = headerName;
-            snprintf(entry->name, sizeof(entry->name), "%s", entryName.c_str());
-            entry->modificationTime = octalField(block, 136, 12);
-            entry->isFolder = type == '5';
-            if (!entry->isFolder) {
-                entry->size = uint32_t(size);
-                entry->dataOffset = uint32_t(at + kBlock);
+            entryName = normalMemberName(entryName);
+            if (type == '1') {
+                std::string target =
+                    normalMemberName(pendingLink.empty() ? textField(block, 157, 100) : pendingLink);
+                addHardLink(name, entryName, target, octalField(block, 136, 12));
+            } else if (!entryName.empty() && entryName != "/") {
+                auto* entry = new KTarEntry();
+                snprintf(entry->name, sizeof(entry->name), "%s", entryName.c_str());
+                entry->modificationTime = octalField(block, 136, 12);
+                entry->isFolder = type == '5';
+                if (!entry->isFolder) {
+                    entry->size = uint32_t(size);
+                    entry->dataOffset = uint32_t(at + kBlock);
+                }
+                entries.append(entry);
             }
-            entries.append(entry);
         }
         if (badSize) {
             KMiscTools::logMessage("Resource: archive '%s' seems to be invalid, WARNING", name);
             break;
         }
-        uint64_t next = at + kBlock + ((uint64_t(size) + kBlock - 1) / kBlock) * kBlock;
+        // A hard link's size field describes the target; it stores no data of its own.
+        uint64_t stored = type == '1' ? 0 : uint64_t(size);
+        uint64_t next = at + kBlock + ((stored + kBlock - 1) / kBlock) * kBlock;
         if (next >= archiveLength || next > UINT32_MAX)
             break;
         at = next;
@@ -132,6 +203,24 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
     KMiscTools::logMessage("Resource: added archive '%s' with %d %s", name, count,
                            count == 1 ? "entry" : "entries");
     return K_RES_OK;
+}
+
+void KResourceArchiveTar::addHardLink(const char* archiveName, const std::string& linkName,
+                                      const std::string& target, int64_t modificationTime) {
+    KTarEntry* found = linkName.empty() ? nullptr : findEntry(target.c_str(), true);
+    if (!found) {
+        KMiscTools::logMessage(
+            "Resource: archive '%s': hard link '%s' to '%s' is not in it, skipped, WARNING", archiveName,
+            linkName.c_str(), target.c_str());
+        return;
+    }
+    // The link reads the data its target stored earlier in the archive.
+    auto* entry = new KTarEntry();
+    snprintf(entry->name, sizeof(entry->name), "%s", linkName.c_str());
+    entry->modificationTime = modificationTime;
+    entry->size = found->size;
+    entry->dataOffset = found->dataOffset;
+    entries.append(entry);
 }
 
 KTarEntry* KResourceArchiveTar::findEntry(const char* path, bool skipFolders) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 // One member (file or folder) of a tar archive.
 class KTarEntry : public KObjectListable {
@@ -16,8 +17,10 @@ class KTarEntry : public KObjectListable {
     bool isFolder = false;
 };
 
-// A tar archive (old format, POSIX ustar and GNU long names). Every open member reads through
-// the archive's one stream, so each read seeks first under the archive's lock.
+// A tar archive (old format, POSIX ustar with pax extended headers, GNU long names). Member
+// names are folded like the names looked up ("./a" is "a"); hard links read their target.
+// Every open member reads through the archive's one stream, so each read seeks first under the
+// archive's lock.
 class KResourceArchiveTar : public KResourceArchive {
   public:
     KResourceArchiveTar() = default;
@@ -38,6 +41,8 @@ class KResourceArchiveTar : public KResourceArchive {
 
   private:
     void closeArchive();
+    void addHardLink(const char* archiveName, const std::string& linkName, const std::string& target,
+                     int64_t modificationTime);
     KTarEntry* findEntry(const char* path, bool skipFolders) const;
 
     std::mutex lock;

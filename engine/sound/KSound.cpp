@@ -643,13 +643,17 @@ void KSound::playStream(bool newLoop) {
     if (!loaded || !voices[0])
         return;
     streamPlaying = false;
-    streamLoop = false;
     nextVoice = 0;
     if (fillCallback && rewindCallback)
         rewindCallback(callbackUser);
     // Both halves are filled before the stream joins the list the streaming thread walks, so
-    // a feeder is called here without the sound lock.
-    if (!fillStreamHalf(0) || !fillStreamHalf(1))
+    // a feeder is called here without the sound lock. A looping stream already loops here, and
+    // a stream that ends within the ring plays out what it has.
+    streamLoop = newLoop;
+    bool started = fillStreamHalf(0);
+    bool more = started && fillStreamHalf(1);
+    streamLoop = false;
+    if (!started)
         return;
     applyVoiceVolume(0);
     voices[0]->setCurrentPosition(0);
@@ -664,7 +668,7 @@ void KSound::playStream(bool newLoop) {
     moveToPlayingList();
     streamPlaying = true;
     streamLoop = newLoop;
-    streamDrained = false;
+    streamDrained = !more && !newLoop;
     lastStreamCursor = 0;
 }
 

@@ -11,6 +11,7 @@ KSysThread::KSysThread(KSysThreadRoutine routine, void* user, int32_t argument)
         return;
     try {
         thread = std::thread([this] {
+            kernelId = platform::currentThreadId();
             platform::prepareThreadForCrashes();
             this->routine(this->user, this->argument);
         });
@@ -25,14 +26,22 @@ KSysThread::~KSysThread() {
     waitForCompletion();
 }
 
+pid_t KSysThread::threadId() {
+    // A started thread publishes its id before anything else, so the wait is short.
+    pid_t id;
+    while ((id = kernelId.load()) == 0)
+        std::this_thread::yield();
+    return id;
+}
+
 void KSysThread::setPriority(int32_t level) {
     if (!thread.joinable() || level < -1 || level > 1)
         return;
-    platform::setThreadPriority(thread.native_handle(), level);
+    platform::setThreadPriority(threadId(), level);
 }
 
 int32_t KSysThread::getPriority() {
-    return thread.joinable() ? platform::getThreadPriority(thread.native_handle()) : 0;
+    return thread.joinable() ? platform::getThreadPriority(threadId()) : 0;
 }
 
 void KSysThread::waitForCompletion() {

@@ -2,7 +2,9 @@
 
 #include "engine/system/KObjectBase.h"
 
+#include <atomic>
 #include <cstdint>
+#include <sys/types.h>
 #include <thread>
 
 typedef void (*KSysThreadRoutine)(void* user, int32_t argument);
@@ -25,7 +27,11 @@ class KSysThread : public KObjectBase {
     int32_t getPriority();
 
   private:
+    // The kernel's id of the thread, published by the thread itself as it starts.
+    pid_t threadId();
+
     std::thread thread;
+    std::atomic<pid_t> kernelId{0};
     KSysThreadRoutine routine;
     void* user;
     int32_t argument;

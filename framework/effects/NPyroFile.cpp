@@ -48,7 +48,7 @@ bool NPyroFile::ReadImage(const char* path, std::vector<uint8_t>& rgba, int& wid
     if (type < 0 || !KResource::loadFile(path, data, size))
         return false;
     KImage image;
-    bool decoded = image.decodeImage(type, data, size);
+    bool decoded = image.decodeImage(type, data, size, path);
     delete[] data;
     if (!decoded || !image.getPixels())
         return false;

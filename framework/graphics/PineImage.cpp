@@ -375,7 +375,7 @@ bool PineImage::DecodeToArgb(const std::wstring& name, const FileData* held, Fil
     std::string narrow = NarrowString(name);
     int32_t type = KImage::getTypeByExtension(narrow.c_str());
     KImage image;
-    if (type < 0 || !image.decodeImage(type, source->bytes.get(), source->size))
+    if (type < 0 || !image.decodeImage(type, source->bytes.get(), source->size, narrow.c_str()))
         return false;
     std::unique_ptr<uint32_t[]> out = AllocatePixels(image.getWidth(), image.getHeight(), false);
     if (!out)

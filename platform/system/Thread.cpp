@@ -1,24 +1,19 @@
 #include "platform/system/Thread.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
 namespace {
-// Linux threads of the normal scheduler all have priority 0; the "idle" and round-robin
-// policies give the lowest and highest levels.
-struct Policy {
-    int policy;
-    int priority;
-};
 
-Policy policyFor(int level) {
-    if (level < 0)
-        return {SCHED_IDLE, 0};
-    if (level > 0)
-        return {SCHED_RR, sched_get_priority_min(SCHED_RR)};
-    return {SCHED_OTHER, 0};
-}
+// How far below the process the lowest level runs: the weight of a thread five nice steps down
+// is about a third of a normal one, so it yields to the main thread but is never starved.
+constexpr int kLowestNiceStep = 5;
 
 unsigned long maskOf(const cpu_set_t& set) {
     unsigned long mask = 0;
@@ -27,27 +22,49 @@ unsigned long maskOf(const cpu_set_t& set) {
             mask |= 1UL << i;
     return mask;
 }
-} // namespace
 
-bool setThreadPriority(pthread_t thread, int level) {
-    if (level < -1 || level > 1)
-        return false;
-    Policy p = policyFor(level);
-    sched_param param{};
-    param.sched_priority = p.priority;
-    return pthread_setschedparam(thread, p.policy, &param) == 0;
+// The nice value of the process, which threads start from (its first thread's).
+int processNice() {
+    errno = 0;
+    int value = getpriority(PRIO_PROCESS, id_t(getpid()));
+    return errno == 0 ? value : 0;
 }
 
-int getThreadPriority(pthread_t thread) {
-    int policy = 0;
+bool setNice(pid_t thread, int value) {
+    return setpriority(PRIO_PROCESS, id_t(thread), value > 19 ? 19 : value) == 0;
+}
+} // namespace
+
+pid_t currentThreadId() {
+    return pid_t(syscall(SYS_gettid));
+}
+
+bool setThreadPriority(pid_t thread, int level) {
+    if (level < -1 || level > 1 || thread <= 0)
+        return false;
     sched_param param{};
-    if (pthread_getschedparam(thread, &policy, &param) != 0)
+    if (level > 0) {
+        param.sched_priority = sched_get_priority_min(SCHED_RR);
+        return sched_setscheduler(thread, SCHED_RR, &param) == 0;
+    }
+    if (sched_setscheduler(thread, SCHED_OTHER, &param) != 0)
+        return false;
+    return setNice(thread, processNice() + (level < 0 ? kLowestNiceStep : 0));
+}
+
+int getThreadPriority(pid_t thread) {
+    int policy = sched_getscheduler(thread);
+    if (policy < 0)
         return 0;
     if (policy == SCHED_IDLE)
         return -1;
     if (policy == SCHED_RR || policy == SCHED_FIFO)
         return 1;
-    return 0;
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno != 0)
+        return 0;
+    return nice > processNice() ? -1 : 0;
 }
 
 unsigned long currentThreadAffinity() {

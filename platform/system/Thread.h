@@ -1,14 +1,18 @@
 #pragma once
 
-#include <pthread.h>
+#include <sys/types.h>
 
 namespace platform {
 
-// Scheduling priority of a thread: -1 lowest, 0 normal, 1 highest. Raising a thread needs the
-// right to do so (and so may leaving the lowest level); without it the thread stays where it is
-// and false is returned.
-bool setThreadPriority(pthread_t thread, int level);
-int getThreadPriority(pthread_t thread);
+// The kernel's id of the calling thread, by which its scheduling is set.
+pid_t currentThreadId();
+
+// Scheduling priority of a thread: -1 lowest, 0 normal, 1 highest. The lowest level stays in the
+// normal scheduling class with a higher nice value than the process, so the thread still runs
+// on a busy machine. Raising a thread needs the right to do so (and so may leaving the lowest
+// level); without it the thread stays where it is and false is returned.
+bool setThreadPriority(pid_t thread, int level);
+int getThreadPriority(pid_t thread);
 
 // Processors the calling thread may run on, as a bit mask of the first 64 (0 when unreadable).
 unsigned long currentThreadAffinity();

@@ -102,7 +102,9 @@ std::vector<BmpCase> bmpCases() {
         palette256();
     add("8-bit, top-down", 2, -2, 8, 0, {0, 1, 0, 0, 2, 3, 0, 0}, false, {kC0, kC1, kC2, kC3}).palette =
         palette256();
-    add("16-bit", 2, 1, 16, 0, {0xFF, 0x7F, 0x1F, 0x00, 0, 0}, false, {rgba(248, 248, 248), rgba(0, 0, 248)});
+    // Five- and six-bit channels widen with their high bits repeated: full intensity is 255.
+    add("16-bit", 3, 1, 16, 0, {0xFF, 0x7F, 0x1F, 0x00, 0x10, 0x42, 0, 0}, false,
+        {rgba(255, 255, 255), rgba(0, 0, 255), rgba(132, 132, 132)});
     add("24-bit", 3, 1, 24, 0, {3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}, false,
         {rgba(1, 2, 3), rgba(4, 5, 6), rgba(7, 8, 9)});
     add("32-bit, alpha bytes 0", 2, 1, 32, 0, {3, 2, 1, 0, 6, 5, 4, 0}, true,
@@ -115,9 +117,9 @@ std::vector<BmpCase> bmpCases() {
     add("bit fields 32, B G R A", 1, 1, 32, 3, {3, 2, 1, 77}, true, {rgba(1, 2, 3, 77)}).masks = {
         0x00FF0000u, 0x0000FF00u, 0xFFu};
     add("bit fields 16, 5-6-5", 2, 1, 16, 3, {0xFF, 0xFF, 0x20, 0x00}, false,
-        {rgba(248, 252, 248), rgba(0, 4, 0)})
+        {rgba(255, 255, 255), rgba(0, 4, 0)})
         .masks = {0xF800, 0x07E0, 0x001F};
-    add("bit fields 16, 5-5-5", 1, 1, 16, 3, {0x00, 0x7C, 0, 0}, false, {rgba(248, 0, 0)}).masks = {
+    add("bit fields 16, 5-5-5", 1, 1, 16, 3, {0x00, 0x7C, 0, 0}, false, {rgba(255, 0, 0)}).masks = {
         0x7C00, 0x03E0, 0x001F};
     // RLE8, 4 x 3 stored bottom-up: row 0: run of 3 x index 1, end of line; row 1: literal 2, 3, 1
     // (padded), then a delta of (0, 1) to row 2 and the end of the bitmap; skipped pixels keep
@@ -125,8 +127,15 @@ std::vector<BmpCase> bmpCases() {
     add("RLE8", 4, 3, 8, 1, {3, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 2, 0, 1, 0, 1}, false,
         {kC0, kC0, kC0, kC0, kC2, kC3, kC1, kC0, kC1, kC1, kC1, kC0})
         .palette = palette256();
-    // RLE4: a run of 3 alternating 1 and 2, then a literal 3, 1, 2 that wraps into row 1.
-    add("RLE4", 3, 2, 4, 2, {3, 0x12, 0, 3, 0x31, 0x20, 0, 1}, false, {kC3, kC1, kC2, kC1, kC2, kC1})
+    // Odd widths as the usual tools write them: every row's runs are padded to an even count,
+    // and the pixel past the width is dropped, not carried into the next row. 3 x 2, bottom-up:
+    // row 0 a run of 4 x index 2, end of line; row 1 a literal 1, 3, 0, 3 (the last is padding).
+    add("RLE8, odd width with padding pixels", 3, 2, 8, 1, {4, 2, 0, 0, 0, 4, 1, 3, 0, 3, 0, 1}, false,
+        {kC1, kC3, kC0, kC2, kC2, kC2})
+        .palette = palette256();
+    // RLE4: a run of 4 alternating 1 and 2 (the fourth is padding), end of line, then a literal
+    // 3, 1, 2 in row 1.
+    add("RLE4", 3, 2, 4, 2, {4, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 1}, false, {kC3, kC1, kC2, kC1, kC2, kC1})
         .palette = palette16();
     return cases;
 }

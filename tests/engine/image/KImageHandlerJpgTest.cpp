@@ -24,7 +24,7 @@ void jumpOut(j_common_ptr cinfo) {
 
 // Writes a fixture with libjpeg alone.
 Bytes writeJpeg(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples,
-                int quality = 100) {
+                int quality = 100, bool progressive = false) {
     jpeg_compress_struct cinfo{};
     Jump errors;
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -45,6 +45,8 @@ Bytes writeJpeg(int width, int height, int components, J_COLOR_SPACE space, cons
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t(cinfo.next_scanline) * width * components]);
@@ -164,11 +166,38 @@ TEST(KImageHandlerJpg, CutFileStillDecodesWithANote) {
     }
     Bytes file = writeJpeg(64, 64, 3, JCS_RGB, samples, 90);
     Bytes cut(file.begin(), file.begin() + file.size() * 3 / 4);
-    testsupport::ChildResult child =
-        testsupport::runInChild([&] { return decode(KImage::kTypeJpg, cut).ok ? 0 : 1; });
+    testsupport::TempDir folder;
+    std::string logPath = folder.file("log.txt");
+    testsupport::ChildResult child = testsupport::runInChild([&] {
+        KMiscTools::enableLog(logPath.c_str(), "image", "test", false);
+        KImage image;
+        return image.decodeImage(KImage::kTypeJpg, cut.data(), cut.size(), "res/images/cut.jpg") ? 0 : 1;
+    });
     ASSERT_TRUE(child.exited);
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("jmem_src: fill_input_buffer: should not be called.\n"), std::string::npos);
+    // The library's own warning names the file, in the log rather than on the error stream.
+    EXPECT_EQ(child.output.find("Premature end"), std::string::npos) << child.output;
+    std::string log = testsupport::readFile(logPath);
+    EXPECT_NE(log.find("JPEG: 'res/images/cut.jpg': Premature end of JPEG file, WARNING"), std::string::npos)
+        << log;
+}
+
+// A progressive file keeps every coefficient of the picture in memory until its last scan, so
+// the decoder's memory cap must follow the picture's size: photos of a few megapixels decode.
+TEST(KImageHandlerJpg, LargeProgressiveFileDecodes) {
+    const int width = 3000, height = 2000;
+    Bytes samples(size_t(width) * height * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t((i / 3) % width * 255 / width);
+    Bytes file = writeJpeg(width, height, 3, JCS_RGB, samples, 90, true);
+    ASSERT_FALSE(file.empty());
+    LogCapture log;
+    Decoded d = decode(KImage::kTypeJpg, file);
+    ASSERT_TRUE(d.ok) << log.text();
+    EXPECT_EQ(d.width, width);
+    EXPECT_EQ(d.height, height);
+    EXPECT_LE(channelDistance(d.pixels[size_t(height / 2) * width + width - 4], rgba(254, 254, 254)), 4);
 }
 
 TEST(KImageHandlerJpg, BrokenFilesFailCleanly) {

@@ -73,6 +73,7 @@ std::string tarHeader(const TarHeader& header) {
     snprintf(field, sizeof(field), "%011llo", static_cast<unsigned long long>(header.modificationTime));
     memcpy(&block[136], field, 11);
     block[156] = header.type;
+    memcpy(&block[157], header.linkName.data(), std::min<size_t>(header.linkName.size(), 100));
     if (header.ustar) {
         memcpy(&block[257],
                "ustar\0"
@@ -101,6 +102,25 @@ std::string tarLongName(const std::string& name) {
     header.ustar = false;
     header.size = int64_t(name.size() + 1);
     return tarMember(header, name + std::string(1, '\0'));
+}
+
+std::string tarPax(const std::string& path, const std::string& linkPath) {
+    // Each record counts its own length, digits included.
+    auto record = [](const std::string& key, const std::string& value) {
+        std::string body = " " + key + "=" + value + "\n";
+        size_t length = body.size() + 1;
+        while (std::to_string(length).size() + body.size() != length)
+            ++length;
+        return std::to_string(length) + body;
+    };
+    std::string records = "20 mtime=1234567890\n" + record("path", path);
+    if (!linkPath.empty())
+        records += record("linkpath", linkPath);
+    TarHeader header;
+    header.name = "./PaxHeaders/x";
+    header.type = 'x';
+    header.size = int64_t(records.size());
+    return tarMember(header, records);
 }
 
 std::string tarZeroBlocks(int count) {

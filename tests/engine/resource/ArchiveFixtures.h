@@ -24,6 +24,7 @@ struct TarHeader {
     std::string prefix;
     int64_t modificationTime = 1234567890;
     std::string sizeText; // replaces the octal size field when set
+    std::string linkName; // the link target field
 };
 
 // One 512-byte header block.
@@ -32,6 +33,8 @@ std::string tarHeader(const TarHeader& header);
 std::string tarMember(const TarHeader& header, const std::string& data);
 // A GNU long-name block pair naming the header that follows.
 std::string tarLongName(const std::string& name);
+// A pax extended header block pair with "path" and, when not empty, "linkpath" records.
+std::string tarPax(const std::string& path, const std::string& linkPath = "");
 std::string tarZeroBlocks(int count);
 
 // Offset of the first occurrence of text in the file's bytes (npos when absent).

@@ -30,8 +30,8 @@ TEST_F(LookupTest, ArchivesComeFirstInMountOrderThenTheFolders) {
     ASSERT_TRUE(fixtures::writeZip("first.zip", {{"res/both.txt", "first archive", true, ""}}));
     testsupport::writeFile(
         file("second.tar"),
-        fixtures::tarMember({"res/both.txt", 13, '0', true, "", 0, ""}, "second archive") +
-            fixtures::tarMember({"res/tar-only.txt", 8, '0', true, "", 0, ""}, "tar only"));
+        fixtures::tarMember({"res/both.txt", 13, '0', true, "", 0, "", ""}, "second archive") +
+            fixtures::tarMember({"res/tar-only.txt", 8, '0', true, "", 0, "", ""}, "tar only"));
     std::filesystem::create_directories(file("res"));
     testsupport::writeFile(file("res/both.txt"), "folder");
     testsupport::writeFile(file("res/tar-only.txt"), "folder");
@@ -73,6 +73,11 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
     testsupport::writeFile(file("inner/evil.tar"), tarFile("../outside.txt", "tar member"));
     ASSERT_EQ(KResource::addArchive("evil.zip", 0, nullptr), K_RES_OK);
     ASSERT_EQ(KResource::addArchive("evil.tar", 0, nullptr), K_RES_OK);
+    // Links in the data folder are followed before the check: one that leads out is refused.
+    std::filesystem::create_symlink("../outside.txt", file("inner/link-out.txt"));
+    std::filesystem::create_symlink("/etc/passwd", file("inner/link-abs.txt"));
+    std::filesystem::create_directory_symlink("..", file("inner/up"));
+    std::filesystem::create_symlink("inside.txt", file("inner/link-in.txt"));
 
     struct Case {
         const char* path;
@@ -92,6 +97,12 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
         {"C:\\Windows\\win.ini", "<missing>"},
         {"", "<missing>"},
         {"..", "<missing>"},
+        {"link-out.txt", "<missing>"},
+        {"LINK-OUT.TXT", "<missing>"},
+        {"link-abs.txt", "<missing>"},
+        {"up/outside.txt", "<missing>"},
+        {"up/inner/inside.txt", "inside"}, // where the link ends is what counts
+        {"link-in.txt", "inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

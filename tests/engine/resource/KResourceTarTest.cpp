@@ -10,6 +10,7 @@
 using fixtures::TarHeader;
 using fixtures::tarLongName;
 using fixtures::tarMember;
+using fixtures::tarPax;
 using fixtures::tarZeroBlocks;
 
 namespace {
@@ -66,6 +67,14 @@ TEST_F(TarArchiveTest, NamesEntriesFromEveryHeaderLayout) {
         {"one zero block then the end", member("a", "1") + tarZeroBlocks(1) + member("b", "2"), {"a", "b"}},
         {"two zero blocks end the walk", member("a", "1") + tarZeroBlocks(2) + member("b", "2"), {"a"}},
         {"trailing zero blocks", member("a", "1") + tarZeroBlocks(2), {"a"}},
+        {"packed from the current folder",
+         tarMember(header("./", 0, true, "", '5'), "") + tarMember(header("./res/", 0, true, "", '5'), "") +
+             member("./res/a.txt", "1") + member(".//res/./b.txt", "2"),
+         {"res/ [folder]", "res/a.txt", "res/b.txt"}},
+        {"pax path names the member in full, the truncated name is not used",
+         tarPax(longName) + member(longName.substr(0, 99), "7") + member("after", "8"),
+         {longName, "after"}},
+        {"pax path is folded too", tarPax("./res/c.txt") + member("c.txt", "9"), {"res/c.txt"}},
         {"empty file", "", {}},
         {"not a tar", std::string(700, 'q'), {}},
     };
@@ -73,6 +82,39 @@ TEST_F(TarArchiveTest, NamesEntriesFromEveryHeaderLayout) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(entryNames(c.bytes), c.names);
     }
+}
+
+// What the usual packing tools write: names starting "./", and a second name of a file stored
+// as a hard link to the first, the target named in the header or in a pax "linkpath" record.
+TEST_F(TarArchiveTest, ReadsArchivesPackedFromTheCurrentFolderWithHardLinks) {
+    const std::string longTarget = "./res/" + std::string(120, 't') + ".txt";
+    TarHeader link = header("./res/same.txt", 5, true, "", '1');
+    link.linkName = "./res/a.txt";
+    TarHeader longLink = header("./res/far.txt", 4, true, "", '1');
+    longLink.linkName = longTarget.substr(0, 100);
+    TarHeader dangling = header("./res/lost.txt", 0, true, "", '1');
+    dangling.linkName = "./res/nowhere.txt";
+    std::string bytes = tarMember(header("./", 0, true, "", '5'), "") + member("./res/a.txt", "alpha") +
+                        tarMember(link, "") + tarPax(longTarget) + member("long", "long") +
+                        tarPax("./res/far.txt", longTarget) + tarMember(longLink, "") +
+                        tarMember(dangling, "") + member("./res/z.txt", "zulu") + tarZeroBlocks(2);
+    testsupport::writeFile(file("dot.tar"), bytes);
+    std::string log = file("log.txt");
+    KMiscTools::enableLog(log.c_str(), "test", "1", false);
+    ASSERT_EQ(KResource::addArchive("dot.tar", 0, nullptr), K_RES_OK);
+    KMiscTools::closeLog();
+    EXPECT_EQ(load("res/a.txt"), "alpha");
+    EXPECT_EQ(readAll("./res/A.txt"), "alpha");
+    EXPECT_EQ(load("res/same.txt"), "alpha");
+    EXPECT_EQ(readAll("res/same.txt"), "alpha");
+    EXPECT_EQ(load(longTarget.c_str()), "long");
+    EXPECT_EQ(load("res/far.txt"), "long");
+    EXPECT_EQ(load("res/lost.txt"), "<missing>");
+    EXPECT_EQ(load("res/z.txt"), "zulu");
+    EXPECT_NE(testsupport::readFile(log).find("Resource: archive 'dot.tar': hard link 'res/lost.txt' to "
+                                              "'res/nowhere.txt' is not in it, skipped, WARNING"),
+              std::string::npos)
+        << testsupport::readFile(log);
 }
 
 TEST_F(TarArchiveTest, NegativeSizeKeepsEarlierEntriesAndWarns) {

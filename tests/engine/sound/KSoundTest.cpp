@@ -362,15 +362,41 @@ TEST_F(KSoundTest, StreamWithoutLoopPlaysOutItsLastHalfAndStops) {
     expectPlayed(out, 0, reference, 2, fullGain());
     expectSilent(out, frames);
 
-    std::string shortOgg = encodeOgg(sine(4410, 2, kRate, 300.0, 10000.0), 2, kRate);
-    KSound tiny;
-    ASSERT_TRUE(tiny.openStreamData(newBytes(shortOgg), uint32_t(shortOgg.size())));
-    tiny.playStream(true);
-    EXPECT_FALSE(tiny.isPlaying()) << "audio that fits one half never starts";
-
     KSound notOgg;
     std::string wave = makeWav(sine(100, 1, kRate, 300.0, 1000.0), 1, kRate);
     EXPECT_FALSE(notOgg.openStreamData(newBytes(wave), uint32_t(wave.size())));
+}
+
+// Jingles shorter than the ring: without loop they play to their end and stop, with loop
+// they repeat without a gap.
+TEST_F(KSoundTest, StreamShorterThanTheRingPlays) {
+    for (uint32_t frames : {4410u, 12000u}) {
+        SCOPED_TRACE(frames);
+        std::string ogg = encodeOgg(sine(frames, 2, kRate, 300.0, 10000.0), 2, kRate);
+        std::vector<int16_t> reference = decodeOgg(ogg);
+        size_t length = reference.size() / 2;
+        ASSERT_LT(length * 4, 65536u);
+
+        KSound once;
+        ASSERT_TRUE(once.openStreamData(newBytes(ogg), uint32_t(ogg.size())));
+        once.playStream(false);
+        EXPECT_TRUE(once.isPlaying());
+        std::vector<int16_t> out = run(uint32_t(length));
+        std::vector<int16_t> rest = run(2 * 8192 + 2000);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_FALSE(once.isPlaying());
+        expectPlayed(out, 0, reference, 2, fullGain());
+        expectSilent(out, length);
+
+        KSound looped;
+        ASSERT_TRUE(looped.openStreamData(newBytes(ogg), uint32_t(ogg.size())));
+        looped.playStream(true);
+        out = run(uint32_t(5 * length));
+        EXPECT_TRUE(looped.isPlaying());
+        for (size_t i = 0; i < 5 * length; ++i)
+            ASSERT_NEAR(out[2 * i], reference[(i % length) * 2] * fullGain(), 1.0) << "frame " << i;
+        looped.stopStream();
+    }
 }
 
 TEST_F(KSoundTest, StreamPausesAndResumesInPlace) {

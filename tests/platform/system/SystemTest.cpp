@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -75,6 +79,28 @@ TEST(PlatformThread, BindingReturnsThePreviousMaskAndIsInherited) {
         EXPECT_EQ(platform::bindCurrentThread(0), 0u) << "no processor at all is refused";
         EXPECT_EQ(platform::currentThreadAffinity(), lowest);
     }).join();
+}
+
+// The lowest level must not be the idle class, which a busy machine starves: it is the normal
+// class a few nice steps below the process, and only that thread moves.
+TEST(PlatformThread, LowestLevelIsANormalThreadWithAHigherNiceValue) {
+    int processNice = getpriority(PRIO_PROCESS, id_t(getpid()));
+    int policy = -1, nice = 0, level = 0;
+    bool set = false;
+    std::thread worker([&] {
+        pid_t self = platform::currentThreadId();
+        set = platform::setThreadPriority(self, -1);
+        policy = sched_getscheduler(0);
+        nice = getpriority(PRIO_PROCESS, id_t(self));
+        level = platform::getThreadPriority(self);
+    });
+    worker.join();
+    EXPECT_TRUE(set);
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_GT(nice, processNice);
+    EXPECT_EQ(level, -1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(getpid())), processNice);
+    EXPECT_EQ(platform::getThreadPriority(platform::currentThreadId()), 0);
 }
 
 TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
