@@ -162,6 +162,8 @@ bool KVideo::openStream(const char* newPath, bool loadWhole, KVideo* maskVideo, 
         maskVideo->buildAlphaTable();
         maskVideo->isMask = true;
         maskVideo->loop = newLoop;
+        // Its decoder may already have made frames as pictures, not as alpha: start it again.
+        maskVideo->rewind();
         mask = maskVideo;
     }
 
