@@ -4,7 +4,8 @@
 
 namespace Pine {
 
-// Stand-in for the game's sound front until it is built: one instance that plays nothing.
+// Stand-in for the game's sound front until it is built: one instance that only plays and stops
+// one-shot sounds by resource name.
 class NPlayer {
   public:
     static NPlayer* GetInstance();
@@ -12,11 +13,9 @@ class NPlayer {
 
     virtual ~NPlayer() = default;
     virtual void Update() {}
-    virtual void PlaySound(const std::string& soundId, bool loop, int minimumInterval) {
-        (void)soundId;
-        (void)loop;
-        (void)minimumInterval;
-    }
+    // Unknown names are ignored.
+    virtual void PlaySound(const std::string& soundId, bool loop, int minimumInterval);
+    virtual void StopSound(const std::string& soundId);
     virtual void StopAmbient() {}
     virtual bool IsMusicPlaying() { return false; }
     virtual void PlayMenuMusic() {}
