@@ -1,3 +1,4 @@
+#include "game/level/anim/AnimObject.h"
 #include "game/level/anim/AnimOncePart.h"
 #include "game/level/anim/AnimOnceToFadePart.h"
 #include "game/level/anim/AnimPart.h"
@@ -130,7 +131,7 @@ TEST(AnimParts, UpdatesCarryTheTimeBelowATick) {
     EXPECT_EQ(part.GetTickRemainder(), 4);
 }
 
-TEST(AnimParts, OncePartsWithoutAnImageOrAnimationStayPut) {
+TEST(AnimParts, MissingImagesAnimationsAndDelaysAreSafe) {
     AnimOncePart bare(nullptr, 0);
     bare.Reset();
     RunTicks(bare, 20);
@@ -146,6 +147,21 @@ TEST(AnimParts, OncePartsWithoutAnImageOrAnimationStayPut) {
     RunTicks(part, 50);
     EXPECT_EQ(part.GetFrame(), 0);
     EXPECT_FALSE(part.IsFinished());
+
+    // A delay of 0 set by hand steps one frame a tick rather than dividing by zero.
+    auto hasty = MakeCelImage(4, 1, 10);
+    AnimInfo info = hasty->GetAnimInfo();
+    info.frameDelay = 0;
+    hasty->SetAnimInfo(info);
+    AnimOncePart fast(hasty.get(), 0);
+    fast.Reset();
+    RunTicks(fast, 3);
+    EXPECT_EQ(fast.GetFrame(), 3);
+    AnimObject object;
+    object.SetImage(hasty.get(), 0);
+    object.SetPlaying(true);
+    RunTicks(object, 2);
+    EXPECT_EQ(object.GetCurrentFrame(), 2);
 }
 
 TEST(AnimParts, FrameCountFollowsTheSequenceLength) {
