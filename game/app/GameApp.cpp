@@ -76,7 +76,8 @@ void GameApp::InitHook() {
     resourceManager->LoadGroup(L"INIT");
     profileManager = new ProfileManager();
     std::wstring userName;
-    if (ReadStringSetting(L"UserName", &userName)) {
+    // An empty name is left by removing the last player: no player, as on the first start.
+    if (ReadStringSetting(L"UserName", &userName) && !userName.empty()) {
         firstStart = false;
         profileManager->SelectUser(userName);
     }

@@ -51,6 +51,7 @@ class GameApp : public PineAppBase {
     bool IsInLevel() const { return inLevel; }
     bool IsLoaded() const { return loaded; }
     bool IsFirstStart() const { return firstStart; }
+    // Switched on by the hidden key sequence; nothing switches it off.
     bool IsCheatMode() const { return cheatMode; }
     void SetCheatMode(bool on) { cheatMode = on; }
 

@@ -52,9 +52,7 @@ void GameMenuDlg::KeyDown(int key) {
 }
 
 void GameMenuDlg::KeyChar(wchar_t character) {
-    CheatKeys* ring = CheatKeys::GetInstance();
-    ring->AddKey(character);
-    if (ring->GetCount() > 5 && ring->CheckSequence())
+    if (CheatKeys::GetInstance()->KeyTyped(character))
         application->SetCheatMode(true);
 }
 

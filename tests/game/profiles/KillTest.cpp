@@ -1,0 +1,129 @@
+#include "framework/util/Buffer.h"
+#include "game/profiles/PlayerFiles.h"
+#include "game/profiles/ProfileManager.h"
+#include "tests/game/profiles/ProfilesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace profiletest;
+using Pine::PlayerFiles;
+using Pine::ProfileManager;
+
+// Saves the three player files over and over, each pass with a new generation number in every
+// record; writes one byte to ready once it is about to save.
+[[noreturn]] void saveForever(int ready) {
+    ProfileManager profiles;
+    profiles.SelectUser(L"BOB");
+    if (write(ready, "r", 1) != 1)
+        _exit(2);
+    for (int32_t generation = 1;; ++generation) {
+        for (int level = 1; level <= 41; ++level) {
+            profiles.GetLevelTable().levels[level].state = 1;
+            profiles.GetLevelTable().levels[level].score = generation;
+        }
+        profiles.SaveProfile();
+        ProfileManager::SaveUserList({L"BOB", L"G" + std::to_wstring(generation)});
+    }
+}
+
+// A whole file from one pass: every record of it from the same generation.
+void expectWholeFiles() {
+    Pine::Buffer buffer;
+    ASSERT_EQ(PlayerFiles::Load(PlayerFiles::GetProfilePath(L"BOB"), buffer), PlayerFiles::Status::Ok);
+    Pine::ProfileData progress;
+    ASSERT_EQ(PlayerFiles::ParseProfile(buffer.GetData(), size_t(buffer.GetByteCount()), progress),
+              PlayerFiles::Status::Ok);
+    EXPECT_EQ(buffer.GetByteCount(), PlayerFiles::kProfileFileSize);
+    const int32_t generation = progress.normal.levels[1].score;
+    for (int level = 1; level <= 41; ++level)
+        ASSERT_EQ(progress.normal.levels[level].score, generation) << level;
+
+    ASSERT_EQ(PlayerFiles::Load(PlayerFiles::GetScoresPath(), buffer), PlayerFiles::Status::Ok);
+    Pine::HighscoreTable scores;
+    ASSERT_EQ(PlayerFiles::ParseScores(buffer.GetData(), size_t(buffer.GetByteCount()), scores),
+              PlayerFiles::Status::Ok);
+    EXPECT_EQ(buffer.GetByteCount(), PlayerFiles::kScoresFileSize);
+    bool found = false;
+    for (const Pine::HighscoreEntry& row : scores)
+        if (row.builtIn == 0 && row.GetName() == L"BOB")
+            found = row.score > 0 && row.score % 41 == 0;
+    EXPECT_TRUE(found);
+
+    ASSERT_EQ(PlayerFiles::Load(PlayerFiles::GetUsersPath(), buffer), PlayerFiles::Status::Ok);
+    std::vector<std::string> names;
+    ASSERT_EQ(PlayerFiles::ParseUsers(buffer.GetData(), size_t(buffer.GetByteCount()), names),
+              PlayerFiles::Status::Ok);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "BOB");
+    EXPECT_EQ(names[1].substr(0, 1), "G");
+}
+
+// Removes what a killed write left behind and says whether there was any.
+bool removeHalfWrittenFiles() {
+    bool any = false;
+    for (const auto& entry : std::filesystem::directory_iterator(userFolder())) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".dat.") != std::string::npos && name.find(".bad") == std::string::npos) {
+            any = true;
+            std::filesystem::remove(entry.path());
+        }
+    }
+    return any;
+}
+
+TEST(ProfileKill, FilesReadBackWholeAfterKillsAtRandomMoments) {
+    clearUserFolder();
+    ProfilesApp app;
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    {
+        // Whole files to start from.
+        ProfileManager profiles;
+        profiles.SelectUser(L"BOB");
+        for (int level = 1; level <= 41; ++level)
+            profiles.GetLevelTable().levels[level] = Pine::LevelProgress{1, 1000, 0, 0, 0, 0, 0};
+        profiles.SaveProfile();
+        ProfileManager::SaveUserList({L"BOB", L"G0"});
+    }
+    int killedMidWrite = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            saveForever(ready[1]);
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        usleep(useconds_t(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        expectWholeFiles();
+        if (HasFatalFailure())
+            return;
+        killedMidWrite += removeHalfWrittenFiles() ? 1 : 0;
+    }
+    // Nothing was ever found damaged and set aside.
+    for (const char* name : {"profile_BOB.dat.bad", "scores.dat.bad", "users.dat.bad"})
+        EXPECT_FALSE(userFileExists(name)) << name;
+    // Evidence that the kills did land inside writes.
+    EXPECT_GT(killedMidWrite, 0);
+}
+
+} // namespace
