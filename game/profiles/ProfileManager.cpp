@@ -5,6 +5,9 @@
 #include "framework/util/Buffer.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
+#include "game/app/GameApp.h"
+#include "game/screens/DialogManager.h"
+#include "game/screens/EnterNameDlg.h"
 
 #include <algorithm>
 #include <charconv>
@@ -104,7 +107,9 @@ void ProfileManager::SelectUser(const std::wstring& name) {
 bool ProfileManager::LoadProfile() {
     progress.Reset();
     if (currentUser.empty()) {
-        // The name entry comes with the dialog flow; until then no player is made here.
+        // Without a dialog flow (tools, tests) there is no one to ask.
+        if (auto dialogs = GetDialogManager())
+            dialogs->OpenEnterName(this, "first_profile", L"");
         return true;
     }
     const std::wstring path = PlayerFiles::GetProfilePath(currentUser);
@@ -224,9 +229,10 @@ bool ProfileManager::DeleteProfileFile(const std::wstring& name) {
 }
 
 void ProfileManager::OnDialogResult(NDialog* sender, std::string tag, std::string result) {
-    (void)sender;
-    (void)tag;
-    (void)result;
+    if (tag != "first_profile" || result != "ok")
+        return;
+    if (auto* entry = dynamic_cast<EnterNameDlg*>(sender))
+        AddUser(entry->GetName());
 }
 
 // --- highscores -----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/system/KMiscTools.h"
 #include "framework/controls/ButtonWidget.h"
+#include "framework/resources/ResourceManager.h"
 #include "game/app/GameApp.h"
 #include "game/screens/DialogManager.h"
 #include "game/screens/IDialogResult.h"
@@ -16,7 +18,12 @@ class EnterNameDlg : public NDialog {
     EnterNameDlg(GameApp* application, IDialogResult* listener, const std::string& tag,
                  const std::wstring& name)
         : NDialog(application, "EnterNameMenu", listener), tag(tag), name(name) {
-        LoadLayout();
+        // As the main menu's stand-in: a run without the dialogs' pictures still gets a bare prompt.
+        try {
+            LoadLayout();
+        } catch (const ResourceManagerException& error) {
+            KMiscTools::logMessage("Pine::EnterNameDlg::EnterNameDlg : ERROR : %s", error.what());
+        }
     }
 
     void ButtonDepress(ButtonWidget* button) override {
@@ -30,6 +37,8 @@ class EnterNameDlg : public NDialog {
         if (command == "keycode")
             Answer(parameter == "enter" ? "ok" : "cancel");
     }
+
+    std::wstring GetName() const { return name; }
 
     std::string tag;
     std::wstring name;

@@ -50,6 +50,8 @@ class FlowApp : public Pine::GameApp {
         widgetManager->Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
         xmlDialogManager.reset(new Pine::XmlDialogManager(this, dialogsPath));
         profileManager = new Pine::ProfileManager();
+        // A player exists, so the first start's name prompt does not come between the screens.
+        profileManager->SelectUser(L"PLAYER");
         dialogManager.reset(new Pine::DialogManager(this));
     }
     ~FlowApp() override {
