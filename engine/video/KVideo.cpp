@@ -93,26 +93,43 @@ int32_t KVideo::computeAudioChunk(int32_t rate, int32_t channels, bool hasVideo,
 
 namespace {
 
-// The single-precision sample values of the conversion, and the chroma products it adds, once
-// for every 8-bit value; the sums keep the order and precision of the per-pixel formula.
+// The conversion's formula: 255 x (luma + chroma products), cut toward zero and clamped, with
+// luma (Y - 16) / 219 and chroma (C - 128) / 224 in single precision and the products in double
+// precision. It is evaluated once here for every value it can meet, so that a pixel costs a few
+// table reads and integer steps: red and blue depend on luma and one chroma value and come from
+// byte tables; green, which depends on all three, is summed in 22-bit fixed point, which gives
+// the formula's bits for every combination (checked exhaustively by the tests).
+constexpr int kGreenShift = 22;
+constexpr int kSaturateOffset = 1024;
+
 struct ConversionTables {
-    float luma[256];
-    double redFromCr[256], greenFromCb[256], greenFromCr[256], blueFromCb[256];
+    uint8_t red[256][256];  // [Cr][Y]
+    uint8_t blue[256][256]; // [Cb][Y]
+    int32_t lumaFixed[256];
+    int32_t greenFromCb[256], greenFromCr[256];
+    uint8_t saturate[2 * kSaturateOffset];
     ConversionTables() {
+        const double unit = double(1 << kGreenShift);
         for (int i = 0; i < 256; ++i) {
-            luma[i] = float(i - 16) / 219.0f;
+            float luma = float(i - 16) / 219.0f;
             float chroma = float(i - 128) / 224.0f;
-            redFromCr[i] = 1.4020000100135803 * chroma;
-            greenFromCb[i] = 0.3441362834574507 * chroma;
-            greenFromCr[i] = 0.714136273324661 * chroma;
-            blueFromCb[i] = 1.7719999998807907 * chroma;
+            lumaFixed[i] = int32_t(std::llround(255.0 * double(luma) * unit));
+            greenFromCb[i] = int32_t(std::llround(255.0 * (0.3441362834574507 * chroma) * unit));
+            greenFromCr[i] = int32_t(std::llround(255.0 * (0.714136273324661 * chroma) * unit));
+            for (int y = 0; y < 256; ++y) {
+                double lumaOfY = double(float(y - 16) / 219.0f);
+                red[i][y] = uint8_t(clampByte(255.0 * (lumaOfY + 1.4020000100135803 * chroma)));
+                blue[i][y] = uint8_t(clampByte(255.0 * (lumaOfY + 1.7719999998807907 * chroma)));
+            }
         }
+        for (int i = 0; i < 2 * kSaturateOffset; ++i)
+            saturate[i] = uint8_t(std::clamp(i - kSaturateOffset, 0, 255));
     }
 };
 
 const ConversionTables& conversionTables() {
-    static const ConversionTables tables;
-    return tables;
+    static const ConversionTables* tables = new ConversionTables();
+    return *tables;
 }
 
 } // namespace
@@ -130,15 +147,14 @@ void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offs
         for (int32_t x = 0; x < width; x += 2) {
             // One chroma sample for the pair of pixels.
             const unsigned char cb = cbRow[x / 2], cr = crRow[x / 2];
-            const double red = t.redFromCr[cr], greenU = t.greenFromCb[cb], greenV = t.greenFromCr[cr];
-            const double blue = t.blueFromCb[cb];
+            const uint8_t* red = t.red[cr];
+            const uint8_t* blue = t.blue[cb];
+            const int32_t green = t.greenFromCb[cb] + t.greenFromCr[cr];
             const int32_t last = std::min(x + 2, width);
             for (int32_t i = x; i < last; ++i) {
-                double luma = t.luma[lumaRow[i]];
-                int r = clampByte(255.0 * (luma + red));
-                int g = clampByte(255.0 * (luma - greenU - greenV));
-                int b = clampByte(255.0 * (luma + blue));
-                out[i] = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | alpha;
+                const unsigned char luma = lumaRow[i];
+                const uint32_t g = t.saturate[((t.lumaFixed[luma] - green) >> kGreenShift) + kSaturateOffset];
+                out[i] = uint32_t(red[luma]) | g << 8 | uint32_t(blue[luma]) << 16 | alpha;
             }
         }
     }

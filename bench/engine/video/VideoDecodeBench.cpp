@@ -1,6 +1,8 @@
-// Time per 800x600 movie frame: Theora decoding alone (the baseline) against decoding plus the
-// player's conversion into 32-bit pixels, and the conversion alone.
+// Time per movie frame: Theora decoding alone (the baseline) against decoding plus the player's
+// conversion into 32-bit pixels, and the conversion alone; for the 800x600 demo movie and for a
+// 1280x720 one made here. The conversion should cost at most half the decoding.
 #include "engine/video/KVideo.h"
+#include "tools/movies/MovieMaker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,14 +21,8 @@ struct Packet {
     bool bos, eos;
 };
 
-// The Theora packets of the demo movie, headers first.
-std::vector<Packet> loadPackets() {
-    std::ifstream in(std::string(KELVARA_TEST_BIN_DIR) + "/res/movies/large.ogv", std::ios::binary);
-    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.empty()) {
-        std::fprintf(stderr, "res/movies/large.ogv is missing\n");
-        std::exit(1);
-    }
+// The Theora packets of a movie file, headers first.
+std::vector<Packet> packetsOf(const std::string& file) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, long(file.size()));
@@ -104,10 +100,58 @@ class Decoder {
     size_t next = 3;
 };
 
+std::vector<Packet> loadPackets() {
+    std::ifstream in(std::string(KELVARA_TEST_BIN_DIR) + "/res/movies/large.ogv", std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.empty()) {
+        std::fprintf(stderr, "res/movies/large.ogv is missing\n");
+        std::exit(1);
+    }
+    return packetsOf(file);
+}
+
 std::vector<Packet>& packets() {
     static std::vector<Packet> all = loadPackets();
     return all;
 }
+
+// A second of 1280x720 at the demo movies' quality, painted like them.
+std::vector<Packet>& hdPackets() {
+    static std::vector<Packet> all = packetsOf(
+        moviemaker::encodeMovie({"hd.ogv", 1280, 720, 0, 0, 25, 25, false, moviemaker::Pattern::Scene, 48}));
+    return all;
+}
+
+void BM_DecodeOnly720p(benchmark::State& state) {
+    Decoder decoder(hdPackets());
+    yuv_buffer yuv;
+    for (auto _ : state) {
+        decoder.decode(yuv);
+        benchmark::DoNotOptimize(yuv.y[0]);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("frames of 1280x720 (baseline)");
+}
+BENCHMARK(BM_DecodeOnly720p)->Unit(benchmark::kMillisecond);
+
+// Every frame of the second converted in turn, as the player meets them; the decoding between
+// them is not timed.
+void BM_ConvertOnly720p(benchmark::State& state) {
+    Decoder decoder(hdPackets());
+    std::vector<uint32_t> pixels(size_t(1280) * 720);
+    yuv_buffer yuv;
+    for (auto _ : state) {
+        state.PauseTiming();
+        decoder.decode(yuv);
+        state.ResumeTiming();
+        KVideo::convertPicture(yuv, int32_t(decoder.info.offset_x), int32_t(decoder.info.offset_y), 1280, 720,
+                               true, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("frames of 1280x720");
+}
+BENCHMARK(BM_ConvertOnly720p)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOnly(benchmark::State& state) {
     Decoder decoder(packets());

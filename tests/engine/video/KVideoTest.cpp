@@ -74,6 +74,51 @@ TEST_F(VideoTest, ConvertsStudioRangeColoursAndOddRows) {
     EXPECT_EQ(pixels[0], 0u) << "a masked video's own alpha is 0";
 }
 
+// The conversion's formula, in the precision the player has always used: luma and chroma in
+// single precision, the products in double, cut toward zero and clamped.
+uint32_t formulaPixel(int y, int cb, int cr) {
+    auto clampByte = [](double value) { return std::clamp(int(value), 0, 255); };
+    double luma = double(float(y - 16) / 219.0f);
+    float blueChroma = float(cb - 128) / 224.0f, redChroma = float(cr - 128) / 224.0f;
+    int r = clampByte(255.0 * (luma + 1.4020000100135803 * redChroma));
+    int g = clampByte(255.0 * (luma - 0.3441362834574507 * blueChroma - 0.714136273324661 * redChroma));
+    int b = clampByte(255.0 * (luma + 1.7719999998807907 * blueChroma));
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u;
+}
+
+// Every combination of luma and the two chroma values gives the formula's bits: a picture
+// 512 wide holds every Cb in a row of chroma samples, 64 chroma rows give every luma value four
+// at a time, for 16 Cr values a picture.
+TEST_F(VideoTest, ConversionGivesTheFormulasBitsForEveryColour) {
+    constexpr int kWidth = 512, kCrPerPicture = 16, kChromaRows = 64 * kCrPerPicture,
+                  kHeight = 2 * kChromaRows;
+    std::vector<unsigned char> luma(size_t(kWidth) * kHeight), cb(size_t(kWidth / 2) * kChromaRows),
+        cr(cb.size());
+    std::vector<uint32_t> pixels(luma.size());
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x)
+            luma[size_t(row) * kWidth + x] = uint8_t(4 * ((row / 2) % 64) + 2 * (row % 2) + x % 2);
+    for (int firstCr = 0; firstCr < 256; firstCr += kCrPerPicture) {
+        for (int row = 0; row < kChromaRows; ++row)
+            for (int i = 0; i < kWidth / 2; ++i) {
+                cb[size_t(row) * (kWidth / 2) + i] = uint8_t(i);
+                cr[size_t(row) * (kWidth / 2) + i] = uint8_t(firstCr + row / 64);
+            }
+        yuv_buffer yuv{};
+        yuv.y_width = kWidth, yuv.y_height = kHeight, yuv.y_stride = kWidth;
+        yuv.uv_width = kWidth / 2, yuv.uv_height = kChromaRows, yuv.uv_stride = kWidth / 2;
+        yuv.y = luma.data(), yuv.u = cb.data(), yuv.v = cr.data();
+        KVideo::convertPicture(yuv, 0, 0, kWidth, kHeight, true, pixels.data());
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x) {
+                size_t at = size_t(row) * kWidth + x;
+                int y = luma[at], blue = x / 2, red = firstCr + (row / 2) / 64;
+                ASSERT_EQ(pixels[at], formulaPixel(y, blue, red))
+                    << "Y " << y << " Cb " << blue << " Cr " << red;
+            }
+    }
+}
+
 // Plays a movie without sound step by step: at 20 ms into frame n's interval, frame n (and no
 // later one) is current; then the end is reached.
 void playInStep(KVideo& video, ManualClock& clock, int64_t openedAt, int frames, int64_t passOffset = 0) {
