@@ -107,7 +107,8 @@ bool KResourceArchiveZip::readMember(const KResourceArchiveZipEntry* entry, unsi
     unz_file_pos position = entry->position;
     if (unzGoToFilePos(zip, &position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
-    auto* buffer = new unsigned char[length ? length : 1]();
+    // Filled whole or dropped: no need to clear it first.
+    auto* buffer = new unsigned char[length ? length : 1];
     int got = unzReadCurrentFile(zip, buffer, length);
     // A checksum mismatch is damaged data: the member is not delivered.
     int closed = unzCloseCurrentFile(zip);
@@ -149,7 +150,8 @@ bool KResourceArchiveZip::readEncryptedMember(const KResourceArchiveZipEntry* en
         return false;
     const unsigned char* packed = raw.data() + K_ZIP_CRYPT_HEADER;
     size_t packedLength = raw.size() - K_ZIP_CRYPT_HEADER;
-    auto* buffer = new unsigned char[length ? length : 1]();
+    // Filled whole or dropped: no need to clear it first.
+    auto* buffer = new unsigned char[length ? length : 1];
     bool good = false;
     if (info.compression_method == 0) {
         good = packedLength == length;

@@ -1,5 +1,6 @@
 #include "engine/resource/KZipCrypt.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <time.h>
 #include <zlib.h>
@@ -13,18 +14,28 @@ static void fillTable(unsigned long table[256]) {
         table[i] = source[i];
 }
 
+/* The same key schedule as crypt.h's, with the keys in locals: through crypt.h's pointer every
+   byte written to the data may alias a key, so the keys are reloaded for every byte. */
+#define K_ZIP_UPDATE_KEYS(table, k0, k1, k2, c)                                                              \
+    do {                                                                                                     \
+        (k0) = (table)[((k0) ^ (c)) & 0xff] ^ ((k0) >> 8);                                                   \
+        (k1) = ((k1) + ((k0)&0xff)) * 134775813u + 1u;                                                       \
+        (k2) = (table)[((k2) ^ ((k1) >> 24)) & 0xff] ^ ((k2) >> 8);                                          \
+    } while (0)
+
 int kZipDecrypt(const char* password, unsigned char* data, size_t length) {
-    unsigned long table[256];
-    unsigned long keys[3];
+    const z_crc_t* table = get_crc_table();
+    uint32_t k0 = 305419896u, k1 = 591751049u, k2 = 878082192u;
     int check = -1;
-    fillTable(table);
-    init_keys(password, keys, table);
+    for (const unsigned char* p = (const unsigned char*)password; *p; ++p)
+        K_ZIP_UPDATE_KEYS(table, k0, k1, k2, *p);
     for (size_t i = 0; i < length; ++i) {
-        int c = data[i];
-        zdecode(keys, table, c);
-        data[i] = (unsigned char)c;
+        uint32_t temp = (k2 & 0xffffu) | 2u;
+        unsigned char c = (unsigned char)(data[i] ^ (unsigned char)((temp * (temp ^ 1u)) >> 8));
+        data[i] = c;
+        K_ZIP_UPDATE_KEYS(table, k0, k1, k2, c);
         if (i + 1 == K_ZIP_CRYPT_HEADER)
-            check = data[i];
+            check = c;
     }
     return check;
 }

@@ -2,10 +2,10 @@
 
 #include <stddef.h>
 
-// The traditional PKWARE encryption of ZIP members, through minizip's own crypt.h. Debian's
-// minizip leaves decryption out of its unzip part and hands crypt.h zlib's 32-bit CRC table
-// where it expects unsigned longs, so the library's own routines are driven from here with a
-// table of the width they read.
+// The traditional PKWARE encryption of ZIP members. Debian's minizip leaves decryption out of its
+// unzip part and hands crypt.h zlib's 32-bit CRC table where it expects unsigned longs, so
+// encryption drives crypt.h's routines from here with a table of the width they read, and
+// decryption runs the same key schedule in a loop of its own, which is faster.
 #ifdef __cplusplus
 extern "C" {
 #endif
