@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the sanitizers and runs every test headless:
-# the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz targets included,
-# for a bounded time), then the threaded tests again under ThreadSanitizer.
+# Installs what is missing, builds and runs every test headless: the threaded test programs under
+# ThreadSanitizer, the whole suite on the optimised gcc build that players run, then the whole
+# suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz targets included, for a
+# bounded time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,8 +10,11 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KELVARA_HEADLESS=1
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
+cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
 ctest --preset tsan -j "$jobs"
+cmake --preset gcc-optimised
+cmake --build --preset gcc-optimised -j "$jobs"
+ctest --preset gcc-optimised -j "$jobs"
 cmake --preset debug-asan
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs"

@@ -23,11 +23,16 @@ struct sigaction g_previous[kSignalCount];
 bool g_installed = false;
 thread_local bool t_inHandler = false;
 
-// Frees the thread's alternate stack when the thread ends.
+// Frees the thread's alternate stack when the thread ends. A crash report ends the process with
+// exit() from the crash handler, which runs this on the alternate stack itself: then the stack
+// is still in use and stays.
 struct AltStack {
     void* memory = nullptr;
     ~AltStack() {
         if (!memory)
+            return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_ONSTACK))
             return;
         stack_t off{};
         off.ss_flags = SS_DISABLE;

@@ -40,12 +40,18 @@ uintptr_t guardedAddress() {
     return reinterpret_cast<uintptr_t>(page) + 0x10;
 }
 
+// Through volatile copies, so that an optimising compiler can neither see the address nor drop
+// the work as unused.
 void writeTo(uintptr_t address) {
-    *reinterpret_cast<volatile int*>(address) = 1;
+    volatile uintptr_t where = address;
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
 
-__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int divide(int a, int b) {
-    return a / b;
+volatile int g_quotient = 0;
+
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) void divide(int a, int b) {
+    volatile int top = a, bottom = b;
+    g_quotient = top / bottom;
 }
 
 __attribute__((noinline)) int recurse(int depth) {

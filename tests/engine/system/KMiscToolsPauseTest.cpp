@@ -117,8 +117,9 @@ void recordSuspend(KWindow*) {
 }
 void recordPointer(bool visible) {
     g_calls.push_back(visible ? "show" : "hide");
-    if (visible)
+    if (visible) {
         EXPECT_FALSE(KMiscTools::isPointerHidden()) << "the flag is clear while the box is up";
+    }
 }
 } // namespace
 
