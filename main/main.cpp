@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     bool ready = application->Init();
     if (ready)
         application->RunMainLoop();
-    // Another instance running is a normal end; any other failed start is not.
-    int status = ready || application->IsOtherInstanceRunning() ? 0 : 1;
+    // Another instance running is a normal end; a failed start or load is not.
+    int status =
+        ready ? (application->IsLoadingFailed() ? 1 : 0) : (application->IsOtherInstanceRunning() ? 0 : 1);
     delete application;
     return status;
 }

@@ -13,10 +13,15 @@
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -214,9 +219,33 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
     log.console = useConsole;
     if (useConsole)
         setvbuf(stderr, nullptr, _IONBF, 0);
-    FILE* file = path ? fopen(path, "we") : nullptr;
-    if (!file)
+    if (!path)
         return;
+    // Opened without truncation and emptied only once this process holds it, so a second
+    // instance cannot wipe the first one's log.
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const char* problem = nullptr;
+    if (descriptor < 0) {
+        problem = strerror(errno);
+    } else if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        problem = errno == EWOULDBLOCK ? "another running instance writes it" : strerror(errno);
+    } else if (ftruncate(descriptor, 0) != 0) {
+        problem = strerror(errno);
+    }
+    FILE* file = problem ? nullptr : fdopen(descriptor, "w");
+    if (!file) {
+        if (descriptor >= 0)
+            close(descriptor);
+        // Said on the error stream whether or not the log goes there, so it leaves a trace.
+        char line[kMessageSize];
+        snprintf(line, sizeof(line), "System: cannot write the log file '%s' (%s), WARNING", path,
+                 problem ? problem : strerror(errno));
+        bool console = log.console;
+        log.console = true;
+        logText(line);
+        log.console = console;
+        return;
+    }
     log.file = file;
     logMessage("Start log: %s %s", title ? title : "", version ? version : "");
     if (log.earlyCount) {
@@ -233,6 +262,12 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
         log.closeAtExit = true;
         atexit(closeLog);
     }
+}
+
+bool KMiscTools::isLogEnabled() {
+    LogState& log = logState();
+    std::lock_guard<std::recursive_mutex> guard(log.lock);
+    return log.file != nullptr;
 }
 
 void KMiscTools::closeLog() {

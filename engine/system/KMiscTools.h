@@ -58,10 +58,16 @@ class KMiscTools : public KObjectBase {
     static void enumerateFolder(const char* folder, KMiscToolsEnumerateCallback callback, void* user);
 
     static void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // A log that another running process writes is left alone (it is never truncated): the lines
+    // then go to the standard error stream, as they do when the file cannot be made.
     static void enableLog(const char* path, const char* title, const char* version, bool useConsole);
     static void closeLog();
+    static bool isLogEnabled();
 
     static bool checkSingleInstance(const char* gameName);
+    // Where the lock and socket go when there is no runtime folder ($XDG_RUNTIME_DIR): the game's
+    // own per-user folder.
+    static void setSingleInstanceFolder(const char* folder);
     static const wchar_t* getWindowClassName();
     static bool isWindowClassNameSet();
 

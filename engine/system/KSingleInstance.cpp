@@ -42,6 +42,10 @@ bool KMiscTools::checkSingleInstance(const char* gameName) {
     return false;
 }
 
+void KMiscTools::setSingleInstanceFolder(const char* folder) {
+    platform::setSingleInstanceFolder(folder ? folder : "");
+}
+
 const wchar_t* KMiscTools::getWindowClassName() {
     return g_className;
 }

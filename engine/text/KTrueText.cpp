@@ -144,14 +144,42 @@ void KTrueText::deletePictures() {
     pictureCount = 0;
 }
 
+bool KTrueText::tablesInsideFile(uint32_t fileSize) {
+    // The sfnt directory: a table count at byte 4, then 16-byte records of tag, checksum, offset
+    // and length from byte 12. Collections and other formats are left to FreeType.
+    unsigned char header[12];
+    if (resource.seek(K_RES_SEEK_SET, 0) != K_RES_OK || resource.read(header, sizeof(header)) != K_RES_OK)
+        return false;
+    if (memcmp(header, "ttcf", 4) == 0)
+        return true;
+    auto read32 = [](const unsigned char* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    };
+    uint32_t tables = (uint32_t(header[4]) << 8) | header[5];
+    for (uint32_t i = 0; i < tables; ++i) {
+        unsigned char record[16];
+        if (resource.read(record, sizeof(record)) != K_RES_OK)
+            return false;
+        uint64_t end = uint64_t(read32(record + 8)) + read32(record + 12);
+        if (end > fileSize)
+            return false;
+    }
+    return true;
+}
+
 bool KTrueText::loadFontFile(const char* path) {
     closeFace();
     FT_Library library = KMiscTools::getFreeTypeLibrary();
-    if (!path || !library || resource.open(path, K_RES_READ) != K_RES_OK)
+    if (!path || !library)
         return false;
+    if (resource.open(path, K_RES_READ) != K_RES_OK) {
+        KMiscTools::logMessage("KTrueText: font '%s' not found, ERROR", path);
+        return false;
+    }
     int32_t size = 0;
     if (resource.seek(K_RES_SEEK_END, 0) != K_RES_OK || resource.tell(size) != K_RES_OK ||
         resource.seek(K_RES_SEEK_SET, 0) != K_RES_OK) {
+        KMiscTools::logMessage("KTrueText: font '%s' cannot be read, ERROR", path);
         resource.close();
         return false;
     }
@@ -164,9 +192,18 @@ bool KTrueText::loadFontFile(const char* path) {
     FT_Open_Args args = {};
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
-    if (FT_Open_Face(library, &args, 0, &face) != 0) {
+    FT_Error error = FT_Open_Face(library, &args, 0, &face);
+    if (error != 0) {
+        KMiscTools::logMessage("KTrueText: '%s' is no font FreeType can open (error %d), ERROR", path,
+                               int(error));
         face = nullptr;
         resource.close();
+        return false;
+    }
+    // A cut file often still opens; its glyphs would then be missing without a word.
+    if (FT_IS_SFNT(face) && !tablesInsideFile(uint32_t(size))) {
+        KMiscTools::logMessage("KTrueText: font '%s' is cut short, ERROR", path);
+        closeFace();
         return false;
     }
     strncpy(fontName, path, kMaxNameLength);

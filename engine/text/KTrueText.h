@@ -28,7 +28,9 @@ class KTrueText : public KTextFace {
     // Collects the characters every font renders from count texts; false when some had to be
     // dropped because the set was full.
     static bool buildCharacterSet(int32_t count, const char* const* texts, int32_t encoding);
+    // False, with a log line naming the file, when it is missing, no font, or cut short.
     bool loadFontFile(const char* path);
+    bool isLoaded() const { return face != nullptr; }
     void setHeightPix(int32_t pixels);
     void buildGlyphCache();
 
@@ -68,6 +70,8 @@ class KTrueText : public KTextFace {
     static void closeStream(FT_StreamRec_* stream);
     void closeFace();
     void deletePictures();
+    // Whether every table the font's directory lists lies inside the file.
+    bool tablesInsideFile(uint32_t fileSize);
 
     FT_StreamRec_* stream = nullptr;
     FT_FaceRec_* face = nullptr;

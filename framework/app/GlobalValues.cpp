@@ -1,5 +1,6 @@
 #include "framework/app/GlobalValues.h"
 
+#include "engine/system/KMiscTools.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
 
@@ -29,9 +30,17 @@ void GlobalValues::ParseGlobalsFile(const std::string& file) {
     Clear();
     path = file;
     pugi::xml_document document;
-    if (!LoadXmlDocument(document, file))
+    pugi::xml_parse_result result = LoadXmlDocument(document, file);
+    if (!result) {
+        KMiscTools::logMessage(
+            "Pine::GlobalValues::ParseGlobalsFile : ERROR : cannot read \"%s\": %s at byte %lld",
+            file.c_str(), result.description(), static_cast<long long>(result.offset));
         return;
+    }
     pugi::xml_node root = document.child("globals");
+    if (!root)
+        KMiscTools::logMessage(
+            "Pine::GlobalValues::ParseGlobalsFile : ERROR : \"%s\" holds no <globals> element", file.c_str());
     for (pugi::xml_node node : root.children()) {
         if (node.type() != pugi::node_element)
             continue;

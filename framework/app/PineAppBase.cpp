@@ -18,6 +18,8 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicManager.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/Buffer.h"
+#include "framework/util/FatalError.h"
 #include "framework/util/GlobalConstants.h"
 #include "framework/util/Profiler.h"
 #include "framework/util/Utils.h"
@@ -30,8 +32,14 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/Messages.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 Pine::PineAppBase* gApp = nullptr;
@@ -102,6 +110,20 @@ void screenshotNumber(const char* name, bool isFolder, int& next) {
 bool ScreenshotFileCallback(const char* name, bool isFolder, void* user) {
     screenshotNumber(name, isFolder, *static_cast<int*>(user));
     return true;
+}
+
+// Why the data folder cannot serve, or "" when it can.
+std::string DataFolderProblem(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return FormatString("The game's data folder \"%s\" is missing (%s).", folder.c_str(),
+                            strerror(errno));
+    if (!S_ISDIR(info.st_mode))
+        return FormatString("The game's data folder \"%s\" is not a folder.", folder.c_str());
+    if (access(folder.c_str(), R_OK | X_OK) != 0)
+        return FormatString("The game's data folder \"%s\" cannot be read (%s).", folder.c_str(),
+                            strerror(errno));
+    return std::string();
 }
 
 void LoadingThreadEntry(void* user, int32_t) {
@@ -208,18 +230,36 @@ void PineAppBase::Sleep(int32_t milliseconds) {
 }
 
 bool PineAppBase::Init() {
+    mainThread = std::this_thread::get_id();
     std::string instanceName = FormatString("%s-%s", NarrowString(title).c_str(), kInstanceId);
+    // Without a runtime folder the lock goes into the game's own per-user folder, named before the
+    // global values can rename it.
+    if (std::wstring base = GetUserDataBase(); !base.empty()) {
+        MakeDirectories(base);
+        KMiscTools::setSingleInstanceFolder(NarrowString(base + L"/" + GetProfileFolderName()).c_str());
+    }
     if (KMiscTools::checkSingleInstance(instanceName.c_str())) {
         otherInstanceRunning = true;
         return false;
     }
+    // A hang-up (the terminal closed) ends the game as a termination request does.
+    platform::quitOnHangUp();
 
     platform::changeFolder(KMiscTools::makeFilePath(""));
 
     // The archive's password ships with the data, never in the program.
     std::string password;
     KArchiveSettings::readPassword(KMiscTools::makeFilePath(KArchiveSettings::fileName), password);
-    KResource::addArchive("game.rfa", 1, password.empty() ? nullptr : password.c_str());
+    bool packed =
+        KResource::addArchive("game.rfa", 1, password.empty() ? nullptr : password.c_str()) == K_RES_OK;
+    // Without the data nothing else can work; say so rather than fail on the first file.
+    if (!packed) {
+        std::string problem = DataFolderProblem(std::string(KMiscTools::getDataPath()) + "/res");
+        if (!problem.empty()) {
+            ShowFatalErrorAndStop(problem);
+            return false;
+        }
+    }
 
     resourceManager = new ResourceManager();
     globalValues->ParseGlobalsFile(globalsPath);
@@ -411,6 +451,7 @@ void PineAppBase::RunMainLoop() {
         int32_t fastChecks = 0;
 
         while (!IsShutdownRequested()) {
+            CheckFatalError();
             if (!window || window->isQuit())
                 break;
             if (state == 3)
@@ -519,7 +560,10 @@ void PineAppBase::RunMainLoop() {
     }
 
     // The same shutdown follows every end of the loop, also when initialisation asked for it
-    // before the first pass, so the game's hook always releases what it made.
+    // before the first pass, so the game's hook always releases what it made. A quit that came
+    // through the window (a close, a termination signal) stops the loader too, so the game never
+    // waits for a whole load to end.
+    RequestShutdown();
     FlushDeferredDeletes();
     WaitForLoadingThread();
     KMiscTools::logMessage("Seconds       = %g", double(uint32_t(GetAppTime())) / 1000.0);
@@ -595,6 +639,10 @@ void PineAppBase::PresentFrame(int32_t& lastReading, double& owedTime) {
     DrawDebugOverlay();
     if (window)
         window->flipBackBuffer(true);
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        KMiscTools::logMessage("First frame shown");
+    }
     DrawFpsCounter().Tick();
     GetAppTime();
     if (gUseScreenImage && gScreenImage && graphics)
@@ -765,8 +813,10 @@ float PineAppBase::GetLoadingProgress() const {
 }
 
 void PineAppBase::WaitForLoadingThread() {
-    while (loaderStarted && !loaderDone)
+    while (loaderStarted && !loaderDone) {
+        CheckFatalError();
         Sleep(20);
+    }
     if (loadingThread)
         loadingThread->waitForCompletion();
 }
@@ -839,18 +889,47 @@ void PineAppBase::ReadSettings() {
         settings = new PineProperties();
     PinePropertiesParser parser(settings);
     parser.ParsePropertiesFile(kSettingsFile);
-    parser.ParsePropertiesFile(GetUserSettingsPath());
+    ReadUserSettings();
 
     if (settings->HasBoolean(L"IsWindowed"))
         windowed = settings->GetBoolean(L"IsWindowed");
+    // Volumes run 0..100 whatever the file says.
     if (settings->HasInteger(L"MusicVolume"))
-        musicVolume = settings->GetInteger(L"MusicVolume");
+        musicVolume = std::clamp(settings->GetInteger(L"MusicVolume"), 0, 100);
     if (settings->HasInteger(L"SfxVolume"))
-        sfxVolume = settings->GetInteger(L"SfxVolume");
+        sfxVolume = std::clamp(settings->GetInteger(L"SfxVolume"), 0, 100);
     if (settings->HasBoolean(L"Muted"))
         muteCount = settings->GetBoolean(L"Muted") ? 1 : 0;
     if (settings->HasBoolean(L"WaitForVSync"))
         waitForVSync = settings->GetBoolean(L"WaitForVSync");
+}
+
+void PineAppBase::ReadUserSettings() {
+    constexpr off_t kMaxSettingsBytes = 1 << 20;
+    std::wstring folder = GetUserDataFolder();
+    Buffer::RemoveInterruptedWrites(folder);
+    std::wstring path = GetUserSettingsPath();
+    std::string narrow = NarrowString(path);
+    struct stat info {};
+    if (stat(narrow.c_str(), &info) != 0)
+        return; // a first start: the defaults serve
+    if (info.st_size > kMaxSettingsBytes) {
+        KMiscTools::logMessage("Pine::PineAppBase::ReadSettings : WARNING : \"%s\" is larger than 1 MiB; the "
+                               "default settings are used",
+                               narrow.c_str());
+        return;
+    }
+    // Read on the side first: a damaged file must not leave half of itself over the defaults.
+    PineProperties check;
+    PinePropertiesParser checker(&check);
+    if (!checker.ParsePropertiesFile(path)) {
+        KMiscTools::logMessage("Pine::PineAppBase::ReadSettings : WARNING : \"%s\" is damaged; the default "
+                               "settings are used",
+                               narrow.c_str());
+        return;
+    }
+    PinePropertiesParser parser(settings);
+    parser.ParsePropertiesFile(path);
 }
 
 bool PineAppBase::SaveSettingsStore() {
@@ -1068,6 +1147,41 @@ void PineAppBase::ShowFatalError(const std::string& text) {
 
 void PineAppBase::ShowFatalError(const std::wstring& text) {
     ShowMessageBox(text, L"FATAL ERROR");
+}
+
+void PineAppBase::StopOnFatalError(const std::string& text) {
+    if (!IsMainThread()) {
+        {
+            std::lock_guard<std::mutex> guard(fatalErrorLock);
+            if (!fatalErrorPending)
+                fatalErrorText = text;
+        }
+        fatalErrorPending = true;
+        // The main thread ends the program at its next step; this thread does nothing more.
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (!KMiscTools::isLogEnabled())
+        OpenLog();
+    KMiscTools::logMessage("FATAL ERROR");
+    KMiscTools::logMessage("%s", text.c_str());
+    if (window)
+        PrepareForMessageBox();
+    KMiscTools::messageBox("FATAL ERROR", text.c_str());
+    // Other threads may be in the middle of anything: no exit-time destructors under them.
+    KMiscTools::closeLog();
+    _exit(kFatalErrorExitStatus);
+}
+
+void PineAppBase::CheckFatalError() {
+    if (!fatalErrorPending || !IsMainThread())
+        return;
+    std::string text;
+    {
+        std::lock_guard<std::mutex> guard(fatalErrorLock);
+        text = fatalErrorText;
+    }
+    StopOnFatalError(text);
 }
 
 // --- cursors --------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class KSysThread;
@@ -140,6 +142,11 @@ class PineAppBase {
     // Shows the text captioned "FATAL ERROR" and returns; callers that cannot go on stop.
     virtual void ShowFatalError(const std::string& text);
     virtual void ShowFatalError(const std::wstring& text);
+    // Ends the program on a fatal error, always through the main thread: there the text is shown,
+    // the log closed and the process ends with a failure status. Another thread hands the text to
+    // the main thread and goes no further.
+    [[noreturn]] void StopOnFatalError(const std::string& text);
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
     // Kinds 0..12; any other value keeps the current kind, which is applied again.
     virtual void SetCursorKind(int kind);
     virtual int GetCursorKind();
@@ -178,6 +185,10 @@ class PineAppBase {
 
   protected:
     bool SaveSettingsStore();
+    // On the main thread: ends the program when another thread met a fatal error.
+    void CheckFatalError();
+    // The player's copy of the settings over the defaults, unless it is damaged or too large.
+    void ReadUserSettings();
     // The engine window of a renderer kind, or none; tests replace the factory.
     virtual KWindow* CreateRendererWindow(int32_t kind);
     // The main loop's wait when nothing is due; tests replace it to drive a scripted clock.
@@ -240,6 +251,11 @@ class PineAppBase {
     Graphics* graphics = nullptr;
     std::deque<KEvent> eventQueue;
     bool otherInstanceRunning = false;
+    bool firstFrameShown = false;
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex fatalErrorLock;
+    std::string fatalErrorText;
+    std::atomic<bool> fatalErrorPending{false};
 };
 
 // The counters of the performance overlay.

@@ -113,6 +113,12 @@ bool PineFont::IsBitmapFont() const {
     return dynamic_cast<KText*>(face) != nullptr;
 }
 
+bool PineFont::IsLoaded() const {
+    if (auto* trueType = dynamic_cast<KTrueText*>(face))
+        return trueType->isLoaded();
+    return face != nullptr;
+}
+
 bool PineFont::LoadFontNarrow(const std::string& narrowPath) {
     return LoadFont(WidenString(narrowPath));
 }

@@ -59,6 +59,8 @@ class PineFont {
 
     const std::wstring& GetPath() const { return path; }
     bool IsBitmapFont() const;
+    // False when the file could not be made into a font (its loader logged why).
+    bool IsLoaded() const;
     const std::vector<KTextGlyph>& GetGlyphTable() const { return glyphs; }
     const SharedItemRef<PineImage>& GetGlyphPage(int id) const { return pages[id]; }
 

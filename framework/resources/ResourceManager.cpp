@@ -762,7 +762,8 @@ bool ResourceManager::DoLoadFont(FontRes* res) {
     SharedItemRef<PineFont> handle;
     if (fonts)
         handle = fonts->GetFont(res->path, res->variant, &isNew);
-    if (!handle.GetObject())
+    bool placeholder = !res->path.empty() && res->path[0] == L'!';
+    if (!handle.GetObject() || (!placeholder && !handle->IsLoaded()))
         return Fail(L"Failed to load font: " + res->path);
     if (res->trueType)
         handle->SetSize(res->size);

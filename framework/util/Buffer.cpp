@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cctype>
+#include <vector>
 
 namespace {
 
@@ -258,6 +262,42 @@ void Buffer::ReadBytes(void* bytes, int length) {
     uint8_t* target = static_cast<uint8_t*>(bytes);
     for (int i = 0; i < length; ++i)
         target[i] = ReadByte();
+}
+
+namespace {
+// "<name>.<ext>.XXXXXX" as mkstemp completes it.
+bool isInterruptedWrite(const std::string& name) {
+    constexpr size_t kSuffix = 7;
+    if (name.size() <= kSuffix || name[name.size() - kSuffix] != '.')
+        return false;
+    for (size_t i = name.size() - kSuffix + 1; i < name.size(); ++i)
+        if (!isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    std::string target = name.substr(0, name.size() - kSuffix);
+    size_t dot = target.rfind('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < target.size();
+}
+} // namespace
+
+void Buffer::RemoveInterruptedWrites(const std::wstring& folder) {
+    std::string narrow = NarrowString(folder);
+    DIR* dir = opendir(narrow.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(dir))
+        if (entry->d_type != DT_DIR && isInterruptedWrite(entry->d_name))
+            stale.push_back(entry->d_name);
+    closedir(dir);
+    if (!narrow.empty() && narrow.back() != '/')
+        narrow += '/';
+    for (const std::string& name : stale) {
+        std::string path = narrow + name;
+        if (unlink(path.c_str()) == 0)
+            KMiscTools::logMessage(
+                "Pine::Buffer::RemoveInterruptedWrites : removed %s, left by an interrupted save",
+                path.c_str());
+    }
 }
 
 bool Buffer::WriteToFile(const std::wstring& path, const Buffer& buffer) {

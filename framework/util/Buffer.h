@@ -47,6 +47,9 @@ class Buffer {
     static bool WriteToFile(const std::wstring& path, const Buffer& buffer);
     // Loads a whole file through the resource layer; the buffer is unchanged on failure.
     static bool ReadFromFile(const std::wstring& path, Buffer& buffer);
+    // Deletes the temporary files that writes into folder left when the process was killed
+    // before their rename ("settings.xml.a1B2c3"); each is logged.
+    static void RemoveInterruptedWrites(const std::wstring& folder);
 
   private:
     std::vector<uint8_t> data;

@@ -3,6 +3,8 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -14,17 +16,15 @@ namespace {
 std::mutex handlerLock;
 FatalErrorHandler installedHandler;
 
-void DefaultFatalError(const std::string& text) {
-    if (gApp) {
-        gApp->ShowFatalError(text);
-    } else {
-        KMiscTools::logMessage("FATAL ERROR");
-        KMiscTools::logMessage("%s", text.c_str());
-        KMiscTools::messageBox("FATAL ERROR", text.c_str());
-    }
-    // Other threads may still be running (the loader reads the dialogs file), so nothing may run
-    // the exit-time destructors under them.
-    std::abort();
+[[noreturn]] void DefaultFatalError(const std::string& text) {
+    if (gApp)
+        gApp->StopOnFatalError(text);
+    KMiscTools::logMessage("FATAL ERROR");
+    KMiscTools::logMessage("%s", text.c_str());
+    KMiscTools::messageBox("FATAL ERROR", text.c_str());
+    // Other threads may still be running, so nothing may run the exit-time destructors under them.
+    KMiscTools::closeLog();
+    _exit(kFatalErrorExitStatus);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
@@ -502,12 +503,7 @@ void SetProfileFolderName(const std::wstring& name) {
     state.profileName = isPlainComponent(name) ? name : std::wstring(kProductTitle);
 }
 
-std::wstring GetUserDataFolder() {
-    FolderState& state = folderState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.userDataFolder.empty())
-        return state.userDataFolder;
-
+std::wstring GetUserDataBase() {
     std::string base;
     const char* dataHome = getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/') {
@@ -519,11 +515,23 @@ std::wstring GetUserDataFolder() {
             home = entry ? entry->pw_dir : nullptr;
         }
         if (!home || home[0] != '/')
-            return state.userDataFolder;
+            return std::wstring();
         base = std::string(home) + "/.local/share";
     }
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
+    return WidenString(base);
+}
+
+std::wstring GetUserDataFolder() {
+    FolderState& state = folderState();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.userDataFolder.empty())
+        return state.userDataFolder;
+
+    std::string base = NarrowString(GetUserDataBase());
+    if (base.empty())
+        return state.userDataFolder;
     std::wstring name = state.profileName.empty() ? std::wstring(kProductTitle) : state.profileName;
     std::wstring folder = WidenString(base);
     if (folder.empty())
@@ -531,10 +539,14 @@ std::wstring GetUserDataFolder() {
     MakeDirectories(folder);
     folder += L"/" + name;
     std::string narrow = NarrowString(folder);
+    struct stat info {};
     if (mkdir(narrow.c_str(), 0700) != 0 && errno != EEXIST)
         KMiscTools::logMessage("GetUserDataFolder: WARNING : cannot create %s", narrow.c_str());
-    else
-        chmod(narrow.c_str(), 0700);
+    else if (stat(narrow.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        KMiscTools::logMessage("GetUserDataFolder: WARNING : %s is not a folder", narrow.c_str());
+    else if (chmod(narrow.c_str(), 0700); access(narrow.c_str(), W_OK | X_OK) != 0)
+        KMiscTools::logMessage("GetUserDataFolder: WARNING : cannot write to %s (%s)", narrow.c_str(),
+                               strerror(errno));
     state.userDataFolder = folder + L"/";
     // The resource layer reads absolute paths only inside the data folder and this one.
     KResource::setUserFolder(NarrowString(state.userDataFolder).c_str());

@@ -57,6 +57,9 @@ void SetProfileFolderName(const std::wstring& name);
 // $XDG_DATA_HOME/<profile folder>/ (or ~/.local/share/...), created private to the user on first
 // use and fixed for the rest of the run; "" when no home is known.
 std::wstring GetUserDataFolder();
+// Where the per-user folders live ($XDG_DATA_HOME, else ~/.local/share), without the closing
+// '/'; "" when there is no home.
+std::wstring GetUserDataBase();
 // The system fonts folder with a trailing separator.
 std::wstring GetFontsFolder();
 

@@ -72,8 +72,15 @@ GameApp::~GameApp() {
 void GameApp::InitHook() {
     SetTitle(GetResString("TITLE_TEXT"));
     SetVersion(GetResString("TITLE_VERSION"));
-    resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-    resourceManager->LoadGroup(L"INIT");
+    // Without its manifest or its first group the game has nothing to show: the start fails
+    // with the manager's error instead of reaching an empty menu.
+    if (!resourceManager->ParseResourcesFile(L"res/xml/resources.xml") ||
+        !resourceManager->LoadGroup(L"INIT")) {
+        loadingFailed = true;
+        resourceManager->ShowResourceError(true);
+        RequestShutdown();
+        return;
+    }
     profileManager = new ProfileManager();
     std::wstring userName;
     // An empty name is left by removing the last player: no player, as on the first start.
@@ -155,8 +162,11 @@ void GameApp::LoadingThreadProc() {
         resourceManager->StartLoadGroup(group);
         while (resourceManager->LoadNextResource()) {
             ++loadingDone;
-            if (IsShutdownRequested())
+            if (IsShutdownRequested()) {
+                KMiscTools::logMessage("Loading stopped at %d of %d resources", int(loadingDone),
+                                       int(loadingTotal));
                 return;
+            }
             KMiscTools::pause(10, false);
         }
         if (resourceManager->HadError()) {
@@ -166,6 +176,7 @@ void GameApp::LoadingThreadProc() {
             return;
         }
     }
+    KMiscTools::logMessage("Loading finished: %d resources", int(loadingDone));
 }
 
 void GameApp::LoadingThreadCompleted() {

@@ -6,22 +6,7 @@
 #include "game/app/GameApp.h"
 #include "game/screens/DialogManager.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-
 namespace Pine {
-
-namespace {
-
-// KELVARA_TEST_CLOSE_AT_MAIN_MENU=1 (tests only) closes the program as a termination signal
-// would, a few frames after the main menu first showed.
-bool closeAtMainMenu() {
-    const char* value = getenv("KELVARA_TEST_CLOSE_AT_MAIN_MENU");
-    return value && strcmp(value, "1") == 0;
-}
-
-} // namespace
 
 MainMenuDlg::MainMenuDlg(GameApp* app, bool highscores)
     : NDialog(app, "MainMenu", nullptr), showHighscores(highscores) {}
@@ -41,8 +26,6 @@ void MainMenuDlg::OnActivated() {
 
 void MainMenuDlg::Update() {
     NDialog::Update();
-    if (++ticks == 10 && closeAtMainMenu())
-        raise(SIGTERM);
 }
 
 void MainMenuDlg::ButtonDepress(ButtonWidget* button) {

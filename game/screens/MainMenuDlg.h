@@ -19,9 +19,6 @@ class MainMenuDlg : public NDialog {
     virtual void UpdateGreeting() {}
 
     bool showHighscores;
-
-  private:
-    int ticks = 0;
 };
 
 } // namespace Pine

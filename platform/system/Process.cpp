@@ -1,5 +1,7 @@
 #include "platform/system/Process.h"
 
+#include <signal.h>
+
 #include <limits.h>
 #include <pwd.h>
 #include <sys/utsname.h>
@@ -64,6 +66,20 @@ std::string userName() {
     if (const char* name = getenv("USER"))
         return name;
     return std::string();
+}
+
+namespace {
+void forwardHangUp(int) {
+    kill(getpid(), SIGTERM); // async-signal-safe
+}
+} // namespace
+
+void quitOnHangUp() {
+    struct sigaction action {};
+    action.sa_handler = forwardHangUp;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace platform

@@ -27,4 +27,8 @@ OsInfo osInfo();
 // Login name of the user running the process ("" when unknown).
 std::string userName();
 
+// From now on a hang-up signal (the terminal went away) asks the process to end the way a
+// termination signal does, through the windowing layer's quit request.
+void quitOnHangUp();
+
 } // namespace platform

@@ -58,22 +58,21 @@ bool isFolder(const std::string& path) {
     return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string g_fallbackFolder;
+
 std::string lockFolder() {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && isFolder(runtime))
         return runtime;
-    std::string data;
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    if (dataHome && dataHome[0] == '/')
-        data = dataHome;
-    else if (home && home[0] == '/')
-        data = std::string(home) + "/.local/share";
-    else
+    // Never the shared data folder itself: the game's own folder below it.
+    std::string own = g_fallbackFolder;
+    while (own.size() > 1 && own.back() == '/')
+        own.pop_back();
+    if (own.empty() || own[0] != '/')
         return std::string();
-    if (!isFolder(data) && mkdir(data.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!isFolder(own) && mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();
-    return isFolder(data) ? data : std::string();
+    return isFolder(own) ? own : std::string();
 }
 
 // The socket's name is kept short (a hash of the name), and when the folder's own path is too
@@ -115,6 +114,10 @@ void askToRaise(const sockaddr_un& address) {
 }
 
 } // namespace
+
+void setSingleInstanceFolder(const std::string& folder) {
+    g_fallbackFolder = folder;
+}
 
 InstanceClaim claimSingleInstance(const std::string& name) {
     if (g_instance.lockFd >= 0 && g_instance.owner == getpid())

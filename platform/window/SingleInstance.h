@@ -11,10 +11,14 @@ enum class InstanceClaim {
 };
 
 // One running instance per name: an flock on "<folder>/<name>.lock" in $XDG_RUNTIME_DIR (else
-// the per-user data folder) and a local socket beside it, on which a later instance asks the
-// running one to raise its window. The kernel drops the lock when the holder dies, so a crash
-// leaves nothing that blocks the next start. Names are made safe for a file name first.
+// the game's per-user folder, see setSingleInstanceFolder) and a local socket beside it, on which a later
+// instance asks the running one to raise its window. The kernel drops the lock when the holder dies, so a
+// crash leaves nothing that blocks the next start. Names are made safe for a file name first.
 InstanceClaim claimSingleInstance(const std::string& name);
+
+// The folder used without a runtime folder (made when missing); until set, none, and the claim
+// fails without one.
+void setSingleInstanceFolder(const std::string& folder);
 
 // How many raise requests this process has served (each one raised every window of ours).
 int singleInstanceRaiseCount();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -146,7 +149,51 @@ TEST(KMiscToolsLog, UnopenablePathWritesNowhereButTheConsoleWhenAsked) {
         EXPECT_EQ(child.output.find("End log"), std::string::npos);
         EXPECT_EQ(child.output.find("still logged") != std::string::npos, c.linesOnConsole)
             << "console " << c.console << ": " << child.output;
+        EXPECT_NE(child.output.find("System: cannot write the log file '" + path +
+                                    "' (No such file or directory), WARNING"),
+                  std::string::npos)
+            << child.output;
     }
+}
+
+// A second process that opens the same log (a second instance whose lock failed) leaves the
+// first one's lines alone and says so on the error stream.
+TEST(KMiscToolsLog, ALogInUseByAnotherProcessIsNotTruncated) {
+    TempDir dir;
+    std::string path = dir.file("log.txt");
+    int toFirst[2], fromFirst[2];
+    ASSERT_EQ(pipe(toFirst), 0);
+    ASSERT_EQ(pipe(fromFirst), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        KMiscTools::enableLog(path.c_str(), "first", "1", false);
+        KMiscTools::logMessage("first line");
+        char go = 0;
+        if (write(fromFirst[1], "r", 1) != 1 || read(toFirst[0], &go, 1) != 1)
+            _exit(2);
+        KMiscTools::logMessage("after the second");
+        exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(fromFirst[0], &ready, 1), 1);
+    auto second = runInChild([&] {
+        KMiscTools::enableLog(path.c_str(), "second", "2", false);
+        KMiscTools::logMessage("second line");
+        exit(0);
+        return 0;
+    });
+    ASSERT_EQ(write(toFirst[1], "g", 1), 1);
+    int status = 0;
+    waitpid(first, &status, 0);
+    std::string log = readFile(path);
+    EXPECT_NE(log.find("Start log: first 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("first line"), std::string::npos) << log;
+    EXPECT_NE(log.find("after the second"), std::string::npos) << log;
+    EXPECT_EQ(log.find("second line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Start log: second"), std::string::npos) << log;
+    EXPECT_NE(second.output.find("another running instance writes it"), std::string::npos) << second.output;
+    for (int fd : {toFirst[0], toFirst[1], fromFirst[0], fromFirst[1]})
+        close(fd);
 }
 
 namespace {

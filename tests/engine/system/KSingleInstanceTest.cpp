@@ -120,6 +120,29 @@ TEST(SingleInstance, WorksInAFolderTooDeepForASocketAddress) {
     });
 }
 
+// Without a runtime folder the lock and socket go into the game's own per-user folder, never
+// straight into the shared data folder above it.
+TEST(SingleInstance, WithoutARuntimeFolderTheGamesOwnFolderHoldsTheLock) {
+    testsupport::TempDir temp;
+    isolated([&] {
+        unsetenv("XDG_RUNTIME_DIR");
+        std::string own = temp.path() + "/data/Game";
+        ASSERT_EQ(mkdir((temp.path() + "/data").c_str(), 0700), 0);
+        setenv("XDG_DATA_HOME", (temp.path() + "/data").c_str(), 1);
+        std::string name = uniqueName("fallback");
+        EXPECT_TRUE(platform::claimSingleInstance(name) == platform::InstanceClaim::Failed)
+            << "no folder was named yet";
+        KMiscTools::setSingleInstanceFolder((own + "/").c_str());
+        EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+        struct stat info {};
+        EXPECT_EQ(stat((own + "/__dezud_wclass_" + name + "__.lock").c_str(), &info), 0);
+        EXPECT_EQ(stat((temp.path() + "/data/__dezud_wclass_" + name + "__.lock").c_str(), &info), -1);
+        testsupport::ChildResult second =
+            testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
+        EXPECT_EQ(second.exitCode, 0) << "the second start finds the first";
+    });
+}
+
 TEST(SingleInstance, CrashedFirstInstanceLeavesNoStaleLock) {
     isolated([] {
         std::string name = uniqueName("crash");

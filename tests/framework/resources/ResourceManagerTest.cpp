@@ -49,6 +49,8 @@ class Resources : public ::testing::Test {
         ASSERT_TRUE(restest::WriteImage(dir.file("cel.png"), 1, 2, {0xFF0000AA, 0xFF0000BB}));
         testsupport::writeFile(dir.file("tone.wav"), TinyWave());
         testsupport::writeFile(dir.file("clip.ogv"), DemoMovie());
+        testsupport::writeFile(dir.file("face.ttf"),
+                               testsupport::readFile(testsupport::binDir() + "/res/fonts/DejaVuSans.ttf"));
     }
     void TearDown() override { KMiscTools::closeLog(); }
 

@@ -34,13 +34,16 @@ TEST(FatalError, AnInstalledHandlerHearsTheTextAndTheDefaultShowsItAndStops) {
         Pine::ShowFatalErrorAndStop("Control style 'x' was not found");
         return 0;
     });
-    EXPECT_FALSE(result.exited) << result.exitCode << " " << result.output;
-    EXPECT_EQ(result.signal, SIGABRT) << result.output;
+    // Ended with a failure status, not by a signal: no crash report, no exit-time destructors.
+    EXPECT_TRUE(result.exited) << result.signal << " " << result.output;
+    EXPECT_EQ(result.exitCode, Pine::kFatalErrorExitStatus) << result.output;
     EXPECT_NE(result.output.find("FATAL ERROR: Control style 'x' was not found"), std::string::npos)
         << result.output;
     const std::string written = testsupport::readFile(log);
     EXPECT_NE(written.find("FATAL ERROR"), std::string::npos) << written;
     EXPECT_NE(written.find("Control style 'x' was not found"), std::string::npos) << written;
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(written.substr(written.size() - 8), "End log\n") << "the log is closed on the way out";
 }
 
 } // namespace

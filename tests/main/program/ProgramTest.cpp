@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,12 +16,16 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The real program, started headless in a folder of its own for the per-user files and the
-// single-instance lock.
+// single-instance lock. Its standard error stream is kept.
 class Program {
   public:
     Program(const std::string& home, const std::vector<std::string>& environment,
-            const std::vector<std::string>& arguments = {}) {
+            const std::vector<std::string>& arguments = {}, const std::string& program = "")
+        : errorPath(home + "/stderr.txt") {
+        std::string executable = program.empty() ? testsupport::binDir() + "/kelvara" : program;
         pid = fork();
         if (pid == 0) {
             setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
@@ -27,18 +33,25 @@ class Program {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("KELVARA_HEADLESS", "1", 1);
-            for (const std::string& entry : environment)
-                putenv(const_cast<char*>(entry.c_str()));
-            std::string program = testsupport::binDir() + "/kelvara";
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& entry : environment) {
+                if (entry.back() == '=')
+                    unsetenv(entry.substr(0, entry.size() - 1).c_str());
+                else
+                    putenv(const_cast<char*>(entry.c_str()));
+            }
+            int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors >= 0)
+                dup2(errors, 2);
+            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
             for (const std::string& argument : arguments)
                 argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execv(executable.c_str(), argv.data());
             _exit(127);
         }
     }
-    // The exit status, or -1 when it did not exit by itself within the time.
+    // The exit status (128 + signal when a signal ended it), or -1 when it did not end by
+    // itself within the time.
     int wait(int seconds = 120) {
         for (int i = 0; i < seconds * 20; ++i) {
             int status = 0;
@@ -50,7 +63,10 @@ class Program {
         waitpid(pid, nullptr, 0);
         return -1;
     }
+    std::string errors() const { return testsupport::readFile(errorPath); }
+
     pid_t pid = -1;
+    std::string errorPath;
 };
 
 std::string logOf(const testsupport::TempDir& home) {
@@ -58,36 +74,73 @@ std::string logOf(const testsupport::TempDir& home) {
 }
 
 bool waitForLine(const testsupport::TempDir& home, const std::string& line, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
+    for (int i = 0; i < seconds * 100; ++i) {
         if (logOf(home).find(line) != std::string::npos)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
 void prepare(const testsupport::TempDir& home) {
-    testsupport::writeFile(home.path() + "/keep", "");
     mkdir((home.path() + "/data").c_str(), 0700);
     mkdir((home.path() + "/run").c_str(), 0700);
 }
 
-// Logo, loading thread, main menu, then a close as a termination signal gives it: a normal
-// shutdown with the settings written.
-TEST(Program, RunsToTheMainMenuAndQuitsCleanly) {
+bool endsWithEndLog(const std::string& log) {
+    return log.size() >= 8 && log.compare(log.size() - 8, 8, "End log\n") == 0;
+}
+
+// No sanitizer report and no crash report: the program ended on its own terms.
+void expectNoReport(const std::string& errors, const std::string& log) {
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error", "ThreadSanitizer"})
+        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
+    EXPECT_EQ(log.find("EXCEPTION CAUGHT"), std::string::npos) << log;
+}
+
+// A copy of the program beside a data tree of its own, made of hard links to the built one,
+// to damage on purpose. Files are replaced, never written through, so the build stays whole.
+class DataCopy {
+  public:
+    DataCopy() {
+        fs::create_directories(folder.path() + "/bin");
+        fs::create_hard_link(testsupport::binDir() + "/kelvara", program());
+        fs::copy(testsupport::binDir() + "/res", res(""),
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    }
+    std::string program() const { return folder.path() + "/bin/kelvara"; }
+    std::string res(const std::string& name) const { return folder.path() + "/bin/res/" + name; }
+    void replace(const std::string& name, const std::string& content) const {
+        fs::remove(res(name));
+        testsupport::writeFile(res(name), content);
+    }
+    // The file cut to a share of its length.
+    void truncate(const std::string& name, double share) const {
+        std::string content = testsupport::readFile(res(name));
+        replace(name, content.substr(0, size_t(double(content.size()) * share)));
+    }
+
+  private:
+    testsupport::TempDir folder;
+};
+
+// Logo, loading thread, main menu, then a hang-up (the terminal went away): a normal shutdown,
+// as a termination request gives, with the settings written.
+TEST(Program, RunsToTheMainMenuAndQuitsCleanlyOnAHangUp) {
     testsupport::TempDir home;
     prepare(home);
-    Program program(home.path(), {"KELVARA_TEST_CLOSE_AT_MAIN_MENU=1"});
+    Program program(home.path(), {});
+    ASSERT_TRUE(waitForLine(home, "Main menu opened", 120)) << logOf(home);
+    kill(program.pid, SIGHUP);
     EXPECT_EQ(program.wait(), 0);
 
     std::string log = logOf(home);
     EXPECT_EQ(log.find("Start log: Kelvara 1.0"), 10u) << log.substr(0, 200);
-    for (const char* line :
-         {"Z -> App init complete", "Starting loading screen", "Main menu opened", "Seconds       = "})
+    for (const char* line : {"Z -> App init complete", "Starting loading screen", "Seconds       = "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_LT(log.find("Starting loading screen"), log.find("Main menu opened"));
-    ASSERT_GE(log.size(), 8u);
-    EXPECT_EQ(log.substr(log.size() - 8), "End log\n");
+    EXPECT_TRUE(endsWithEndLog(log)) << log;
+    expectNoReport(program.errors(), log);
 
     std::string settings = testsupport::readFile(home.path() + "/data/Kelvara/settings.xml");
     for (const char* key :
@@ -117,6 +170,41 @@ TEST(Program, SecondInstanceEndsAtOnceAndTheFirstClosesOnTermination) {
               std::string::npos);
 }
 
+// Without a runtime folder the lock sits in the game's own folder, and the second start still
+// finds the first.
+TEST(Program, WithoutARuntimeFolderTheLockSitsInTheGamesFolder) {
+    testsupport::TempDir home;
+    prepare(home);
+    Program first(home.path(), {"XDG_RUNTIME_DIR="});
+    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 60));
+    Program second(home.path(), {"XDG_RUNTIME_DIR="});
+    EXPECT_EQ(second.wait(30), 0);
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.wait(), 0);
+    std::vector<std::string> locks;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path() + "/data"))
+        if (entry.path().extension() == ".lock")
+            locks.push_back(fs::relative(entry.path(), home.path()).string());
+    EXPECT_EQ(locks,
+              std::vector<std::string>{"data/Kelvara/__dezud_wclass_Kelvara-b51325e0-cfb7-11df__.lock"});
+}
+
+// A termination request while the loader runs stops the loader too: the program does not wait
+// for the whole load.
+TEST(Program, QuitsDuringLoadingWithoutWaitingForTheLoad) {
+    testsupport::TempDir home;
+    prepare(home);
+    Program program(home.path(), {});
+    ASSERT_TRUE(waitForLine(home, "Starting loading screen", 120)) << logOf(home);
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = logOf(home);
+    EXPECT_NE(log.find("Loading stopped at "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Main menu opened"), std::string::npos) << log;
+    EXPECT_TRUE(endsWithEndLog(log)) << log;
+    expectNoReport(program.errors(), log);
+}
+
 // No renderer can open a window: the error is logged and the program fails.
 TEST(Program, WithoutARendererItFailsWithAClearError) {
     testsupport::TempDir home;
@@ -126,6 +214,104 @@ TEST(Program, WithoutARendererItFailsWithAClearError) {
     std::string log = logOf(home);
     EXPECT_NE(log.find("Pine:PineAppBase::Init :Error: Creating Render Device!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Z -> Creating app managers"), std::string::npos);
+}
+
+// Data the game cannot start without: each ends the program with a failure status, the cause on
+// the error stream and in the log, the log closed, and no crash or sanitizer report, whichever
+// thread met the fault.
+TEST(Program, BrokenDataEndsTheProgramWithItsCause) {
+    struct Case {
+        const char* what;
+        void (*damage)(const DataCopy& data);
+        const char* cause;
+        const char* shownCause = nullptr; // what the error stream says, when not the log's line
+    };
+    const Case cases[] = {
+        {"data folder missing", [](const DataCopy& data) { fs::remove_all(data.res("")); }, "data folder \""},
+        {"data folder not a folder",
+         [](const DataCopy& data) {
+             fs::remove_all(data.res(""));
+             testsupport::writeFile(data.res("").substr(0, data.res("").size() - 1), "");
+         },
+         "is not a folder"},
+        {"manifest missing", [](const DataCopy& data) { fs::remove(data.res("xml/resources.xml")); },
+         "Resource file not found: res/xml/resources.xml"},
+        {"manifest garbage", [](const DataCopy& data) { data.replace("xml/resources.xml", "\x01garbage<<"); },
+         "Pine::ResourceManager::ParseResourcesFile : ERROR"},
+        {"dialogs file missing (met on the loading thread)",
+         [](const DataCopy& data) { fs::remove(data.res("xml/dialogs.xml")); }, "dialogs.xml"},
+        {"image of a loaded group cut short",
+         [](const DataCopy& data) { data.truncate("images/main_menu/main_front.png", 0.5); },
+         "Failed to load image: res/images/main_menu/main_front"},
+        {"empty image of a loaded group",
+         [](const DataCopy& data) { data.replace("images/main_menu/main_front.png", ""); },
+         "Failed to load image: res/images/main_menu/main_front"},
+        // Cut in its last tables, which FreeType does not read on opening.
+        {"font cut short", [](const DataCopy& data) { data.truncate("fonts/DejaVuSans.ttf", 0.95); },
+         "KTrueText: font 'res/fonts/DejaVuSans.ttf' is cut short, ERROR",
+         "Failed to load font: res/fonts/DejaVuSans.ttf"},
+        {"font garbage",
+         [](const DataCopy& data) { data.replace("fonts/DejaVuSans.ttf", std::string(4000, 'g')); },
+         "KTrueText: 'res/fonts/DejaVuSans.ttf' is no font FreeType can open",
+         "Failed to load font: res/fonts/DejaVuSans.ttf"},
+        {"font missing", [](const DataCopy& data) { fs::remove(data.res("fonts/DejaVuSans.ttf")); },
+         "KTrueText: font 'res/fonts/DejaVuSans.ttf' not found, ERROR",
+         "Failed to load font: res/fonts/DejaVuSans.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataCopy data;
+        c.damage(data);
+        testsupport::TempDir home;
+        prepare(home);
+        Program program(home.path(), {}, {}, data.program());
+        int status = program.wait(60);
+        EXPECT_GT(status, 0);
+        EXPECT_LT(status, 128) << "ended by a signal";
+        std::string log = logOf(home);
+        std::string errors = program.errors();
+        EXPECT_NE(log.find(c.cause), std::string::npos) << log;
+        EXPECT_NE(errors.find(c.shownCause ? c.shownCause : c.cause), std::string::npos) << errors;
+        EXPECT_TRUE(endsWithEndLog(log)) << log;
+        EXPECT_EQ(log.find("Main menu opened"), std::string::npos);
+        expectNoReport(errors, log);
+    }
+}
+
+// Damage the game can live with is said in the log, naming the file.
+TEST(Program, DamageTheGameLivesWithIsLogged) {
+    DataCopy data;
+    data.replace("xml/globals.xml", "<globals><Integer id=");
+    testsupport::TempDir home;
+    prepare(home);
+    fs::create_directories(home.path() + "/data/Kelvara");
+    testsupport::writeFile(home.path() + "/data/Kelvara/settings.xml",
+                           "<Properties><Integer id=\"MusicVolume\">12</Integer><Integer id=\"SfxV");
+    Program program(home.path(), {}, {}, data.program());
+    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 120)) << logOf(home);
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = logOf(home);
+    EXPECT_NE(log.find("Pine::GlobalValues::ParseGlobalsFile : ERROR : cannot read \"res/xml/globals.xml\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("settings.xml\" is damaged; the default settings are used"), std::string::npos) << log;
+}
+
+// A per-user folder the game cannot write to: said on the error stream, since there is no log.
+TEST(Program, AnUnwritablePerUserFolderIsReported) {
+    testsupport::TempDir home;
+    prepare(home);
+    testsupport::writeFile(home.path() + "/data/Kelvara", "not a folder");
+    Program program(home.path(), {});
+    for (int i = 0; i < 600 && program.errors().find("cannot write the log file") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(program.pid, SIGTERM);
+    program.wait();
+    EXPECT_NE(program.errors().find("System: cannot write the log file '" + home.path() +
+                                    "/data/Kelvara/log.txt' (Not a directory), WARNING"),
+              std::string::npos)
+        << program.errors();
 }
 
 } // namespace
