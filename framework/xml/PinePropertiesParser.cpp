@@ -74,8 +74,12 @@ bool PinePropertiesParser::ReadDocument() {
 bool PinePropertiesParser::ReadPropertiesSection() {
     for (;;) {
         XMLElement element;
-        if (!reader->NextElement(&element))
+        if (!reader->NextElement(&element)) {
+            // A file that ends inside the section was cut short.
+            if (!reader->HasFailed())
+                Fail(L"Unexpected end of file in a Properties section");
             return false;
+        }
         if (element.type == XMLElement::End)
             return true;
         if (element.type == XMLElement::Text) {

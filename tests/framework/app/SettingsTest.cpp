@@ -1,5 +1,6 @@
 #include "framework/app/PineAppBase.h"
 
+#include "engine/system/KMiscTools.h"
 #include "framework/util/Utils.h"
 #include "framework/xml/PineProperties.h"
 #include "framework/xml/PinePropertiesParser.h"
@@ -72,6 +73,55 @@ TEST_F(Settings, DefaultsThenPlayersCopy) {
     EXPECT_FALSE(app.ReadIntSetting(L"Nick", &value)); // stored only as a String
     EXPECT_EQ(value, -1);
     EXPECT_FALSE(app.ReadBoolSetting(L"Nick", nullptr));
+}
+
+// The player's copy as the game meets it after crashes and tampering: volumes out of range are
+// clamped, a copy cut short or too large gives the defaults with a log line, and the temporary
+// file of a save that a kill interrupted goes away at the next start.
+TEST_F(Settings, DamagedCopiesGiveTheDefaultsAndSaySo) {
+    std::string folder = path.substr(0, path.rfind('/'));
+    std::string logPath = userHome() + "/settings-log.txt";
+    KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
+    struct Case {
+        const char* what;
+        std::string file;
+        int music, sfx;
+        const char* logLine;
+    };
+    const std::string cut = "\xEF\xBB\xBF<Properties><Integer id=\"SfxVolume\">30</Integer><Integer id=\"Mus";
+    const std::string huge = "\xEF\xBB\xBF<Properties><Integer id=\"SfxVolume\">30</Integer>" +
+                             std::string(1 << 20, ' ') + "</Properties>";
+    const Case cases[] = {
+        {"out of range",
+         "\xEF\xBB\xBF<Properties><Integer id=\"MusicVolume\">250</Integer>"
+         "<Integer id=\"SfxVolume\">-7</Integer></Properties>",
+         100, 0, nullptr},
+        {"cut short", cut, 47, 95, "settings.xml\" is damaged; the default settings are used"},
+        {"cut after an element", "\xEF\xBB\xBF<Properties><Integer id=\"SfxVolume\">30</Integer>", 47, 95,
+         "settings.xml\" is damaged; the default settings are used"},
+        {"larger than 1 MiB", huge, 47, 95,
+         "settings.xml\" is larger than 1 MiB; the default settings are used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(path, c.file);
+        testsupport::writeFile(path + ".a1B2c3", "<Properties>");
+        testsupport::writeFile(folder + "/users.dat.Zz9yX8", "half");
+        testsupport::writeFile(folder + "/keep.txt", "mine");
+        TestApp app;
+        app.ReadSettings();
+        EXPECT_EQ(app.GetMusicVolume(), c.music);
+        EXPECT_EQ(app.GetSfxVolume(), c.sfx);
+        std::string log = testsupport::readFile(logPath);
+        if (c.logLine)
+            EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_FALSE(KMiscTools::fileExists((path + ".a1B2c3").c_str()));
+        EXPECT_FALSE(KMiscTools::fileExists((folder + "/users.dat.Zz9yX8").c_str()));
+        EXPECT_TRUE(KMiscTools::fileExists((folder + "/keep.txt").c_str()));
+        EXPECT_NE(log.find("removed " + path + ".a1B2c3, left by an interrupted save"), std::string::npos)
+            << log;
+    }
+    KMiscTools::closeLog();
 }
 
 TEST_F(Settings, WithoutAnyCopyTheBuiltInDefaultsHold) {
