@@ -379,7 +379,7 @@ TEST_F(Resources, ModifiersApplyOnceToTheImageAsLoaded) {
 TEST_F(Resources, UnloadReleasesEveryKind) {
     ASSERT_TRUE(
         Parse("<Resources id=\"G\"><Image id=\"I\" path=\"rgb.png\"/><Sound id=\"S\" path=\"tone.wav\"/>"
-              "<Font id=\"F\" path=\"f.ttf\" size=\"9\"/><Movie id=\"M\" path=\"clip.ogv\"/></Resources>"
+              "<Font id=\"F\" path=\"face.ttf\" size=\"9\"/><Movie id=\"M\" path=\"clip.ogv\"/></Resources>"
               "<Resources id=\"H\"><Image id=\"KEEP\" path=\"gray.png\"/></Resources>"));
     ASSERT_TRUE(manager->LoadGroup(L"G"));
     ASSERT_TRUE(manager->LoadGroup(L"H"));
