@@ -18,10 +18,11 @@ class DemoManager : public ResourceManager {
     }
 };
 
-// The groups the application loads: two at start-up, the rest behind the loading screen.
+// The groups the application loads: two at start-up, the rest behind the loading screen, and
+// last the level's own group, which the level loading screen loads.
 const wchar_t* const kGroups[] = {
     L"INIT",     L"LOADING_SCREEN", L"MAIN_MENU", L"MAP_MENU", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01",
-    L"TUTORIAL", L"COMICS",         L"BLAST",     L"SOUNDS"};
+    L"TUTORIAL", L"COMICS",         L"BLAST",     L"SOUNDS",   L"LEVEL01"};
 
 // The file a record names, with the image extension search of the loader.
 std::filesystem::path FindFile(const ResourceManager::BaseRes& res) {
