@@ -9,6 +9,10 @@
 #include "engine/system/KSysThread.h"
 #include "platform/system/Clock.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -93,44 +97,65 @@ int32_t KVideo::computeAudioChunk(int32_t rate, int32_t channels, bool hasVideo,
 
 namespace {
 
-// The conversion's formula: 255 x (luma + chroma products), cut toward zero and clamped, with
-// luma (Y - 16) / 219 and chroma (C - 128) / 224 in single precision and the products in double
-// precision. It is evaluated once here for every value it can meet, so that a pixel costs a few
-// table reads and integer steps: red and blue depend on luma and one chroma value and come from
-// byte tables; green, which depends on all three, is summed in 22-bit fixed point, which gives
-// the formula's bits for every combination (checked exhaustively by the tests).
-constexpr int kGreenShift = 22;
-constexpr int kSaturateOffset = 1024;
-
+// The single-precision sample values of the conversion, and the chroma products it adds, once
+// for every 8-bit value; the sums keep the order and precision of the per-pixel formula.
 struct ConversionTables {
-    uint8_t red[256][256];  // [Cr][Y]
-    uint8_t blue[256][256]; // [Cb][Y]
-    int32_t lumaFixed[256];
-    int32_t greenFromCb[256], greenFromCr[256];
-    uint8_t saturate[2 * kSaturateOffset];
+    double luma[256];
+    double redFromCr[256], greenFromCb[256], greenFromCr[256], blueFromCb[256];
     ConversionTables() {
-        const double unit = double(1 << kGreenShift);
         for (int i = 0; i < 256; ++i) {
-            float luma = float(i - 16) / 219.0f;
+            luma[i] = double(float(i - 16) / 219.0f);
             float chroma = float(i - 128) / 224.0f;
-            lumaFixed[i] = int32_t(std::llround(255.0 * double(luma) * unit));
-            greenFromCb[i] = int32_t(std::llround(255.0 * (0.3441362834574507 * chroma) * unit));
-            greenFromCr[i] = int32_t(std::llround(255.0 * (0.714136273324661 * chroma) * unit));
-            for (int y = 0; y < 256; ++y) {
-                double lumaOfY = double(float(y - 16) / 219.0f);
-                red[i][y] = uint8_t(clampByte(255.0 * (lumaOfY + 1.4020000100135803 * chroma)));
-                blue[i][y] = uint8_t(clampByte(255.0 * (lumaOfY + 1.7719999998807907 * chroma)));
-            }
+            redFromCr[i] = 1.4020000100135803 * chroma;
+            greenFromCb[i] = 0.3441362834574507 * chroma;
+            greenFromCr[i] = 0.714136273324661 * chroma;
+            blueFromCb[i] = 1.7719999998807907 * chroma;
         }
-        for (int i = 0; i < 2 * kSaturateOffset; ++i)
-            saturate[i] = uint8_t(std::clamp(i - kSaturateOffset, 0, 255));
     }
 };
 
 const ConversionTables& conversionTables() {
-    static const ConversionTables* tables = new ConversionTables();
-    return *tables;
+    static const ConversionTables tables;
+    return tables;
 }
+
+// The formula for one pixel: 255 x (luma + chroma products), cut toward zero and clamped.
+inline uint32_t convertPixel(const ConversionTables& t, unsigned luma, unsigned cb, unsigned cr,
+                             uint32_t alpha) {
+    double value = t.luma[luma];
+    int r = clampByte(255.0 * (value + t.redFromCr[cr]));
+    int g = clampByte(255.0 * (value - t.greenFromCb[cb] - t.greenFromCr[cr]));
+    int b = clampByte(255.0 * (value + t.blueFromCb[cb]));
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | alpha;
+}
+
+#if defined(__SSE2__)
+// Four pixels (two chroma samples) at once: the same double-precision operations in the same
+// order, two pixels to a register, so the bits are the formula's; the saturating packs clamp.
+inline void convertFour(const ConversionTables& t, const unsigned char* luma, const unsigned char* cb,
+                        const unsigned char* cr, __m128i alpha, uint32_t* out) {
+    const __m128d scale = _mm_set1_pd(255.0);
+    __m128d first = _mm_set_pd(t.luma[luma[1]], t.luma[luma[0]]);
+    __m128d second = _mm_set_pd(t.luma[luma[3]], t.luma[luma[2]]);
+    auto channel = [&](__m128d a, __m128d b) {
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(scale, a)),
+                                  _mm_cvttpd_epi32(_mm_mul_pd(scale, b)));
+    };
+    __m128i red = channel(_mm_add_pd(first, _mm_set1_pd(t.redFromCr[cr[0]])),
+                          _mm_add_pd(second, _mm_set1_pd(t.redFromCr[cr[1]])));
+    __m128i green = channel(
+        _mm_sub_pd(_mm_sub_pd(first, _mm_set1_pd(t.greenFromCb[cb[0]])), _mm_set1_pd(t.greenFromCr[cr[0]])),
+        _mm_sub_pd(_mm_sub_pd(second, _mm_set1_pd(t.greenFromCb[cb[1]])), _mm_set1_pd(t.greenFromCr[cr[1]])));
+    __m128i blue = channel(_mm_add_pd(first, _mm_set1_pd(t.blueFromCb[cb[0]])),
+                           _mm_add_pd(second, _mm_set1_pd(t.blueFromCb[cb[1]])));
+    // r0..r3 g0..g3 b0..b3, clamped to 0..255, then one pixel to each 32-bit word.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, _mm_setzero_si128()));
+    __m128i redGreen = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));
+    __m128i blueZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_unpacklo_epi16(redGreen, blueZero), alpha));
+}
+#endif
 
 } // namespace
 
@@ -138,25 +163,23 @@ void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offs
                             int32_t height, bool opaque, uint32_t* pixels) {
     const ConversionTables& t = conversionTables();
     const uint32_t alpha = opaque ? 0xFF000000u : 0;
+#if defined(__SSE2__)
+    const __m128i alphaWords = _mm_set1_epi32(int32_t(alpha));
+#endif
     for (int32_t y = 0; y < height; ++y) {
         const unsigned char* lumaRow = yuv.y + ptrdiff_t(offsetY + y) * yuv.y_stride + offsetX;
         ptrdiff_t chromaRow = ptrdiff_t(offsetY / 2 + y / 2) * yuv.uv_stride + offsetX / 2;
         const unsigned char* cbRow = yuv.u + chromaRow;
         const unsigned char* crRow = yuv.v + chromaRow;
         uint32_t* out = pixels + size_t(y) * size_t(width);
-        for (int32_t x = 0; x < width; x += 2) {
-            // One chroma sample for the pair of pixels.
-            const unsigned char cb = cbRow[x / 2], cr = crRow[x / 2];
-            const uint8_t* red = t.red[cr];
-            const uint8_t* blue = t.blue[cb];
-            const int32_t green = t.greenFromCb[cb] + t.greenFromCr[cr];
-            const int32_t last = std::min(x + 2, width);
-            for (int32_t i = x; i < last; ++i) {
-                const unsigned char luma = lumaRow[i];
-                const uint32_t g = t.saturate[((t.lumaFixed[luma] - green) >> kGreenShift) + kSaturateOffset];
-                out[i] = uint32_t(red[luma]) | g << 8 | uint32_t(blue[luma]) << 16 | alpha;
-            }
-        }
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4)
+            convertFour(t, lumaRow + x, cbRow + x / 2, crRow + x / 2, alphaWords, out + x);
+#endif
+        // One chroma sample for each pair of pixels.
+        for (; x < width; ++x)
+            out[x] = convertPixel(t, lumaRow[x], cbRow[x / 2], crRow[x / 2], alpha);
     }
 }
 
