@@ -138,7 +138,7 @@ bool confinePath(const char* path, Lookup& lookup) {
         // Relative names start in the working folder, which the program makes the data folder.
         lookup.archivePath = normal;
         lookup.filePath = normal;
-        lookup.root = ".";
+        lookup.root.assign(1, '.');
     }
     if (!inside)
         KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);

@@ -113,8 +113,9 @@ TEST_F(Settings, DamagedCopiesGiveTheDefaultsAndSaySo) {
         EXPECT_EQ(app.GetMusicVolume(), c.music);
         EXPECT_EQ(app.GetSfxVolume(), c.sfx);
         std::string log = testsupport::readFile(logPath);
-        if (c.logLine)
+        if (c.logLine) {
             EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        }
         EXPECT_FALSE(KMiscTools::fileExists((path + ".a1B2c3").c_str()));
         EXPECT_FALSE(KMiscTools::fileExists((folder + "/users.dat.Zz9yX8").c_str()));
         EXPECT_TRUE(KMiscTools::fileExists((folder + "/keep.txt").c_str()));

@@ -131,7 +131,8 @@ TEST(Diagnostics, CrashReport) {
     auto child = testsupport::runInChild([&] {
         KMiscTools::enableLog(path.c_str(), "crash", "test", false);
         KMiscTools::setCrashHandler(AppCrashHandler);
-        *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+        volatile uintptr_t bad = 0x10; // out of the optimiser's sight
+        *reinterpret_cast<volatile int*>(bad) = 1;
         return 0;
     });
     EXPECT_TRUE(child.exited);

@@ -96,9 +96,10 @@ TEST(DemoAnimations, LoadAndRunWithTheNamesTheirOwnersUse) {
             EXPECT_TRUE(effect.actions.count(action)) << action;
         for (const auto& [id, block] : effect.blocks)
             for (const auto& command : block->commands)
-                if (!command->blockOnComplete.empty())
+                if (!command->blockOnComplete.empty()) {
                     EXPECT_TRUE(effect.blocks.count(command->blockOnComplete))
                         << id << " chains to a missing block";
+                }
 
         ASSERT_EQ(fatalText([&] {
                       effect.Start();
