@@ -831,7 +831,12 @@ void KGraphicGL::blitQuadToQuad(float sx1, float sy1, float sx2, float sy2, floa
             clippedCount[k] = KImageSplicer::clipTriangle(s[0], s[1], s[2], s[3], s[4], s[5], piece.srcX1,
                                                           piece.srcY1, piece.srcX2, piece.srcY2, clipped[k]);
         }
-        if (clippedCount[0] + clippedCount[1] == 0 || area2[0] == 0 || area2[1] == 0)
+        // A flat half maps nothing (a triangle comes as a quad whose last two corners coincide);
+        // the other half still draws.
+        for (int k = 0; k < 2; k++)
+            if (area2[k] == 0)
+                clippedCount[k] = 0;
+        if (clippedCount[0] + clippedCount[1] == 0)
             continue;
         applyBlendState(piece.texture, 1);
         float dw = stateCache.divisorWidth, dh = stateCache.divisorHeight;
@@ -1061,7 +1066,12 @@ void KGraphicGL::beginRenderToTarget() {
     window->setLetterbox(KWindowGL::Letterbox{});
     glViewport(0, 0, texW, texH);
     glDisable(GL_SCISSOR_TEST);
+    // A picture starts transparent whatever colour the screen is cleared with.
+    float screenClear[4];
+    window->getClearColor(screenClear);
+    window->setClearColor(0, 0, 0, 0);
     window->setWorldView(0, 0, 0, 1, clearPending);
+    window->setClearColor(screenClear[0], screenClear[1], screenClear[2], screenClear[3]);
     clearPending = false;
     window->setLetterbox(saved);
     resetCacheAndArrays(0);

@@ -92,6 +92,10 @@ class KWindowGL : public KWindow {
     void getGameViewport(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
     // Viewport on the drawn game area, scissored to it when letterboxed.
     void applyGameViewport();
+    void getClearColor(float out[4]) const {
+        for (int i = 0; i < 4; i++)
+            out[i] = clearColor[i];
+    }
     // Drawing into a picture of this size until endPictureView.
     void beginPictureView(int32_t width, int32_t height);
     void endPictureView();

@@ -60,7 +60,7 @@ std::map<std::string, CelSize> ReadCelSizes(const std::string& folder) {
 bool IsSprite(const std::string& stem) {
     for (const char* part :
          {"pers", "cursor", "arrow", "sel_", "float", "sign", "cross", "eyes", "spot", "cloud", "raindrop",
-          "snowflake", "hat", "god", "clothes", "branch", "bonus", "stones", "checks"})
+          "snowflake", "hat", "god", "clothes", "branch", "bonus", "stones", "checks", "round_bar"})
         if (stem.find(part) != std::string::npos)
             return true;
     return false;

@@ -201,6 +201,45 @@ TEST_F(KGraphicGLTest, RenderTargetsClearOnceAndNest) {
     EXPECT_FALSE(a.isRenderTargetLost());
 }
 
+// Pictures drawn into start transparent, so what is drawn over a scene keeps its shape; the
+// screen keeps its own clear colour.
+TEST_F(KGraphicGLTest, RenderTargetsStartTransparentWhateverTheScreenClearsWith) {
+    window->setClearColor(1, 0, 0, 1);
+    KGraphicGL target;
+    ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));
+    target.beginRenderToTarget();
+    target.fillRect(0, 0, 8, 8, 0, 0, 1, 1);
+    target.endRenderToTarget();
+    std::vector<uint32_t> texels = readTexture(target, 0);
+    EXPECT_EQ(texels[0], rgba(0, 0, 255));
+    EXPECT_EQ(texels[size_t(64) * 30 + 30], 0u) << "transparent black";
+
+    window->setWorldView(0, 0, 0, 1, true);
+    target.blitAlphaRect(0, 0, 64, 64, 100, 100);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot[size_t(10) * 1024 + 10] & 0xFFFFFF, rgba(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(shot[size_t(102) * 1024 + 102] & 0xFFFFFF, rgba(0, 0, 255) & 0xFFFFFF);
+    EXPECT_EQ(shot[size_t(140) * 1024 + 140] & 0xFFFFFF, rgba(255, 0, 0) & 0xFFFFFF) << "the scene shows through";
+}
+
+// A triangle reaches a picture as a quad whose last two corners coincide; on a spliced picture
+// the flat half is left out and the triangle still draws.
+TEST_F(KGraphicGLTest, ATriangleDrawsFromASplicedPicture) {
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> pixels = solid(96, 80, rgba(30, 200, 90));
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 96, 80, true, true, true, nullptr));
+    ASSERT_TRUE(picture.hasMultipleSplices());
+    picture.blitQuadToQuad(0, 0, 96, 0, 0, 80, 0, 80, 100, 100, 292, 100, 100, 260, 100, 260);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot[size_t(110) * 1024 + 110] & 0xFFFFFF, rgba(30, 200, 90) & 0xFFFFFF);
+    EXPECT_EQ(shot[size_t(150) * 1024 + 180] & 0xFFFFFF, rgba(30, 200, 90) & 0xFFFFFF);
+    EXPECT_EQ(shot[size_t(250) * 1024 + 280] & 0xFFFFFF, 0u) << "beyond the long edge";
+}
+
 TEST_F(KGraphicGLTest, OpenTargetsAreClosedAtTheFlip) {
     KGraphicGL target;
     ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));

@@ -29,8 +29,8 @@ class FocusedWindow : public apptest::FakeWindow {
     bool hasFocus() override { return true; }
 };
 
-// The game up to its main menu, which starts the menu music as the menu does (stream 0 through
-// PlayMusic); the run ends once the fade-in has had its 169 update ticks.
+// The game up to its main menu, whose opening starts the menu music (stream 0) through the sound
+// front; the run ends once the fade-in has had its 169 update ticks.
 class MusicGame : public Pine::GameApp {
   public:
     KWindow* CreateRendererWindow(int32_t) override {
@@ -50,7 +50,6 @@ class MusicGame : public Pine::GameApp {
                 Pine::MusicManager* music = GetMusicManager();
                 for (int id = 0; id < 7; ++id)
                     loadedBeforeMenu += music->GetSoundInstance(id) ? 1 : 0;
-                PlayMusic(0);
                 ticksSincePlay = 0;
             }
             return;
@@ -84,7 +83,7 @@ class MusicGame : public Pine::GameApp {
 } // namespace
 
 // On SDL's dummy audio device: the loading step loads the seven demo tracks, and the menu
-// music fades in to full volume and plays.
+// music fades in to full volume and plays; the log says so.
 TEST(GameAppMusic, MenuMusicPlaysFromTheDemoDataAfterStartUp) {
     testsupport::TempDir home;
     std::string result = home.file("result");
@@ -108,6 +107,9 @@ TEST(GameAppMusic, MenuMusicPlaysFromTheDemoDataAfterStartUp) {
     });
     ASSERT_TRUE(child.exited) << child.output;
     EXPECT_EQ(child.exitCode, 0) << child.output;
-    EXPECT_EQ(testsupport::readFile(result), "7 0 rising 100 playing alone")
-        << testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
+    const std::string log = testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
+    EXPECT_EQ(testsupport::readFile(result), "7 0 rising 100 playing alone") << log;
+    EXPECT_NE(log.find(": PlayMusic: 0\n"), std::string::npos) << log;
+    EXPECT_LT(log.find(": PlayMusic: 0\n"), log.find(": Main menu opened\n")) << log;
+    EXPECT_EQ(log.find("PlayMusic FAILED"), std::string::npos) << log;
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "framework/effects/BaseEffect.h"
+
+#include <memory>
+#include <string>
+
+namespace Pine {
+
+class PineFont;
+class PineImage;
+
+// A "+N" with its resource icon rising 160 pixels from where a building produced: it grows from
+// a tenth of its size with a bounce and fades in, fades out from 0.75 s on, and is hidden when
+// the rise ends at 1.5 s.
+class FloatingUpResEffect : public BaseEffect {
+  public:
+    FloatingUpResEffect();
+    ~FloatingUpResEffect() override;
+
+    void onComplete(tween::TweenerParam& param) override;
+    void DrawImage(Graphics& g, float drawX, float drawY) override;
+    void Show() override;
+    void Hide() override;
+
+    // Kind 0 food, 1 wood, 2 gold, 3 stones (others show no icon). An amount below 1 changes
+    // nothing.
+    void Init(int resourceKind, int resourceAmount);
+
+    // Where the rise starts.
+    float startX = 0.0f;
+    float startY = 0.0f;
+
+    const std::wstring& GetText() const { return text; }
+    int GetAmount() const { return amount; }
+    int GetKind() const { return kind; }
+    PineImage* GetIcon() const { return icon; }
+
+    static constexpr int kPictureWidth = 128;
+    static constexpr int kPictureHeight = 64;
+
+  private:
+    void Render();
+
+    std::wstring text;
+    PineFont* font = nullptr;
+    PineImage* icon = nullptr;
+    int amount = 0;
+    int kind = 0;
+    std::unique_ptr<PineImage> picture;
+    tween::TweenerParam rise;
+    tween::TweenerParam grow;
+    tween::TweenerParam fadeIn;
+    tween::TweenerParam fadeOut;
+};
+
+} // namespace Pine

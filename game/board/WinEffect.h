@@ -1,0 +1,38 @@
+#pragma once
+
+#include "framework/effects/BaseEffect.h"
+
+#include <memory>
+#include <string>
+
+namespace Pine {
+
+class PineImage;
+
+// The level-won banner: after 3 s it fades in within 0.5 s while it grows from half size to full
+// size within 1 s, stays 3 s, then hides itself and posts win_effect_done.
+class WinEffect : public BaseEffect {
+  public:
+    WinEffect();
+    ~WinEffect() override;
+
+    void onComplete(tween::TweenerParam& param) override;
+    void Update(int elapsedMs) override;
+    void Show() override;
+
+    const std::wstring& GetText() const { return text; }
+
+    static constexpr int kPictureSize = 1024;
+
+  private:
+    void Render();
+
+    std::wstring text;
+    std::unique_ptr<PineImage> picture;
+    tween::TweenerParam preWait;
+    tween::TweenerParam fadeIn;
+    tween::TweenerParam scaleUp;
+    tween::TweenerParam wait;
+};
+
+} // namespace Pine

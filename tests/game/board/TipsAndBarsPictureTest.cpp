@@ -1,0 +1,205 @@
+#include "game/board/ClickEffect.h"
+#include "game/board/CrossEffect.h"
+#include "game/board/FloatingUpResEffect.h"
+#include "game/board/ProgressButtonBar.h"
+#include "game/board/RibbonTip.h"
+#include "game/board/RoundBar.h"
+#include "game/board/SimpleProgressBar.h"
+#include "game/board/Tooltip.h"
+#include "game/board/WinEffect.h"
+
+#include "engine/image/KImage.h"
+#include "tests/framework/graphics/GLTestWindow.h"
+#include "tests/game/board/BoardTestSupport.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace Pine;
+
+const char* const kReference = "/tests/game/board/tips_bars_reference.png";
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // red in the low byte
+};
+
+// The screen averaged over 2 x 2 blocks.
+Picture Halve(const std::vector<uint32_t>& screen) {
+    Picture out{512, 384, {}};
+    out.pixels.reserve(size_t(512) * 384);
+    for (int y = 0; y < 384; y++)
+        for (int x = 0; x < 512; x++) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < 2; dy++)
+                for (int dx = 0; dx < 2; dx++) {
+                    uint32_t p = screen[size_t(2 * y + dy) * 1024 + size_t(2 * x + dx)];
+                    for (int c = 0; c < 3; c++)
+                        sum[c] += int((p >> (8 * c)) & 0xFF);
+                }
+            uint32_t packed = 0xFF000000u;
+            for (int c = 0; c < 3; c++)
+                packed |= uint32_t(sum[c] / 4) << (8 * c);
+            out.pixels.push_back(packed);
+        }
+    return out;
+}
+
+bool ReadPicture(const std::string& path, Picture* picture) {
+    std::string bytes = testsupport::readFile(path);
+    KImage image;
+    if (bytes.empty() ||
+        !image.decodeImage(KImage::kTypePng, reinterpret_cast<const unsigned char*>(bytes.data()),
+                           bytes.size()))
+        return false;
+    picture->width = image.getWidth();
+    picture->height = image.getHeight();
+    picture->pixels.assign(image.getPixels(),
+                           image.getPixels() + size_t(picture->width) * size_t(picture->height));
+    return true;
+}
+
+bool WritePicture(const std::string& path, const Picture& picture) {
+    auto* pixels = new uint32_t[picture.pixels.size()];
+    std::copy(picture.pixels.begin(), picture.pixels.end(), pixels);
+    KImage image;
+    image.setPixels(picture.width, picture.height, true, pixels);
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    if (!image.encodeImage(KImage::kTypePng, &data, &size))
+        return false;
+    testsupport::writeFile(path, std::string(reinterpret_cast<char*>(data), size));
+    delete[] data;
+    return true;
+}
+
+// Every tip, bar and effect of the board in a settled state, drawn through OpenGL.
+void DrawScene(Graphics& g) {
+    g.SetColor(Color(46, 70, 52));
+    g.FillRect(0, 0, 1024, 768);
+
+    Tooltip tooltip;
+    tooltip.font = GetFontByName("FONT_DEFAULT");
+    tooltip.backgrounds[0] = GetImageByName("IMG_II_TIPS_BG", true);
+    tooltip.ShowAt(170, 150, 0, L"Sawmill\\n^ff0000^Needs 5 wood");
+    tooltip.Update(100);
+    tooltip.Update(10);
+    tooltip.Draw(&g);
+
+    RibbonTip ribbon;
+    ribbon.font = GetFontByName("FONT_MENU_WHITE_14");
+    ribbon.Show(RibbonTip::MODE_STILL, 640, 80, L"The evening is coming");
+    ribbon.Draw(&g);
+
+    RoundBar round;
+    const int states[] = {1, 2, 3, 4, 5, 3};
+    const float progress[] = {0, 0, 0.3f, 0.75f, 0, 1.0f};
+    for (int i = 0; i < 6; i++) {
+        round.state = states[i];
+        round.progress = progress[i];
+        round.Draw(&g, 80 + i * 70, 300);
+    }
+
+    SimpleProgressBar across;
+    across.background = across.fill = GetImageByName("IMG_II_BUILDING_HOR_BAR", true);
+    across.backgroundRow = 0;
+    across.fillRow = 1;
+    across.value = 0.6f;
+    across.Draw(&g, 120, 400);
+    SimpleProgressBar up;
+    up.background = up.fill = GetImageByName("IMG_II_ANIMAL_VER_BAR", true);
+    up.backgroundRow = 0;
+    up.fillRow = 1;
+    up.vertical = true;
+    up.value = 0.35f;
+    up.Draw(&g, 240, 400);
+
+    ProgressButtonBar button;
+    button.buttonImage = GetImageByName("IMG_II_BUILDING_BUTTONS", true);
+    button.barBackground = button.barFill = GetImageByName("IMG_II_BUILDING_HOR_BAR", true);
+    button.barFillRow = 1;
+    button.mode = ProgressButtonBar::MODE_BUTTON;
+    button.buttonRow = 1;
+    for (int state = 0; state < 3; state++) {
+        button.buttonState = state;
+        button.Draw(&g, 80 + state * 70, 500);
+    }
+    button.StartPulse();
+    button.Update(250);
+    button.buttonState = 0;
+    button.Draw(&g, 290, 500);
+    button.mode = ProgressButtonBar::MODE_PROGRESS;
+    button.fillValue = 0.4f;
+    button.Draw(&g, 400, 500);
+
+    ClickEffect click;
+    click.SetText(GetStringByName("CLICK_TO_START"));
+    click.Show();
+    click.Update(500);
+    click.Update(10);
+    click.Draw(g, 250, 640);
+
+    CrossEffect cross;
+    cross.crossX = 560;
+    cross.crossY = 300;
+    cross.Show();
+    cross.Draw(g, 0, 0);
+
+    FloatingUpResEffect gain;
+    gain.Init(2, 12);
+    gain.startX = 560;
+    gain.startY = 420;
+    gain.Show();
+    gain.alpha = 255;
+    gain.scaleX = gain.scaleY = 1;
+    gain.Draw(g, 0, 0);
+
+    WinEffect win;
+    win.Show();
+    win.alpha = 255;
+    win.scaleX = win.scaleY = 0.5f;
+    win.Draw(g, 800, 520);
+}
+
+class TipsAndBarsPicture : public IsolatedGLWindow {};
+
+// Set KELVARA_WRITE_REFERENCE=1 to write the reference picture anew after a deliberate change.
+TEST_F(TipsAndBarsPicture, TheSceneLooksLikeItsReference) {
+    Isolated([&] {
+        boardtest::DemoApp app(window.get());
+        ASSERT_TRUE(app.LoadDemoData());
+        new EventsManager();
+        {
+            Graphics g(nullptr);
+            DrawScene(g);
+            Graphics::EndRenderTarget();
+        }
+        const std::vector<uint32_t> screen = Capture();
+        if (const char* full = std::getenv("KELVARA_WRITE_FULL_CAPTURE"))
+            WritePicture(full, Picture{1024, 768, screen});
+        Picture halved = Halve(screen);
+        const std::string referencePath = testsupport::sourceDir() + kReference;
+        if (std::getenv("KELVARA_WRITE_REFERENCE")) {
+            ASSERT_TRUE(WritePicture(referencePath, halved));
+            return;
+        }
+        Picture reference;
+        ASSERT_TRUE(ReadPicture(referencePath, &reference)) << referencePath;
+        ASSERT_EQ(reference.width, halved.width);
+        ASSERT_EQ(reference.height, halved.height);
+        int failures = 0;
+        for (size_t i = 0; i < halved.pixels.size(); i++)
+            for (int c = 0; c < 3; c++) {
+                int diff = std::abs(int((halved.pixels[i] >> (8 * c)) & 0xFF) -
+                                    int((reference.pixels[i] >> (8 * c)) & 0xFF));
+                if (diff > 12 && failures++ < 10)
+                    ADD_FAILURE() << "pixel " << i % 512 << "," << i / 512 << " channel " << c
+                                  << " differs by " << diff;
+            }
+        EventsManager::GetInstance()->Clear();
+    });
+}
+
+} // namespace
