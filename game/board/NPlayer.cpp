@@ -78,14 +78,13 @@ void NPlayer::DropTrack() {
 
 void NPlayer::PlayTrack(int track) {
     MusicManager* music = Music();
-    if (!music)
+    // A stream that did not load was reported then; asking for it again every tick would only
+    // fill the log, so the front forgets it until the next play.
+    if (!music || !music->GetSoundInstance(track))
         return;
     music->PlayStreamEx(track, -1, kMusicFade, true);
     currentTrack = track;
-    if (music->IsStreamPlaying(track))
-        KMiscTools::logMessage("PlayMusic: %d", track);
-    else
-        KMiscTools::logMessage("PlayMusic FAILED: %d", track);
+    KMiscTools::logMessage("PlayMusic: %d", track);
 }
 
 void NPlayer::PlayMenuMusic() {

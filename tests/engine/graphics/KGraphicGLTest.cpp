@@ -220,7 +220,8 @@ TEST_F(KGraphicGLTest, RenderTargetsStartTransparentWhateverTheScreenClearsWith)
     ASSERT_FALSE(shot.empty());
     EXPECT_EQ(shot[size_t(10) * 1024 + 10] & 0xFFFFFF, rgba(255, 0, 0) & 0xFFFFFF);
     EXPECT_EQ(shot[size_t(102) * 1024 + 102] & 0xFFFFFF, rgba(0, 0, 255) & 0xFFFFFF);
-    EXPECT_EQ(shot[size_t(140) * 1024 + 140] & 0xFFFFFF, rgba(255, 0, 0) & 0xFFFFFF) << "the scene shows through";
+    EXPECT_EQ(shot[size_t(140) * 1024 + 140] & 0xFFFFFF, rgba(255, 0, 0) & 0xFFFFFF)
+        << "the scene shows through";
 }
 
 // A triangle reaches a picture as a quad whose last two corners coincide; on a spliced picture
