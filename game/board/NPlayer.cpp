@@ -121,8 +121,11 @@ void NPlayer::PlayAmbient(std::string name) {
     }
     ambientName = std::move(name);
     ambientId = id;
-    if (sounds)
+    if (sounds) {
+        // A loop that still fades out from an earlier switch would be left fading: it starts anew.
+        sounds->RemoveLoopingSample(id);
         sounds->LoopSample(id, kAmbientFade);
+    }
 }
 
 void NPlayer::StopAmbient() {

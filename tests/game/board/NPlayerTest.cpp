@@ -221,6 +221,13 @@ TEST_F(NPlayerTest, OneAmbientLoopAtATime) {
     }
     EXPECT_TRUE(sounds()->IsSamplePlaying(map));
 
+    // Back to the first loop while it still fades out: it plays on.
+    player->PlayAmbient("SND_FON");
+    Ticks(100);
+    player->PlayAmbient("SND_FON_MAP");
+    EXPECT_EQ(player->ambientName, "SND_FON_MAP");
+    EXPECT_EQ(TicksUntilSilent(map, 700), -1);
+
     player->PlayAmbient("SND_NOPE");
     EXPECT_EQ(player->ambientId, -1);
     EXPECT_EQ(player->ambientName, "");
