@@ -302,6 +302,10 @@ bool PineAppBase::Init() {
     window->setMaxFrameRate(0);
     window->setCallback(AppEventCallback);
     window->setWin32Callback(AppWindowHook);
+    // The new window shows black at once rather than nothing while the first groups load.
+    window->flipBackBuffer(false);
+    firstFrameShown = true;
+    KMiscTools::logMessage("First frame shown");
 
     if (gUseScreenImage) {
         gScreenImage = new PineImage();
