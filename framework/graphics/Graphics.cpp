@@ -725,16 +725,50 @@ void Graphics::DrawImageBox(const Rect& dest, PineImage* image) {
     DrawImageBoxSrc(Rect(0, 0, image->GetCelWidth(), image->GetCelHeight()), dest, image);
 }
 
+namespace {
+
+// Where a spliced picture's triangle lies in its first texture: a picture loaded spliced keeps
+// its pixels in pieces, each at its own place in a texture (the whole picture usually in one
+// piece moved by a border texel, plus thin copies of its edges). A triangle inside one piece of
+// the first texture is that piece's offset away from its place in the picture.
+bool OffsetInFirstTexture(KGraphic* picture, const float* tu, const float* tv, float* dx, float* dy) {
+    const float minU = std::min({tu[0], tu[1], tu[2]}), maxU = std::max({tu[0], tu[1], tu[2]});
+    const float minV = std::min({tv[0], tv[1], tv[2]}), maxV = std::max({tv[0], tv[1], tv[2]});
+    const KSplice* splices = picture->getSplices();
+    for (int32_t i = 0; i < picture->getSpliceCount(); i++) {
+        const KSplice& s = splices[i];
+        if (s.texture == 0 && minU >= s.srcX1 && maxU <= s.srcX2 && minV >= s.srcY1 && maxV <= s.srcY2) {
+            *dx = s.texX - s.srcX1;
+            *dy = s.texY - s.srcY1;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void Graphics::TriangleToEngine(KGraphic* picture, const PineTriVertex* v, const float* rgb) {
     const float w = picture->getWidth(), h = picture->getHeight();
-    const float tu[3] = {v[0].u * w, v[1].u * w, v[2].u * w};
-    const float tv[3] = {v[0].v * h, v[1].v * h, v[2].v * h};
+    float tu[3] = {v[0].u * w, v[1].u * w, v[2].u * w};
+    float tv[3] = {v[0].v * h, v[1].v * h, v[2].v * h};
     const float x[3] = {v[0].x + translateX, v[1].x + translateX, v[2].x + translateX};
     const float y[3] = {v[0].y + translateY, v[1].y + translateY, v[2].y + translateY};
-    if (picture->hasMultipleSplices()) {
-        picture->blitQuadToQuad(tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], tu[2], tv[2], x[0], y[0], x[1],
-                                y[1], x[2], y[2], x[2], y[2]);
-        return;
+    if (picture->isSpliced()) {
+        float dx = 0, dy = 0;
+        if (!batch || !OffsetInFirstTexture(picture, tu, tv, &dx, &dy)) {
+            // Across pieces or textures: the picture draws it piece by piece at once, so what
+            // the batch holds goes first to keep the order.
+            if (batch)
+                batch->endBatch();
+            picture->blitQuadToQuad(tu[0], tv[0], tu[1], tv[1], tu[2], tv[2], tu[2], tv[2], x[0], y[0], x[1],
+                                    y[1], x[2], y[2], x[2], y[2]);
+            if (batch)
+                batch->beginBatch(picture);
+            return;
+        }
+        for (int i = 0; i < 3; i++)
+            tu[i] += dx, tv[i] += dy;
     }
     if (!batch)
         return;

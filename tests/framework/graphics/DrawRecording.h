@@ -74,7 +74,6 @@ class RecordingPicture : public KGraphic {
     bool grabBackBuffer(KGraphicPixelCallback, bool, const KSplice*) override { return false; }
     float getTextureWidth() override { return width; }
     float getTextureHeight() override { return height; }
-    bool hasMultipleSplices() override { return multipleSplices; }
     void setBlitColor(float r, float g, float b, float a) override { Add("color " + Nums({r, g, b, a})); }
     void setBlendMode(int32_t mode) override { Add("blend " + std::to_string(mode)); }
     void setTextureFiltering(bool linear) override { Add(linear ? "linear" : "nearest"); }
@@ -111,7 +110,12 @@ class RecordingPicture : public KGraphic {
 
     bool canMakeTarget = true;
     bool lost = false;
-    bool multipleSplices = false;
+    // Lays the picture out in pieces, as a spliced load does.
+    void SetSplices(std::initializer_list<KSplice> table) {
+        spliceCount = 0;
+        for (const KSplice& s : table)
+            splices[spliceCount++] = s;
+    }
 
   protected:
     void drawBlit(float, float, float, float, float, float, bool, bool, bool) override {}

@@ -247,8 +247,14 @@ TEST_F(DrawRecording, ColourizeAlphaAndTriangles) {
     EXPECT_EQ(Only("batch"), (Calls{"batch begin", "batch end"}));
     calls.clear();
 
-    // A picture over several textures draws each triangle as a quad of its own.
-    sprite.picture()->multipleSplices = true;
+    // A spliced picture: a triangle inside a piece of the first texture joins the batch at the
+    // piece's place there; one across pieces is drawn by the picture as a quad of its own.
+    sprite.picture()->SetSplices({{0, 0, 20, 10, 0, 1, 2}, {0, 9, 20, 10, 0, 1, 12}});
+    g.DrawTriangleTex(&sprite, tris[3], tris[4], tris[5]);
+    EXPECT_EQ(Only("triangle"), (Calls{"triangle 1 2 21 2 1 12 -> 100 200 110 200 100 210 rgb1 1 0.5 0"}));
+    EXPECT_TRUE(Only("sprite quad").empty());
+    calls.clear();
+    sprite.picture()->SetSplices({{0, 0, 10, 10, 0, 1, 1}, {9, 0, 20, 10, 1, 1, 1}});
     g.DrawTriangleTex(&sprite, tris[3], tris[4], tris[5]);
     EXPECT_EQ(Only("sprite quad"),
               (Calls{"sprite quad 0 0 20 0 0 10 0 10 -> 100 200 110 200 100 210 100 210"}));
