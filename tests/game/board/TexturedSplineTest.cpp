@@ -25,6 +25,22 @@ class TexturedSplineTest : public ::testing::Test {
         return {(a.x + b.x) / 2, (a.y + b.y) / 2};
     }
 
+    // The strip's quad with exactly these vertices, or -1.
+    int QuadIndex(const std::vector<Pine::PineTriVertex>& vertices) const {
+        const std::vector<StripQuad>& quads = strip.GetQuads();
+        for (size_t k = 0; k < quads.size(); k++) {
+            bool same = true;
+            for (size_t i = 0; i < 6 && same; i++) {
+                const Pine::PineTriVertex& a = quads[k].vertices[i];
+                const Pine::PineTriVertex& b = vertices[i];
+                same = a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.color == b.color;
+            }
+            if (same)
+                return int(k);
+        }
+        return -1;
+    }
+
     RoadApp app;
     Pine::TexturedSpline strip;
 };
@@ -208,8 +224,18 @@ TEST_F(TexturedSplineTest, ASectionDrawsItsQuadsWithTheTextureOfItsState) {
         EXPECT_EQ(g.CountWith(normal), c.normalQuads) << name;
         EXPECT_EQ(g.CountWith(delimiter), c.delimiterQuads) << name;
         EXPECT_EQ(int(g.triangles.size()), c.emptyQuads + c.normalQuads + c.delimiterQuads) << name;
-        for (const roadtest::TriangleCall& call : g.triangles)
+        // Each call hands one of the strip's quads as it stands, positions, texture coordinates
+        // and colours, one after the other along the road.
+        int previous = -1;
+        for (const roadtest::TriangleCall& call : g.triangles) {
             EXPECT_EQ(call.count, 2) << name;
+            ASSERT_EQ(call.vertices.size(), 6u) << name;
+            const int index = QuadIndex(call.vertices);
+            ASSERT_GE(index, 0) << name << ": not a quad of the strip";
+            if (previous >= 0)
+                EXPECT_EQ(index, previous + 1) << name;
+            previous = index;
+        }
         if (g.triangles.empty())
             continue;
         // The drawn quads start at the section's first sample; the closing quad of an unbuilt
