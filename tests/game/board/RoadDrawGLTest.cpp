@@ -105,29 +105,30 @@ bool WritePicture(const std::string& path, const Picture& picture) {
 
 class RoadDrawGL : public IsolatedGLWindow {};
 
-// Built sections in the built road's texture, a section half built, the buildable ones in the
-// empty texture closed by the delimiter with the markers of the two next in line, and the absent
-// ones hidden while the road is being built.
+// The first level's road as the level file gives it, with its second section half built: the
+// built section in the built road's texture, half of the second, the buildable ones in the empty
+// texture closed by the delimiter, markers where the player can build next, and nothing for the
+// section without a type and the one under the bridge that is not there.
 // Set KELVARA_WRITE_REFERENCE=1 to write the reference picture anew after a deliberate change.
 TEST_F(RoadDrawGL, TheFirstLevelsRoadDrawsLikeItsReference) {
     Isolated([&] {
         RoadDrawApp app(window.get());
         std::string error;
         ASSERT_TRUE(app.Load(&error)) << error;
+        LevelData level;
+        ASSERT_TRUE(level.LoadLevel(1, "01"));
         Road road;
-        const std::vector<RoadPoint> points = {{80, 600, 3},  {200, 560, 3}, {330, 600, 3},
-                                               {450, 520, 2}, {560, 420, 2}, {700, 380, 2},
-                                               {820, 300, 1}, {900, 180, 1}, {960, 100, 1}};
-        Pine::ResourceManager* resources = app.GetResourceManager();
-        road.Build(nullptr, "road", points, resources->GetImage(L"IMG_SH_ROAD_EMPTY").GetObject(),
-                   resources->GetImage(L"IMG_SH_ROAD_NORMAL").GetObject(),
-                   resources->GetImage(L"IMG_SH_ROAD_DELIM").GetObject(), nullptr);
-        ASSERT_EQ(road.GetSectionCount(), 8);
-        RoadSection& building = *road.GetSection(3);
+        level.SetupRoad(&road, nullptr);
+        std::vector<int> states;
+        for (const Road::SectionPtr& section : road.GetSections())
+            states.push_back(section->state);
+        ASSERT_EQ(states, (std::vector<int>{3, 2, 0, 2, 4, 2}));
+        RoadSection& building = *road.GetSection(1);
         building.busy = true;
         building.workStarted = true;
         building.progress = 0.5f;
         road.Refresh();
+        ASSERT_EQ(road.GetFrontierSection().get(), road.GetSection(3).get());
 
         {
             Pine::Graphics g(nullptr);
