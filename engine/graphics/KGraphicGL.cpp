@@ -867,7 +867,7 @@ void KGraphicGL::stretchRectWithMask(float x1, float y1, float x2, float y2, KGr
                                      float destY1, float destX2, float destY2, bool flipX, bool flipY) {
     auto* mask = dynamic_cast<KGraphicGL*>(maskGraphic);
     if (!mask || !stateCache.window || !stateCache.window->hasMultitexture() || textureIds[0] == 0 ||
-        mask->textureIds[0] == 0)
+        mask->textureIds[0] == 0 || x2 == x1 || y2 == y1)
         return;
     const KGLFunctions& gl = KWindowGL::functions();
     if (stateCache.boundBatch)
@@ -876,8 +876,6 @@ void KGraphicGL::stretchRectWithMask(float x1, float y1, float x2, float y2, KGr
     setColor(blitColor[0], blitColor[1], blitColor[2], blitColor[3]);
     stateCache.colorNotWhite = true;
 
-    float du = textureTargets[0] == GL_TEXTURE_2D ? textureWidths[0] : 1;
-    float dv = textureTargets[0] == GL_TEXTURE_2D ? textureHeights[0] : 1;
     float mu = mask->textureTargets[0] == GL_TEXTURE_2D ? mask->textureWidths[0] : 1;
     float mv = mask->textureTargets[0] == GL_TEXTURE_2D ? mask->textureHeights[0] : 1;
 
@@ -899,27 +897,46 @@ void KGraphicGL::stretchRectWithMask(float x1, float y1, float x2, float y2, KGr
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PREVIOUS);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    gl.activeTexture(GL_TEXTURE0_ARB);
 
-    float h = stateCache.flipHeight;
-    float left = destX1, right = destX2, top = h - destY1, bottom = h - destY2;
-    if (flipX)
-        std::swap(left, right);
-    if (flipY)
-        std::swap(top, bottom);
-    const float corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-    const float tex[4][2] = {{x1 / du, y1 / dv}, {x2 / du, y1 / dv}, {x1 / du, y2 / dv}, {x2 / du, y2 / dv}};
-    const float maskTex[4][2] = {{maskX1 / mu, maskY1 / mv},
-                                 {maskX2 / mu, maskY1 / mv},
-                                 {maskX1 / mu, maskY2 / mv},
-                                 {maskX2 / mu, maskY2 / mv}};
-    glBegin(GL_TRIANGLE_STRIP);
-    for (int i = 0; i < 4; i++) {
-        gl.multiTexCoord2f(GL_TEXTURE0_ARB, tex[i][0], tex[i][1]);
-        gl.multiTexCoord2f(GL_TEXTURE1_ARB, maskTex[i][0], maskTex[i][1]);
-        glVertex2f(corners[i][0], corners[i][1]);
+    // A spliced picture draws piece by piece, each from its own texture and place there; the
+    // mask and the destination follow each piece's share of the source.
+    KSplice pieces[kMaxSplices];
+    int32_t count = 1;
+    if (spliceCount == 0)
+        pieces[0] = KSplice{x1, y1, x2, y2, 0, x1, y1};
+    else
+        count = KImageSplicer::buildDrawPiecesInRect(splices, spliceCount, x1, y1, x2, y2, pieces);
+    const float h = stateCache.flipHeight;
+    auto destX = [&](float f) {
+        return flipX ? destX2 - f * (destX2 - destX1) : destX1 + f * (destX2 - destX1);
+    };
+    auto destY = [&](float f) {
+        return flipY ? destY2 - f * (destY2 - destY1) : destY1 + f * (destY2 - destY1);
+    };
+    for (int32_t i = 0; i < count; i++) {
+        const KSplice& p = pieces[i];
+        if (p.texture < 0 || p.texture >= kMaxTextures || textureIds[p.texture] == 0)
+            continue;
+        applyTexture(p.texture);
+        const float du = textureTargets[p.texture] == GL_TEXTURE_2D ? textureWidths[p.texture] : 1;
+        const float dv = textureTargets[p.texture] == GL_TEXTURE_2D ? textureHeights[p.texture] : 1;
+        const float fx[2] = {(p.srcX1 - x1) / (x2 - x1), (p.srcX2 - x1) / (x2 - x1)};
+        const float fy[2] = {(p.srcY1 - y1) / (y2 - y1), (p.srcY2 - y1) / (y2 - y1)};
+        const float u[2] = {p.texX / du, (p.texX + p.srcX2 - p.srcX1) / du};
+        const float v[2] = {p.texY / dv, (p.texY + p.srcY2 - p.srcY1) / dv};
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int corner = 0; corner < 4; corner++) {
+            const int cx = corner & 1, cy = corner >> 1;
+            gl.multiTexCoord2f(GL_TEXTURE0_ARB, u[cx], v[cy]);
+            gl.multiTexCoord2f(GL_TEXTURE1_ARB, (maskX1 + fx[cx] * (maskX2 - maskX1)) / mu,
+                               (maskY1 + fy[cy] * (maskY2 - maskY1)) / mv);
+            glVertex2f(destX(fx[cx]), h - destY(fy[cy]));
+        }
+        glEnd();
     }
-    glEnd();
 
+    gl.activeTexture(GL_TEXTURE1_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(mask->textureTargets[0]);
     glBindTexture(mask->textureTargets[0], 0);

@@ -59,8 +59,9 @@ std::map<std::string, CelSize> ReadCelSizes(const std::string& folder) {
 // Pictures that stand on something else: drawn on a transparent background.
 bool IsSprite(const std::string& stem) {
     for (const char* part :
-         {"pers", "cursor", "arrow", "sel_", "float", "sign", "cross", "eyes", "spot", "cloud", "raindrop",
-          "snowflake", "hat", "god", "clothes", "branch", "bonus", "stones", "checks", "round_bar"})
+         {"pers",    "cursor", "arrow", "sel_",    "float",    "sign",      "cross", "eyes",
+          "spot",    "cloud",  "fog",   "volcano", "raindrop", "snowflake", "hat",   "god",
+          "clothes", "branch", "bonus", "stones",  "checks",   "round_bar"})
         if (stem.find(part) != std::string::npos)
             return true;
     return false;
@@ -85,6 +86,17 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
     uint32_t dark = ArtPainter::Rgba(red / 3, green / 3, blue / 3);
     uint32_t light = ArtPainter::Rgba(255 - red / 2, 255 - green / 2, 255 - blue / 2);
     bool sprite = IsSprite(stem);
+    if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, "_alpha") == 0) {
+        // A background's alpha picture: white over the light oval of the background's art (its
+        // water), black elsewhere.
+        painter.Fill(0, 0, cel.width * cols, cel.height * rows, ArtPainter::Rgba(0, 0, 0));
+        for (int r = 0; r < rows; r++)
+            for (int c = 0; c < cols; c++) {
+                int w = cel.width / 3, h = cel.height / 3;
+                painter.Ellipse(c * cel.width + w, r * cel.height + h, w, h, ArtPainter::Rgba(255, 255, 255));
+            }
+        return;
+    }
     if (stem.rfind("cursor", 0) == 0) {
         for (int c = 0; c < cols; c++) {
             int x = c * cel.width;

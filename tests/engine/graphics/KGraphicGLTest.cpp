@@ -241,6 +241,36 @@ TEST_F(KGraphicGLTest, ATriangleDrawsFromASplicedPicture) {
     EXPECT_EQ(shot[size_t(250) * 1024 + 280] & 0xFFFFFF, 0u) << "beyond the long edge";
 }
 
+// A picture spliced over several textures draws whole through a mask: each piece from its own
+// texture, under the mask's matching part.
+TEST_F(KGraphicGLTest, ASplicedPictureDrawsWholeThroughAMask) {
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> pixels(size_t(1024) * 700);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = i % 1024 < 512 ? rgba(220, 30, 30) : rgba(30, 30, 220);
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 1024, 700, true, true, true, nullptr));
+    ASSERT_GT(picture.getTextureCount(), 1);
+    // Opaque above, clear below.
+    std::vector<uint32_t> maskPixels(64);
+    for (size_t i = 0; i < maskPixels.size(); i++)
+        maskPixels[i] = i < 32 ? rgba(0, 0, 0, 255) : rgba(0, 0, 0, 0);
+    KGraphicGL mask;
+    ASSERT_TRUE(mask.makePictureFromArray(maskPixels.data(), 8, 8, true, true, false, nullptr));
+    picture.stretchRectWithMask(0, 0, 1024, 700, &mask, 0, 0, 8, 8, 0, 34, 1024, 734);
+    std::vector<uint32_t> shot = captureBackBuffer();
+    ASSERT_FALSE(shot.empty());
+    auto at = [&](int32_t x, int32_t y) { return shot[size_t(y) * 1024 + size_t(x)] & 0xFFFFFF; };
+    for (int32_t y : {40, 200, 370})
+        for (int32_t x : {10, 300, 500}) {
+            EXPECT_EQ(at(x, y), rgba(220, 30, 30) & 0xFFFFFF) << x << "," << y;
+            EXPECT_EQ(at(1023 - x, y), rgba(30, 30, 220) & 0xFFFFFF) << 1023 - x << "," << y;
+        }
+    for (int32_t x : {10, 500, 530, 1000})
+        EXPECT_EQ(at(x, 600), 0u) << "under the clear half, " << x;
+}
+
 TEST_F(KGraphicGLTest, OpenTargetsAreClosedAtTheFlip) {
     KGraphicGL target;
     ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));

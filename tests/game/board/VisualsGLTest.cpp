@@ -1,0 +1,60 @@
+#include "game/board/WaterBG.h"
+#include "game/board/Weather.h"
+
+#include "tests/framework/graphics/GLTestWindow.h"
+#include "tests/game/board/ReferencePicture.h"
+#include "tests/game/board/VisualsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using visualstest::VisualsApp;
+
+// Level visuals through the real renderer, compared with their reference pictures at half the
+// window's size. Each case runs with its own window. Set KELVARA_WRITE_REFERENCE=1 to write the
+// pictures anew after a deliberate change.
+class VisualsGL : public IsolatedGLWindow {
+  protected:
+    void Run(const std::function<void(VisualsApp&)>& body) {
+        Isolated([&] {
+            VisualsApp app(window.get());
+            if (!app.LoadLevelPictures())
+                return;
+            body(app);
+        });
+    }
+    void ExpectLikeReference(const char* name) {
+        referencepicture::ExpectLikeReference(referencepicture::Shrink(Capture(), 2),
+                                              std::string("/tests/game/board/") + name);
+    }
+};
+
+// The first episode's background with water drifting in its light oval (where its alpha
+// picture is white), under a rain shower in full swing with its dark veil.
+TEST_F(VisualsGL, WaterUnderARainShowerDrawsLikeItsReference) {
+    Run([&](VisualsApp&) {
+        Pine::WaterBG water;
+        water.Init(GetImageByName("IMG_EP01_BG_ALPHA", false), GetImageByName("IMG_SH_WATER", true),
+                   GetImageByName("IMG_EP01_BG", true));
+        ASSERT_NE(water.mask, nullptr);
+        water.meshAlpha = 128; // strong enough to be seen at half size
+        water.Update(1000);
+        Pine::Weather weather;
+        weather.Init({Pine::WEATHER_RAIN}, 5000, 1000, 1000, 0);
+        for (int i = 0; i < 80; i++)
+            weather.Update(10);
+        ASSERT_TRUE(weather.active);
+        {
+            Pine::Graphics g(nullptr);
+            water.Draw(&g);
+            weather.Draw(&g);
+            Pine::Graphics::EndRenderTarget();
+        }
+        ExpectLikeReference("visuals_water_rain_reference.png");
+    });
+}
+
+} // namespace
