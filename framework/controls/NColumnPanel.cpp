@@ -11,6 +11,9 @@ NColumnPanel::NColumnPanel(const DescriptionPtr& controlDescription, IDialog* co
 
     Widget* dialog = owner ? owner->GetThis() : nullptr;
     dialogWidget = dialog;
+    // The column only places its children, which are the dialog's: lying above the dialog, it
+    // must let the clicks through to them.
+    mouseVisible = false;
     int placedX = 0;
     int placedY = 0;
     int placedWidth = 0;

@@ -88,6 +88,8 @@ void GameApp::InitHook() {
         firstStart = false;
         profileManager->SelectUser(userName);
     }
+    // The player's choice from the options, when there is one.
+    ReadBoolSetting(L"CustomCursors", &customCursors);
     try {
         SetCustomCursor(customCursors);
     } catch (const ResourceManagerException& error) {

@@ -219,10 +219,18 @@ TEST_F(NControlsTest, ColumnPanelStacksItsChildrenInsideTheDialog) {
     EXPECT_EQ(second->x, 300 + 20);
 
     WidgetManager manager(&app);
+    manager.Resize(Rect(0, 0, 1024, 768), Rect(0, 0, 1024, 768));
     manager.AddWidget(&dialog);
     manager.AddWidget(panel);
     EXPECT_TRUE(dialog.HasWidget(first));
     EXPECT_TRUE(dialog.HasWidget(second));
+    // The panel lies over its children but a click reaches them.
+    const int clickX = dialog.x + second->x + 10;
+    const int clickY = dialog.y + second->y + 10;
+    manager.MouseMove(clickX, clickY);
+    manager.MouseDown(clickX, clickY, 1);
+    manager.MouseUp(clickX, clickY, 1);
+    EXPECT_EQ(dialog.log, (Strings{"press", "depress idSecond"}));
     panel->Move(panel->x + 5, panel->y - 5);
     EXPECT_EQ(first->x, 335);
     EXPECT_EQ(first->y, 150);
