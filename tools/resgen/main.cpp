@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <cmath>
 
 namespace {
 
@@ -79,6 +80,33 @@ int Attribute(const pugi::xml_node& node, const char* name, int fallback) {
     return attribute ? attribute.as_int(fallback) : fallback;
 }
 
+// A thick straight stroke as two triangles.
+void Stroke(ArtPainter& painter, float x1, float y1, float x2, float y2, float thickness, uint32_t color) {
+    const float length = std::max(1.0f, std::hypot(x2 - x1, y2 - y1));
+    const float nx = -(y2 - y1) / length * thickness / 2, ny = (x2 - x1) / length * thickness / 2;
+    painter.Triangle(int(x1 + nx), int(y1 + ny), int(x2 + nx), int(y2 + ny), int(x2 - nx), int(y2 - ny),
+                     color);
+    painter.Triangle(int(x1 + nx), int(y1 + ny), int(x2 - nx), int(y2 - ny), int(x1 - nx), int(y1 - ny),
+                     color);
+}
+
+// Check boxes: the upper half of the rows ticked, the lower half empty, so a player sees which.
+void PaintCheckbox(ArtPainter& painter, int rows, int cols, CelSize cel) {
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < cols; c++) {
+            const int x = c * cel.width, y = r * cel.height;
+            painter.Fill(x, y, cel.width, cel.height, ArtPainter::Rgba(236, 236, 228));
+            painter.Outline(x, y, cel.width, cel.height, std::max(1, cel.width / 12),
+                            ArtPainter::Rgba(60, 60, 60));
+            if (r >= (rows + 1) / 2)
+                continue;
+            const float w = float(cel.width), h = float(cel.height), t = std::max(2.0f, w / 7);
+            const uint32_t tick = ArtPainter::Rgba(30, 110, 40);
+            Stroke(painter, x + w * 0.2f, y + h * 0.5f, x + w * 0.42f, y + h * 0.75f, t, tick);
+            Stroke(painter, x + w * 0.42f, y + h * 0.75f, x + w * 0.82f, y + h * 0.22f, t, tick);
+        }
+}
+
 void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
     uint32_t hash = Hash(stem);
     int red = 60 + int(hash % 160), green = 60 + int((hash >> 8) % 160), blue = 60 + int((hash >> 16) % 160);
@@ -104,6 +132,10 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
             painter.Triangle(x + 2, 4, x + cel.width * 2 / 3 - 5, cel.height / 2 - 1, x + 2,
                              cel.height * 3 / 4 - 5, c % 2 ? light : base);
         }
+        return;
+    }
+    if (stem.find("checkbox") != std::string::npos) {
+        PaintCheckbox(painter, rows, cols, cel);
         return;
     }
     for (int r = 0; r < rows; r++)
