@@ -104,9 +104,10 @@ TEST(LevelEndProgram, AWonLevelShowsItsStatisticsThenTheMapAndKeepsTheScore) {
         std::filesystem::create_directories(home.path() + "/run");
         setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
-        // A known player, so no name is asked for.
+        // A known player, so no name is asked for, who chose the system's pointer in the options.
         testsupport::writeFile(userFolder + "settings.xml",
-                               "<Properties><String id=\"UserName\">ANNA</String></Properties>");
+                               "<Properties><String id=\"UserName\">ANNA</String>"
+                               "<Boolean id=\"CustomCursors\">false</Boolean></Properties>");
         std::string out;
         {
             ScriptedGame game;
@@ -160,6 +161,7 @@ TEST(LevelEndProgram, AWonLevelShowsItsStatisticsThenTheMapAndKeepsTheScore) {
             for (int step : game.reached)
                 out += std::to_string(step);
             out += game.GetGameScreen() ? " in level" : " level ended";
+            out += game.IsCustomCursorsEnabled() ? " game cursor" : " system pointer";
             if (game.stoppedAt >= 0)
                 out += " stopped at " + std::to_string(game.stoppedAt);
         }
@@ -169,7 +171,7 @@ TEST(LevelEndProgram, AWonLevelShowsItsStatisticsThenTheMapAndKeepsTheScore) {
     ASSERT_TRUE(child.exited) << child.output;
     EXPECT_EQ(child.exitCode, 0) << child.output;
     const std::string log = testsupport::readFile(userFolder + "log.txt");
-    EXPECT_EQ(testsupport::readFile(result), "01234 level ended") << log;
+    EXPECT_EQ(testsupport::readFile(result), "01234 level ended system pointer") << log;
     size_t statistics = log.find("Open Statistics dialog");
     size_t map = log.find("Open Map(from_game)");
     EXPECT_NE(statistics, std::string::npos) << log;
