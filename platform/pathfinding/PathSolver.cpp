@@ -35,10 +35,10 @@ bool Takeable(float cost) {
 // the same path. An improved state is queued again; its older entry goes stale and is known by a
 // total that is no longer the state's cost plus estimate.
 //
-// Totals are sorted into buckets by their leading bits (1/32 of a step wide for the totals of a
+// Totals are sorted into buckets by their leading bits (1/128 of a step wide for the totals of a
 // board's paths), each bucket a short list kept in order, so queuing and taking are nearly free;
-// the search's totals creep upward, so the lowest filled bucket is found by walking a cursor
-// forward. Totals far outside the buckets' span go to a four-way heap beside them.
+// the search's totals creep upward, and a bit per bucket lets a cursor skip the empty ones.
+// Totals far outside the buckets' span go to a four-way heap beside them.
 // The smallest key queued since the last pop waits in front of all: in a search that heads for
 // its goal, the next state to expand is usually one just queued, which then is never filed.
 // The list lives in locals of one solve so that its fields stay in registers.
@@ -48,12 +48,14 @@ class PathSolver::OpenList {
     static constexpr std::uint64_t kNothing = ~std::uint64_t(0);
 
     OpenList(OpenStorage& storage, std::uint64_t firstKey) : storage(storage) {
-        if (storage.bucketHeads.size() != kBuckets + 1) {
-            storage.bucketHeads.assign(kBuckets + 1, kEnd);
-            // A filled-looking bucket past the last stops the cursor's walk.
-            storage.bucketHeads[kBuckets] = 0;
+        if (storage.bucketHeads.size() != kBuckets) {
+            storage.bucketHeads.assign(kBuckets, kEnd);
+            storage.filledBuckets.assign(kBuckets / 64 + 1, 0);
+            // A filled-looking bucket past the last stops the cursor's search.
+            storage.filledBuckets[kBuckets / 64] = 1;
         }
         heads = storage.bucketHeads.data();
+        filledBits = storage.filledBuckets.data();
         keys = storage.entryKeys.data();
         next = storage.entryNext.data();
         const std::uint64_t firstBucket = firstKey >> kBucketShift;
@@ -62,8 +64,11 @@ class PathSolver::OpenList {
     }
     ~OpenList() {
         // Leave every bucket empty for the next solve.
-        for (std::uint32_t entry = 0; entry < filed; ++entry)
-            heads[(keys[entry] >> kBucketShift) - base] = kEnd;
+        for (std::uint32_t entry = 0; entry < filed; ++entry) {
+            const std::uint64_t bucket = (keys[entry] >> kBucketShift) - base;
+            heads[bucket] = kEnd;
+            filledBits[bucket / 64] = 0;
+        }
         storage.outside.clear();
     }
 
@@ -79,8 +84,12 @@ class PathSolver::OpenList {
     }
 
     std::uint64_t Pop() {
-        while (heads[cursor] == kEnd)
-            ++cursor;
+        // One bit per bucket tells which are filled.
+        std::uint64_t word = cursor / 64;
+        std::uint64_t bits = filledBits[word] & (~std::uint64_t(0) << (cursor % 64));
+        while (bits == 0)
+            bits = filledBits[++word];
+        cursor = word * 64 + std::uint64_t(__builtin_ctzll(bits));
         // The smallest filed key: the head of the lowest filled bucket, or the heap's top.
         std::uint64_t smallest = cursor < kBuckets ? keys[heads[cursor]] : kNothing;
         std::vector<std::uint64_t>& outside = storage.outside;
@@ -93,17 +102,18 @@ class PathSolver::OpenList {
         }
         if (fromOutside)
             PopOutside();
-        else if (smallest != kNothing)
-            heads[cursor] = next[heads[cursor]];
+        else if (smallest != kNothing && (heads[cursor] = next[heads[cursor]]) == kEnd)
+            filledBits[cursor / 64] &= ~(std::uint64_t(1) << (cursor % 64));
         return smallest;
     }
 
   private:
     static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
-    static constexpr std::uint64_t kBuckets = 4096;
-    // A bucket spans 2^13 steps of the float's last bit: 1/32 for totals from 32 to 64. A quarter
-    // of the buckets lie below the first total, for totals that dip under it.
-    static constexpr unsigned kBucketShift = 32 + 13;
+    static constexpr std::uint64_t kBuckets = 16384;
+    // A bucket spans 2^11 steps of the float's last bit: 1/128 for totals from 32 to 64. Together
+    // they span four doublings of the total; the lowest quarter lies below the first total, for
+    // totals that dip under it.
+    static constexpr unsigned kBucketShift = 32 + 11;
 
     void File(std::uint64_t key) {
         const std::uint64_t bucket = (key >> kBucketShift) - base;
@@ -124,6 +134,7 @@ class PathSolver::OpenList {
             link = &next[*link];
         next[entry] = *link;
         *link = entry;
+        filledBits[bucket / 64] |= std::uint64_t(1) << (bucket % 64);
         cursor = std::min<std::uint64_t>(cursor, bucket);
     }
 
@@ -167,6 +178,7 @@ class PathSolver::OpenList {
 
     OpenStorage& storage;
     std::uint32_t* heads;
+    std::uint64_t* filledBits;
     std::uint64_t* keys;
     std::uint32_t* next;
     std::uint64_t base;

@@ -52,6 +52,7 @@ class PathSolver {
     // The open list's storage, kept between solves (see OpenList).
     struct OpenStorage {
         std::vector<std::uint32_t> bucketHeads;
+        std::vector<std::uint64_t> filledBuckets;
         std::vector<std::uint64_t> entryKeys;
         std::vector<std::uint32_t> entryNext;
         std::vector<std::uint64_t> outside;

@@ -5,6 +5,7 @@
 // Each benchmark reports its time per solve and the allocations per solve after a warm-up pass;
 // our solver must allocate nothing once warm, and the program fails when it does.
 #include "bench/platform/pathfinding/BenchBoard.h"
+#include "bench/platform/pathfinding/TextbookAStar.h"
 #include "platform/pathfinding/PathSolver.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +62,7 @@ using platform::PathStep;
 
 using pathbench::Board;
 using pathbench::kCells;
+using pathbench::TextbookAStar;
 constexpr int kPairs = 1000;
 
 std::vector<std::pair<PathState, PathState>> Pairs(const Board& board, unsigned seed) {
@@ -74,63 +76,6 @@ std::vector<std::pair<PathState, PathState>> Pairs(const Board& board, unsigned 
         pairs.emplace_back(free[random() % free.size()], free[random() % free.size()]);
     return pairs;
 }
-
-// The textbook form: fresh node and heap vectors per solve, a std::priority_queue with repeated
-// entries instead of a decrease-key, and a state reopened when a cheaper way to it turns up.
-class TextbookAStar {
-  public:
-    explicit TextbookAStar(PathGraph& graph) : graph(graph) {}
-
-    int Solve(PathState start, PathState goal, std::vector<PathState>& path, float& cost) {
-        path.clear();
-        cost = 0.0f;
-        if (start == goal)
-            return 2;
-        struct Node {
-            float g = std::numeric_limits<float>::infinity();
-            PathState parent = -1;
-            bool closed = false;
-        };
-        std::vector<Node> nodes(kCells);
-        using Entry = std::pair<float, PathState>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-        std::vector<PathStep> neighbours;
-        nodes[start].g = 0.0f;
-        open.push({graph.LeastCostEstimate(start, goal), start});
-        while (!open.empty()) {
-            const PathState current = open.top().second;
-            open.pop();
-            if (nodes[current].closed)
-                continue;
-            if (current == goal) {
-                for (PathState state = goal; state != -1; state = nodes[state].parent)
-                    path.push_back(state);
-                std::reverse(path.begin(), path.end());
-                cost = nodes[goal].g;
-                return 0;
-            }
-            nodes[current].closed = true;
-            neighbours.clear();
-            graph.AdjacentCost(current, neighbours);
-            for (const PathStep& step : neighbours) {
-                if (step.cost >= PathGraph::kImpassable)
-                    continue;
-                Node& next = nodes[step.state];
-                const float g = nodes[current].g + step.cost;
-                if (g < next.g) {
-                    next.g = g;
-                    next.parent = current;
-                    next.closed = false;
-                    open.push({g + graph.LeastCostEstimate(step.state, goal), step.state});
-                }
-            }
-        }
-        return 1;
-    }
-
-  private:
-    PathGraph& graph;
-};
 
 struct Grid {
     const char* name;
@@ -192,7 +137,7 @@ void KitSolve(benchmark::State& state, const Grid& grid) {
 void TextbookSolve(benchmark::State& state, const Grid& grid) {
     Board board = grid.make();
     const auto pairs = Pairs(board, grid.seed);
-    TextbookAStar textbook(board);
+    TextbookAStar textbook(board, kCells);
     RunPairs(
         state, pairs,
         [&](PathState start, PathState goal, std::vector<PathState>& path, float& cost) {
@@ -206,7 +151,7 @@ void TextbookSolve(benchmark::State& state, const Grid& grid) {
 bool SameAnswers(const Grid& grid) {
     Board board = grid.make();
     PathSolver solver(&board, 1, 6);
-    TextbookAStar textbook(board);
+    TextbookAStar textbook(board, kCells);
     std::vector<PathState> ours, theirs;
     float ourCost = 0.0f, theirCost = 0.0f;
     for (const auto& [start, goal] : Pairs(board, grid.seed))
