@@ -38,5 +38,6 @@ inline constexpr char kStore[] = "STORE";
 inline constexpr char kBoatStation[] = "BOATSTATION";
 inline constexpr char kBalloonStation[] = "BALLOONSTATION";
 inline constexpr char kUnderWater[] = "UNDERWATER";
+inline constexpr char kTransport[] = "TRANSPORT";
 
 } // namespace Pine::SpecialKind

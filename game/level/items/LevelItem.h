@@ -3,9 +3,12 @@
 #include "framework/widgets/Rect.h"
 #include "game/level/BaseElement.h"
 #include "game/level/KindCodes.h"
+#include "game/level/ResourceAmounts.h"
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Pine {
 
@@ -25,6 +28,20 @@ class LevelItem : public BaseElement {
     void SetAttribute(const std::string& name, const std::string& value) { attributes[name] = value; }
     // Two numbers written "x;y"; (0, 0) when absent or without ";".
     Point GetAttributePoint(const std::string& name) const;
+
+    // What the board's grid and paths read of an item until the item classes are built.
+    ResourceAmounts GetNeeds() const { return needs; }
+    bool IsDone() const { return done; }
+    // Neither busy nor done.
+    bool IsFree() const { return !busy && !done; }
+    // The middle of the cells the item covers, (row, column).
+    std::pair<int, int> GetCellsCenter() const;
+
+    // The cells the item covers, as (column offset, row offset) from its cell.
+    std::vector<std::pair<int, int>> cellOffsets;
+    ResourceAmounts needs;
+    bool busy = false;
+    bool done = false;
 
   protected:
     std::unordered_map<std::string, std::string> attributes;
