@@ -30,10 +30,11 @@ struct Fixture {
         folder = mkdtemp(pattern);
         fs::create_directories(folder + "/res");
         std::string data(kMemberSize, '\0');
+        static const char kAlphabet[] = "<Image id=\"ABCDEFGH\" path=\"res/images/\"/>\n 0123456789";
         uint32_t seed = 12345;
         for (size_t i = 0; i < data.size(); ++i) {
             seed = seed * 1103515245u + 12345u;
-            data[i] = "<Image id=\"ABCDEFGH\" path=\"res/images/\"/>\n 0123456789"[(seed >> 16) % 56];
+            data[i] = kAlphabet[(seed >> 16) % (sizeof(kAlphabet) - 1)];
         }
         std::ofstream(folder + "/res/member.bin", std::ios::binary) << data;
         std::string error;
