@@ -23,6 +23,12 @@ bool IsIgnoredKey(int key) {
     return key == 4 || (key >= 25 && key <= 92);
 }
 
+// The characters that keys such as Backspace, Return, Escape and Tab send after themselves are
+// commands, not text, even where the font has a stand-in glyph for them.
+bool IsControlCharacter(wchar_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
 } // namespace
 
 EditWidget::EditWidget(const std::string& id, EditListener* editListener) : listener(editListener) {
@@ -188,7 +194,7 @@ void EditWidget::ProcessKey(int key, wchar_t character) {
         for (wchar_t c : clipboard) {
             if (c == L'\r' || c == L'\n')
                 break;
-            if (font && font->CharWidth(c) > 0 && AllowChar(c))
+            if (!IsControlCharacter(c) && font && font->CharWidth(c) > 0 && AllowChar(c))
                 pasted += c;
         }
         if (haveSelection)
@@ -257,7 +263,8 @@ void EditWidget::ProcessKey(int key, wchar_t character) {
     } else if (key == KEY_RETURN) {
         if (listener)
             listener->EditWidgetText(name, text);
-    } else if (character != 0 && font && font->CharWidth(character) > 0 && AllowChar(character)) {
+    } else if (!IsControlCharacter(character) && font && font->CharWidth(character) > 0 &&
+               AllowChar(character)) {
         if (haveSelection) {
             DeleteSelection();
             recordUndo = true;

@@ -106,17 +106,24 @@ void GameApp::InitHook() {
         return;
     }
 
-    logoScreen = new LogoDlg(this);
-    logoScreen->Resize(0, 0, width, height);
-    widgetManager->AddWidget(logoScreen);
-    widgetManager->SetFocus(logoScreen);
-
     int32_t total = 0;
     for (const wchar_t* group : kLoaderGroups)
         total += resourceManager->GetNumResources(group);
     loadingTotal = total;
 
     dialogManager.reset(new DialogManager(this));
+
+    // Without a logo to show, the logo screen hands over to the loading screen while it is
+    // made, which then starts the loader: everything the loader and the flow need is ready.
+    auto* logos = new LogoDlg(this);
+    if (loadingScreen) {
+        delete logos;
+        return;
+    }
+    logoScreen = logos;
+    logoScreen->Resize(0, 0, width, height);
+    widgetManager->AddWidget(logoScreen);
+    widgetManager->SetFocus(logoScreen);
 }
 
 void GameApp::ReleaseParticles() {

@@ -1,56 +1,45 @@
 #pragma once
 
-#include "engine/system/KMiscTools.h"
-#include "framework/controls/ButtonWidget.h"
-#include "framework/resources/ResourceManager.h"
-#include "game/app/GameApp.h"
-#include "game/screens/DialogManager.h"
-#include "game/screens/IDialogResult.h"
 #include "game/screens/NDialog.h"
 
 #include <string>
 
 namespace Pine {
 
-// Stand-in for the name entry until it is built: oK and Enter answer "ok", Cancel and Escape "cancel".
+class NEdit;
+
+// Asks for a player's name: the first player, a new one, a rename, or a new one after the last
+// was removed. The first and the last of these cannot be cancelled. Names are upper case and
+// checked against the players that exist; the answer goes to the listener with the tag.
 class EnterNameDlg : public NDialog {
   public:
+    static constexpr int kMaxNameChars = 9;
+
     EnterNameDlg(GameApp* application, IDialogResult* listener, const std::string& tag,
-                 const std::wstring& name)
-        : NDialog(application, "EnterNameMenu", listener), tag(tag), name(name) {
-        // As the main menu's stand-in: a run without the dialogs' pictures still gets a bare prompt.
-        try {
-            LoadLayout();
-        } catch (const ResourceManagerException& error) {
-            KMiscTools::logMessage("Pine::EnterNameDlg::EnterNameDlg : ERROR : %s", error.what());
-        }
-    }
+                 const std::wstring& name);
 
-    void ButtonDepress(ButtonWidget* button) override {
-        NDialog::ButtonDepress(button);
-        if (button->name == "idOkBtn")
-            Answer("ok");
-        else if (button->name == "idCancelBtn")
-            Answer("cancel");
-    }
-    void OnCommand(NControl*, const std::string& command, const std::string& parameter) override {
-        if (command == "keycode")
-            Answer(parameter == "enter" ? "ok" : "cancel");
-    }
+    void ButtonDepress(ButtonWidget* button) override;
+    void EditWidgetText(const std::string& id, const std::wstring& text) override;
+    void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;
+    bool AllowChar(const std::string& id, wchar_t character) override;
+    bool AllowText(const std::string& id, const std::wstring& text) override;
+    void SetVisible(bool isVisible) override;
 
-    std::wstring GetName() const { return name; }
+    std::wstring GetName() const;
+    void OnOk();
+    void OnCancel();
+    bool Validate();
 
-    std::string tag;
-    std::wstring name;
+    // The prompts that must end with a player.
+    bool IsCancellable() const;
+    NEdit* GetEdit() const { return edit; }
+    const std::string& GetTag() const { return tag; }
 
   private:
-    void Answer(const char* result) {
-        if (closed)
-            return;
-        if (resultListener)
-            resultListener->OnDialogResult(this, tag, result);
-        CloseAndGoBack();
-    }
+    void UpperCaseText();
+
+    NEdit* edit = nullptr;
+    std::string tag;
 };
 
 } // namespace Pine

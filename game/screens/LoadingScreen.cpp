@@ -1,40 +1,88 @@
 #include "game/screens/LoadingScreen.h"
 
+#include "framework/controls/NProgressBar.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/PineFont.h"
+#include "framework/graphics/PineImage.h"
 #include "game/app/GameApp.h"
 
 namespace Pine {
 
+namespace {
+
+constexpr float kFadeMs = 250.0f;
+constexpr int kStepMs = 10;
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr int kLogoY = 420;
+
+} // namespace
+
+LoadingScreen::LoadingScreen(GameApp* app)
+    : application(app), fadeOutTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f),
+      fadeInTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f) {
+    fadeOutTween.addProperty(&fadeAlpha, 0.0f);
+    fadeInTween.addProperty(&fadeAlpha, 255.0f);
+    fadeAlpha = 0.0f;
+    bar = std::make_unique<NProgressBar>();
+    bar->SetMultiImage(GetResImage("IMAGE_LOADING_BAR_LOADING"));
+    // Only the fill: the screen's own picture is the bar's background.
+    bar->backgroundCel = -1;
+    font = GetResFont("LFONT_MENU_WHITE_14");
+    bar->Resize(261, 700, 502, 50);
+    text = GetResString("LOADING_PLEASE_WAIT");
+    tweener.addListener(this);
+}
+
+LoadingScreen::~LoadingScreen() {
+    tweener.removeListener(this);
+}
+
+void LoadingScreen::StartFadeIn() {
+    tweener.addTween(fadeInTween);
+}
+
 void LoadingScreen::SetLoadingComplete() {
     loadingComplete = true;
     MarkDirty();
-    fadeOutTicks = 0;
+    tweener.addTween(fadeOutTween);
+}
+
+void LoadingScreen::AddedToManager(WidgetManager* widgetManager) {
+    Widget::AddedToManager(widgetManager);
+    background = GetResImage("IMAGE_LOADING_BG");
+    logo = GetResImage("IMAGE_LOADING_LOGO");
 }
 
 void LoadingScreen::Update() {
     Widget::Update();
+    tweener.step(kStepMs);
+    bar->SetProgress(application->GetLoadingProgress());
     MarkDirty();
-    if (fadeInTicks >= 0 && fadeInTicks < kFadeTicks)
-        ++fadeInTicks;
-    if (fadeOutTicks >= 0 && ++fadeOutTicks == kFadeTicks)
-        application->FinishLoadingScreen();
 }
 
 void LoadingScreen::Draw(Graphics* g) {
-    int alpha = 255;
-    if (fadeOutTicks >= 0)
-        alpha = 255 - 255 * std::min(fadeOutTicks, kFadeTicks) / kFadeTicks;
-    else if (fadeInTicks >= 0)
-        alpha = 255 * fadeInTicks / kFadeTicks;
-    g->SetColor(Color(20, 30, 60));
-    g->FillRect(0, 0, width, height);
-    int barWidth = width / 2;
-    int barX = (width - barWidth) / 2;
-    int barY = height * 3 / 4;
-    g->SetColor(Color(80, 80, 80, alpha));
-    g->FillRect(barX - 2, barY - 2, barWidth + 4, 24);
-    g->SetColor(Color(230, 180, 40, alpha));
-    g->FillRect(barX, barY, int(float(barWidth) * application->GetLoadingProgress()), 20);
+    if (background)
+        g->DrawImage(background, 0, 0);
+    if (logo)
+        g->DrawImage(logo, (kScreenWidth - logo->GetWidth()) / 2, kLogoY);
+    g->Translate(bar->x, bar->y);
+    bar->Draw(g);
+    if (font) {
+        g->SetFont(font);
+        g->SetColor(Color(255, 255, 255));
+        g->DrawStringJustified(text, 0, bar->height / 2 - font->GetHeight() / 2 - 2, bar->width, 0);
+    }
+    g->Translate(-bar->x, -bar->y);
+    if (fadeAlpha < 255.0f) {
+        g->SetColor(Color(0, 0, 0, 255 - int(fadeAlpha)));
+        g->FillRect(0, 0, kScreenWidth, kScreenHeight);
+    }
+}
+
+void LoadingScreen::onComplete(tween::TweenerParam& param) {
+    if (param == fadeOutTween)
+        application->FinishLoadingScreen();
 }
 
 } // namespace Pine

@@ -1,30 +1,48 @@
 #pragma once
 
-#include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
-#include "game/screens/DialogManager.h"
+#include "game/screens/IDialogResult.h"
 #include "game/screens/NDialog.h"
 
 #include <string>
 
 namespace Pine {
 
-// Stand-in for the players dialog until it is built: oK, Enter and Escape close it.
-class ProfilesDlg : public NDialog {
-  public:
-    explicit ProfilesDlg(GameApp* application) : NDialog(application, "ProfilesMenu", nullptr) {
-        LoadLayout();
-    }
+class NButton;
+class NList;
 
-    void ButtonDepress(ButtonWidget* button) override {
-        NDialog::ButtonDepress(button);
-        if (button->name == "idOkBtn")
-            CloseAndGoBack();
-    }
-    void OnCommand(NControl*, const std::string& command, const std::string&) override {
-        if (command == "keycode")
-            CloseAndGoBack();
-    }
+// The players of users.dat: pick one, add, rename or remove. At most eight; closing the dialog
+// makes the selected player the current one, and removing the last one asks for a new one.
+class ProfilesDlg : public NDialog, public IDialogResult {
+  public:
+    static constexpr int kMaxPlayers = 8;
+
+    explicit ProfilesDlg(GameApp* application);
+
+    void LoadList();
+    void SelectName(const std::wstring& name);
+    void SaveList();
+    void RenameSelected(const std::wstring& newName);
+    void RemoveSelected();
+    void OnOk();
+
+    void ButtonDepress(ButtonWidget* button) override;
+    void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;
+    void OnDialogResult(NDialog* sender, std::string tag, std::string result) override;
+    void SetVisible(bool isVisible) override;
+    void Update() override;
+
+    NList* GetList() const { return list; }
+    NButton* GetNewButton() const { return newButton; }
+
+  private:
+    // "New" only while there is room for another player.
+    void ShowNewButton();
+
+    NList* list = nullptr;
+    NButton* newButton = nullptr;
+    // Set when the last player has been removed: the name prompt opens once the question that
+    // removed it has gone, so the dialog stack never keeps the closed question.
+    bool needOneProfile = false;
 };
 
 } // namespace Pine

@@ -1,7 +1,8 @@
 // Makes the demo data's images from the resource manifest: for every Image a picture of the
 // manifest's cel grid (cel sizes from the lists in tools/resgen/cels).
 // Usage: kelvara_resgen --manifest <resources.xml> --root <folder holding res/> [--font <ttf>]
-//        [--cels <folder of cel size lists>]
+//        [--cels <folder of cel size lists>] [--splash <splash.xml>]
+// The splash file's logos are read by path rather than through the manifest; they are made too.
 
 #include "engine/image/KImage.h"
 #include "tools/resgen/ArtPainter.h"
@@ -11,6 +12,7 @@
 
 #include <sstream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +70,68 @@ bool IsSprite(const std::string& stem) {
     return false;
 }
 
+// Pictures that the game draws words over: plain plates without a label of their own.
+bool IsPlate(const std::string& stem) {
+    for (const char* plate : {"dlg_button", "main_button", "dlg_popup_bg", "dlg_prompt_bg", "dlg_edit",
+                              "dlg_progress", "loading_bar"})
+        if (stem == plate)
+            return true;
+    return false;
+}
+
+// Full-screen backdrops: their name goes small into a corner, clear of what is drawn over them.
+bool IsBackdrop(const std::string& stem) {
+    return stem == "loading_bg" || stem == "main_sky" || stem == "dlg_screen_bg";
+}
+
+uint32_t Shade(int red, int green, int blue, int change) {
+    return ArtPainter::Rgba(std::clamp(red + change, 0, 255), std::clamp(green + change, 0, 255),
+                            std::clamp(blue + change, 0, 255));
+}
+
+// Buttons are light with black words, lighter under the pointer (cel 1) and darker pressed
+// (cel 2); dialog frames are dark with a light rim for white words; bars have a dark trough
+// (cel 0) and a bright fill (cel 1).
+void PaintPlate(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < cols; c++) {
+            int index = r * cols + c;
+            int x = c * cel.width, y = r * cel.height;
+            int rim = std::max(1, std::min(cel.width, cel.height) / 16);
+            if (stem.find("_button") != std::string::npos) {
+                int change = index == 1 ? 20 : index == 2 ? -30 : 0;
+                painter.Fill(x, y, cel.width, cel.height, Shade(226, 200, 140, change));
+                painter.Fill(x, y, cel.width, cel.height / 4, Shade(244, 226, 184, change));
+                painter.Outline(x, y, cel.width, cel.height, 2, ArtPainter::Rgba(90, 58, 26));
+            } else if (stem.find("_bg") != std::string::npos) {
+                painter.Fill(x, y, cel.width, cel.height, ArtPainter::Rgba(58, 74, 100));
+                painter.Outline(x, y, cel.width, cel.height, 6, ArtPainter::Rgba(150, 170, 200));
+                painter.Outline(x, y, cel.width, cel.height, 2, ArtPainter::Rgba(20, 26, 40));
+            } else if (stem.find("edit") != std::string::npos) {
+                painter.Fill(x, y, cel.width, cel.height, ArtPainter::Rgba(236, 236, 228));
+                painter.Outline(x, y, cel.width, cel.height, 1, ArtPainter::Rgba(60, 60, 60));
+            } else {
+                bool fill = index % 2 == 1;
+                painter.Fill(x, y, cel.width, cel.height,
+                             fill ? ArtPainter::Rgba(200, 140, 40) : ArtPainter::Rgba(40, 40, 48));
+                painter.Outline(x, y, cel.width, cel.height, rim,
+                                fill ? ArtPainter::Rgba(150, 100, 20) : ArtPainter::Rgba(120, 120, 130));
+            }
+        }
+}
+
+void PaintBackdrop(ArtPainter& painter, const std::string& stem, int red, int green, int blue, CelSize cel) {
+    for (int y = 0; y < cel.height; y++)
+        painter.Fill(0, y, cel.width, 1, Shade(red, green, blue, -y * 80 / std::max(1, cel.height)));
+    painter.Label(stem, cel.width - 160, cel.height - 28, 150, 20, ArtPainter::Rgba(255, 255, 255, 160));
+    // The loading screen draws only its bar's fill: the trough is part of its background, where
+    // the bar lies (261, 700, 502 x 50).
+    if (stem == "loading_bg") {
+        painter.Fill(261, 700, 502, 50, ArtPainter::Rgba(24, 36, 30));
+        painter.Outline(259, 698, 506, 54, 2, ArtPainter::Rgba(200, 210, 190));
+    }
+}
+
 uint32_t Hash(const std::string& text) {
     uint32_t hash = 2166136261u;
     for (unsigned char c : text)
@@ -113,6 +177,14 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
     uint32_t base = ArtPainter::Rgba(red, green, blue);
     uint32_t dark = ArtPainter::Rgba(red / 3, green / 3, blue / 3);
     uint32_t light = ArtPainter::Rgba(255 - red / 2, 255 - green / 2, 255 - blue / 2);
+    if (IsPlate(stem)) {
+        PaintPlate(painter, stem, rows, cols, cel);
+        return;
+    }
+    if (IsBackdrop(stem)) {
+        PaintBackdrop(painter, stem, red, green, blue, cel);
+        return;
+    }
     bool sprite = IsSprite(stem);
     if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, "_alpha") == 0) {
         // A background's alpha picture: white over the light oval of the background's art (its
@@ -201,7 +273,7 @@ bool WriteImage(const std::filesystem::path& path, ArtPainter& painter) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, root, fontPath, celsFolder;
+    std::string manifestPath, root, fontPath, celsFolder, splashPath;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--manifest"))
             manifestPath = argv[i + 1];
@@ -211,10 +283,12 @@ int main(int argc, char** argv) {
             fontPath = argv[i + 1];
         else if (!std::strcmp(argv[i], "--cels"))
             celsFolder = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--splash"))
+            splashPath = argv[i + 1];
     }
     if (manifestPath.empty() || root.empty()) {
-        std::fprintf(stderr,
-                     "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font <ttf>] [--cels <folder>]\n");
+        std::fprintf(stderr, "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font "
+                             "<ttf>] [--cels <folder>]\n");
         return 2;
     }
     if (!fontPath.empty() && !ArtPainter::LoadFont(fontPath))
@@ -230,6 +304,13 @@ int main(int argc, char** argv) {
     std::string folder, written;
     std::set<std::string> made;
     int failures = 0;
+    // (relative path, rows, cols) of every picture to make.
+    struct Picture {
+        std::string path;
+        int rows;
+        int cols;
+    };
+    std::vector<Picture> pictures;
     for (pugi::xml_node section : document.child("ResourceManifest").children("Resources")) {
         for (pugi::xml_node node : section.children()) {
             std::string kind = node.name();
@@ -243,23 +324,37 @@ int main(int argc, char** argv) {
             std::string path = node.attribute("path").value();
             if (kind != "Image" || path.empty() || path[0] == '!')
                 continue;
-            std::filesystem::path file = std::filesystem::path(root) / (folder + path);
-            std::string stem = file.stem().string();
-            if (KImage::getTypeByExtension(file.string().c_str()) < 0)
-                file += ".png";
-            if (!made.insert(file.string()).second)
-                continue;
-            int rows = std::max(1, Attribute(node, "rows", 1)),
-                cols = std::max(1, Attribute(node, "cols", 1));
-            auto found = celSizes.find(stem);
-            CelSize cel = found == celSizes.end() ? CelSize{64, 64} : found->second;
-            ArtPainter painter(cel.width * cols, cel.height * rows);
-            PaintImage(painter, stem, rows, cols, cel);
-            bool ok = WriteImage(file, painter);
-            if (!ok) {
-                std::fprintf(stderr, "kelvara_resgen: cannot write %s\n", file.string().c_str());
-                failures++;
-            }
+            pictures.push_back(Picture{folder + path, std::max(1, Attribute(node, "rows", 1)),
+                                       std::max(1, Attribute(node, "cols", 1))});
+        }
+    }
+    if (!splashPath.empty()) {
+        pugi::xml_document splash;
+        if (!splash.load_file(splashPath.c_str())) {
+            std::fprintf(stderr, "kelvara_resgen: cannot read %s\n", splashPath.c_str());
+            failures++;
+        }
+        for (pugi::xml_node frame : splash.child("splash").children("frame")) {
+            std::string path = frame.attribute("image_path").value();
+            std::replace(path.begin(), path.end(), '\\', '/');
+            if (!path.empty())
+                pictures.push_back(Picture{path, 1, 1});
+        }
+    }
+    for (const Picture& picture : pictures) {
+        std::filesystem::path file = std::filesystem::path(root) / picture.path;
+        std::string stem = file.stem().string();
+        if (KImage::getTypeByExtension(file.string().c_str()) < 0)
+            file += ".png";
+        if (!made.insert(file.string()).second)
+            continue;
+        auto found = celSizes.find(stem);
+        CelSize cel = found == celSizes.end() ? CelSize{64, 64} : found->second;
+        ArtPainter painter(cel.width * picture.cols, cel.height * picture.rows);
+        PaintImage(painter, stem, picture.rows, picture.cols, cel);
+        if (!WriteImage(file, painter)) {
+            std::fprintf(stderr, "kelvara_resgen: cannot write %s\n", file.string().c_str());
+            failures++;
         }
     }
     return failures ? 1 : 0;

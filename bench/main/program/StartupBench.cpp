@@ -1,14 +1,13 @@
 // Start-up of the real program, headless, against a bare SDL2 + OpenGL program that opens the
 // same window (this benchmark run with --bare-window), in the same run:
 // - process start to the first presented frame: within 2x the bare program;
-// - process start to the main menu: within the data's designed delays (the logo's time, the
-//   loader's pause after each resource, the loading screen's fade and the menu's fade to black
-//   and back) plus 0.5 s. The counters give both.
-#include "game/screens/LoadingScreen.h"
-#include "game/screens/LogoDlg.h"
-
+// - process start to the main menu: within the data's designed delays (the logos' times with
+//   their fades, the loader's pause after each resource, the loading screen's fade-out and the
+//   menu's fade to black and back) plus 0.5 s. The counters give both. A first start is measured:
+//   the menu is up when it asks for the first player's name.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -27,8 +26,28 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The menu's fade to black and back, 250 ms each way.
+// The menu's fade to black and back, 250 ms each way, and the loading screen's fade-out.
 constexpr double kMenuFadeSeconds = 0.5;
+constexpr double kLoadingFadeOutSeconds = 0.25;
+
+// The logos' designed time: each one's time in the splash file, with the logo animation's fade
+// in and fade out around it.
+double LogoSeconds() {
+    const std::string res = std::string(KELVARA_TEST_BIN_DIR) + "/res/";
+    pugi::xml_document splash, animation;
+    splash.load_file((res + "splash.xml").c_str());
+    animation.load_file((res + "animations/logo.xml").c_str());
+    double fades = 0;
+    for (pugi::xml_node action : animation.child("animation").child("commands").children("action")) {
+        std::string id = action.attribute("id").value();
+        if (id == "fade_in" || id == "fade_out")
+            fades += action.attribute("time").as_double();
+    }
+    double total = 0;
+    for (pugi::xml_node frame : splash.child("splash").children("frame"))
+        total += frame.attribute("time_ms").as_double() + fades;
+    return total / 1000.0;
+}
 
 int bareWindow() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -158,7 +177,7 @@ void BM_MainMenuGame(benchmark::State& state) {
         Home home;
         Clock::time_point start = Clock::now(), menu;
         pid_t pid = spawn({std::string(KELVARA_TEST_BIN_DIR) + "/kelvara"}, home.path, -1);
-        bool ok = waitForLine(home, "Main menu opened", menu);
+        bool ok = waitForLine(home, "Open EnterName dialog", menu);
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         std::string log = home.log();
@@ -168,8 +187,7 @@ void BM_MainMenuGame(benchmark::State& state) {
             return;
         }
         int resources = std::atoi(log.c_str() + at + strlen("Loading finished: "));
-        designed = (Pine::LogoDlg::kShowTicks + Pine::LoadingScreen::kFadeTicks + resources) * 0.010 +
-                   kMenuFadeSeconds;
+        designed = LogoSeconds() + resources * 0.010 + kLoadingFadeOutSeconds + kMenuFadeSeconds;
         state.SetIterationTime(std::chrono::duration<double>(menu - start).count());
     }
     state.counters["designed_s"] = designed;

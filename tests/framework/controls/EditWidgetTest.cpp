@@ -298,6 +298,23 @@ TEST_F(EditWidgetTest, LengthLimitsCutTheText) {
     EXPECT_EQ(edit.text, L"ab");
 }
 
+// A TrueType font has a stand-in glyph with a width even for control characters; the characters
+// that Backspace, Return, Escape and Tab send after their keys still never become text, typed or
+// pasted.
+TEST_F(EditWidgetTest, TheCharactersOfCommandKeysAreNeverTyped) {
+    class StandInGlyphFont : public FixedFont {
+      public:
+        int CharWidth(wchar_t) override { return 10; }
+    } standIns;
+    edit.SetFont(&standIns);
+    Type(L"abc");
+    Play({K(kBackspace), T(0x08), K(kReturn), T(0x0D), T(0x1B), T(0x09), T(0x7F)});
+    EXPECT_EQ(edit.text, L"ab");
+    SetClipboard("x\ty\x1bz");
+    Play({Ctrl('V')});
+    EXPECT_EQ(edit.text, L"abxyz");
+}
+
 TEST_F(EditWidgetTest, ReturnReportsTheText) {
     Type(L"hi");
     Play({K(kReturn)});

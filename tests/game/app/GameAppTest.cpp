@@ -4,7 +4,6 @@
 #include "game/app/GameApp.h"
 #include "game/board/Game.h"
 #include "game/screens/DialogManager.h"
-#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +15,36 @@
 
 namespace {
 
-using apptest::FakeWindow;
-
-// Loads nothing: every loader group yields two resources, except a failing group.
+// The demo data's resources, except that one group of the loader fails.
 class ScriptedResources : public Pine::ResourceManager {
   public:
-    bool LoadGroup(const std::wstring&) override { return true; }
+    bool LoadGroup(const std::wstring& group) override {
+        current.clear();
+        return ResourceManager::LoadGroup(group);
+    }
     void StartLoadGroup(const std::wstring& group) override {
         current = group;
-        left = 2;
-        hadError = false; // the failed cursor lookup at start is not the group's
+        ResourceManager::StartLoadGroup(group);
     }
     bool LoadNextResource() override {
-        if (current == failingGroup) {
+        if (!current.empty() && current == failingGroup) {
             Fail(L"Cannot load image res/images/missing.png");
             return false;
         }
-        return left-- > 0;
+        return ResourceManager::LoadNextResource();
     }
     std::wstring failingGroup;
     std::wstring current;
-    int left = 0;
 };
 
 std::thread::id g_boxThread;
 std::thread::id g_mainThread;
 
-// The game on a window without a display, with scripted resources; message boxes record the
-// thread that shows them.
+// The game on an off-screen window, with scripted resources; message boxes record the thread
+// that shows them.
 class TestGame : public Pine::GameApp {
   public:
     explicit TestGame(const std::wstring& failingGroup) : failingGroup(failingGroup) {}
-    KWindow* CreateRendererWindow(int32_t) override {
-        fake = new FakeWindow();
-        fake->refresh = 100;
-        return fake;
-    }
     void InitHook() override {
         auto* resources = new ScriptedResources();
         resources->failingGroup = failingGroup;
@@ -72,7 +65,6 @@ class TestGame : public Pine::GameApp {
         }
     }
     std::wstring failingGroup;
-    FakeWindow* fake = nullptr;
     bool sawMenu = false;
     float progressAtMenu = 0;
 };
@@ -111,7 +103,7 @@ TEST(GameApp, StartsThroughLogoAndLoadingToTheMainMenu) {
     EXPECT_EQ(child.exitCode, 0) << child.output;
     std::string log = testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
     EXPECT_EQ(testsupport::readFile(result), "logo first menu full loaded gone") << log;
-    EXPECT_LT(log.find("Starting loading screen"), log.find("Main menu opened"));
+    EXPECT_LT(log.find("Starting loading screen"), log.find("Open MainMenu"));
     EXPECT_NE(testsupport::readFile(home.path() + "/data/Kelvara/settings.xml").find("WaitForVSync"),
               std::string::npos);
 }

@@ -5,7 +5,6 @@
 #include "game/app/GameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/screens/DialogManager.h"
-#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +15,13 @@
 
 namespace {
 
-// Resource groups that load nothing: the music comes from the demo data all the same.
-class NoResources : public Pine::ResourceManager {
-  public:
-    bool LoadGroup(const std::wstring&) override { return true; }
-    void StartLoadGroup(const std::wstring&) override { hadError = false; }
-    bool LoadNextResource() override { return false; }
-};
-
-// A window in front, as the player's is at start-up: sound is not paused.
-class FocusedWindow : public apptest::FakeWindow {
-  public:
-    bool hasFocus() override { return true; }
-};
-
 // The game up to its main menu, whose opening starts the menu music (stream 0) through the sound
 // front behind the menu's fade; the run ends once the music's fade-in has had its 169 update
 // ticks.
 class MusicGame : public Pine::GameApp {
   public:
-    KWindow* CreateRendererWindow(int32_t) override {
-        auto* fake = new FocusedWindow();
-        fake->refresh = 100;
-        return fake;
-    }
-    void InitHook() override {
-        delete resourceManager;
-        resourceManager = new NoResources();
-        GameApp::InitHook();
-    }
+    // In front, as the player's window is at start-up: sound is not paused.
+    bool HasFocus() override { return true; }
     void UpdateTick() override {
         GameApp::UpdateTick();
         if (ticksSincePlay < 0) {
@@ -112,5 +89,5 @@ TEST(GameAppMusic, MenuMusicPlaysFromTheDemoDataAfterStartUp) {
     const std::string log = testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
     EXPECT_EQ(testsupport::readFile(result), "7 0 rising 100 playing alone") << log;
     EXPECT_NE(log.find(": PlayMusic: 0\n"), std::string::npos) << log;
-    EXPECT_LT(log.find(": Main menu opened\n"), log.find(": PlayMusic: 0\n")) << log;
+    EXPECT_LT(log.find(": Open MainMenu\n"), log.find(": PlayMusic: 0\n")) << log;
 }

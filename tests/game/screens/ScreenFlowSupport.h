@@ -9,6 +9,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
+#include "framework/xml/PineProperties.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/board/BlackWidget.h"
@@ -40,12 +41,13 @@ class FlowApp : public Pine::GameApp {
         musicManager = new Pine::MusicManager();
         resourceManager = new Pine::ResourceManager();
         resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group : {L"INIT", L"MAIN_MENU", L"MAP_MENU", L"TUTORIAL"}) {
+        for (const wchar_t* group : {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL"}) {
             if (!resourceManager->LoadGroup(group))
                 error += NarrowString(resourceManager->GetErrorText());
         }
         if (!LoadStringTable())
             error += "no string table";
+        settings = new Pine::PineProperties(); // in memory only: tests read what the game stores
         widgetManager = new Pine::WidgetManager(this);
         widgetManager->Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
         xmlDialogManager.reset(new Pine::XmlDialogManager(this, dialogsPath));

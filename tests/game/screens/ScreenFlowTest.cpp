@@ -48,7 +48,7 @@ TEST_F(ScreenFlow, TheMainMenuFadesInBehindBlackAndBack) {
         EXPECT_EQ(app.Dialogs().GetCurrentScreen(), app.Named("MainMenu"));
         EXPECT_EQ(app.Stack(), "MainMenu:1");
         EXPECT_EQ(app.Widgets().focusWidget, app.Named("MainMenu"));
-        EXPECT_EQ(log.Lines(), (Strings{"Open MainMenu", "Main menu opened"}));
+        EXPECT_EQ(log.Lines(), Strings{"Open MainMenu"});
     });
 }
 

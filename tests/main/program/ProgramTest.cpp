@@ -124,13 +124,14 @@ class DataCopy {
     testsupport::TempDir folder;
 };
 
-// Logo, loading thread, main menu, then a hang-up (the terminal went away): a normal shutdown,
-// as a termination request gives, with the settings written.
+// Logos, loading thread, main menu with the first player's name prompt, then a hang-up (the
+// terminal went away): a normal shutdown, as a termination request gives, with the settings
+// written.
 TEST(Program, RunsToTheMainMenuAndQuitsCleanlyOnAHangUp) {
     testsupport::TempDir home;
     prepare(home);
     Program program(home.path(), {});
-    ASSERT_TRUE(waitForLine(home, "Main menu opened", 120)) << logOf(home);
+    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 120)) << logOf(home);
     kill(program.pid, SIGHUP);
     EXPECT_EQ(program.wait(), 0);
 
@@ -138,7 +139,8 @@ TEST(Program, RunsToTheMainMenuAndQuitsCleanlyOnAHangUp) {
     EXPECT_EQ(log.find("Start log: Kelvara 1.0"), 10u) << log.substr(0, 200);
     for (const char* line : {"Z -> App init complete", "Starting loading screen", "Seconds       = "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-    EXPECT_LT(log.find("Starting loading screen"), log.find("Main menu opened"));
+    EXPECT_LT(log.find("Start next LOGO"), log.find("Starting loading screen"));
+    EXPECT_LT(log.find("Starting loading screen"), log.find("Open MainMenu"));
     EXPECT_TRUE(endsWithEndLog(log)) << log;
     expectNoReport(program.errors(), log);
 
@@ -200,7 +202,7 @@ TEST(Program, QuitsDuringLoadingWithoutWaitingForTheLoad) {
     EXPECT_EQ(program.wait(), 0);
     std::string log = logOf(home);
     EXPECT_NE(log.find("Loading stopped at "), std::string::npos) << log;
-    EXPECT_EQ(log.find("Main menu opened"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Open MainMenu"), std::string::npos) << log;
     EXPECT_TRUE(endsWithEndLog(log)) << log;
     expectNoReport(program.errors(), log);
 }
@@ -273,7 +275,7 @@ TEST(Program, BrokenDataEndsTheProgramWithItsCause) {
         EXPECT_NE(log.find(c.cause), std::string::npos) << log;
         EXPECT_NE(errors.find(c.shownCause ? c.shownCause : c.cause), std::string::npos) << errors;
         EXPECT_TRUE(endsWithEndLog(log)) << log;
-        EXPECT_EQ(log.find("Main menu opened"), std::string::npos);
+        EXPECT_EQ(log.find("Open MainMenu"), std::string::npos);
         expectNoReport(errors, log);
     }
 }
