@@ -28,6 +28,8 @@ class MoveableItemsArray {
 
     // Items held, pending ones included.
     int Count() const;
+    // The merged items, free slots (null) included; added ones join at the next Update.
+    const std::vector<IMoveItem*>& GetItems() const { return items; }
 
   private:
     std::vector<IMoveItem*> pending;

@@ -1,3 +1,4 @@
+#include "game/board/Fog.h"
 #include "game/board/WaterBG.h"
 #include "game/board/Weather.h"
 
@@ -54,6 +55,28 @@ TEST_F(VisualsGL, WaterUnderARainShowerDrawsLikeItsReference) {
             Pine::Graphics::EndRenderTarget();
         }
         ExpectLikeReference("visuals_water_rain_reference.png");
+    });
+}
+
+// Clouds of fog over a block of the third episode's cells, swaying at full density.
+TEST_F(VisualsGL, FogCloudsDrawLikeTheirReference) {
+    Run([&](VisualsApp&) {
+        std::vector<int> grid(size_t(Pine::Fog::kColumns) * Pine::Fog::kRows, 0);
+        for (int row = 8; row < 30; row++)
+            for (int column = 6; column < 40; column++)
+                grid[size_t(row) * Pine::Fog::kColumns + size_t(column)] = (row + column) % 3 == 0 ? 2 : 1;
+        Pine::Fog fog;
+        fog.episode = "EP03";
+        fog.Init(grid, nullptr);
+        for (int i = 0; i < 50; i++)
+            fog.Update(10);
+        {
+            Pine::Graphics g(nullptr);
+            g.DrawImage(GetImageByName("IMG_EP01_BG", true), 0, 10);
+            fog.Draw(&g);
+            Pine::Graphics::EndRenderTarget();
+        }
+        ExpectLikeReference("visuals_fog_reference.png");
     });
 }
 
