@@ -1,6 +1,7 @@
 #include "game/board/Fog.h"
 
 #include "tests/framework/graphics/GLTestWindow.h"
+#include "tests/game/board/LevelBoardFixture.h"
 #include "tests/game/board/VisualsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,55 @@ TEST_F(FogTest, LiftedFiresStopEmittingAndEndWithTheFog) {
     EXPECT_FALSE(fog->on);
     for (Pine::NPyroEffect* fire : fog->fires.GetItems())
         EXPECT_FALSE(fire->running);
+}
+
+} // namespace
+
+namespace {
+
+// The board's own fog, reached as the idol guard reaches it.
+class FogBoard : public Pine::LevelBoard {
+  public:
+    Pine::Fog& GetFog() { return fog; }
+};
+
+class FogOnBoard : public BoardOnLevel {};
+
+// On a level's board: the items under the fog stay hidden and their cells refuse clicks until
+// the fog lifts; then they show at once, every cell answers, and the fog is gone on the 63rd
+// update of 16 ms.
+TEST_F(FogOnBoard, LiftingShowsTheHiddenItemsAndFreesTheirCells) {
+    std::vector<std::string> fogRows(44, std::string(64, '0'));
+    fogRows[2].replace(2, 3, "121");
+    fogRows[3].replace(2, 3, "111");
+    LoadMap({"........", "........", "........", "........", "........"}, fogRows);
+    auto* fogBoard = new FogBoard();
+    board.reset(fogBoard);
+    board->InitGrid(level);
+    ItemPtr hiddenItem = MakeItem(2, 3, {{0, 0}});
+    ItemPtr clearItem = MakeItem(1, 3, {{0, 0}});
+    board->OccupyItemCells(false, 0, hiddenItem);
+    board->OccupyItemCells(false, 0, clearItem);
+    hiddenItem->hidden = true; // as the board places items under fog
+    Pine::Fog& fog = fogBoard->GetFog();
+    EXPECT_EQ(fog.fogCells.size(), 6u);
+    EXPECT_EQ(fog.sourceCells.size(), 1u);
+    EXPECT_TRUE(board->IsCellFogged(2, 3));
+    EXPECT_TRUE(board->IsCellFogged(3, 4));
+    EXPECT_FALSE(board->IsCellFogged(1, 3));
+
+    fog.Lift();
+    EXPECT_FALSE(hiddenItem->hidden);
+    EXPECT_FALSE(clearItem->hidden);
+    for (int row = 0; row < 5; row++)
+        for (int column = 0; column < 8; column++)
+            ASSERT_FALSE(board->IsCellFogged(row, column)) << row << "," << column;
+    int update = 0;
+    while (fog.on && update < 100) {
+        fog.Update(16);
+        update++;
+    }
+    EXPECT_EQ(update, 63);
 }
 
 } // namespace
