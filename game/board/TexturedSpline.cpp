@@ -5,6 +5,7 @@
 #include "game/board/RoadSection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pine {
 
@@ -45,6 +46,8 @@ void TexturedSpline::Reset() {
     allocated = false;
     textureWidth = textureHeight = 0;
     inverseWidth = inverseHeight = 0;
+    gradientMap.reset();
+    gradientWidth = gradientHeight = 0;
 }
 
 void TexturedSpline::SetTextures(PineImage* empty, PineImage* normal, PineImage* delimiter,
@@ -65,6 +68,8 @@ void TexturedSpline::SetPoints(const std::vector<RoadPoint>& points) {
     CollectSamples();
     BuildStrip();
     MatchControlPoints(points);
+    if (heightTexture)
+        reliefOverlay = BuildRelief();
 }
 
 void TexturedSpline::BuildCurve(const std::vector<RoadPoint>& points) {
@@ -183,6 +188,132 @@ void TexturedSpline::MatchControlPoints(const std::vector<RoadPoint>& points) {
     }
     controlPoints.push_back(samplePoints.back());
     controlSamples.push_back(int(samplePoints.size()) - 1);
+}
+
+void TexturedSpline::BuildLightTables(PineImage* heightImage) {
+    for (int a = 0; a < 256; a++) {
+        for (int b = 0; b < 256; b++) {
+            const float x = float(a - 128) / 128.0f;
+            const float y = float(b - 128) / 128.0f;
+            float light = 1.5f * (1.0f - std::sqrt(x * x + y * y));
+            if (std::isnan(light) || light < 0)
+                light = 0;
+            else if (light > 1)
+                light = 1;
+            lightTable[size_t(a) * 256 + size_t(b)] = light * 255.0f;
+        }
+    }
+    gradientMap.reset();
+    gradientWidth = gradientHeight = 0;
+    const uint32_t* pixels = heightImage ? heightImage->GetBits() : nullptr;
+    if (!pixels)
+        return;
+    const int w = heightImage->GetWidth();
+    const int h = heightImage->GetHeight();
+    gradientMap = std::make_unique<int16_t[]>(size_t(w) * size_t(h) * 2);
+    gradientWidth = w;
+    gradientHeight = h;
+    auto low = [pixels, w](int x, int y) { return int(pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFF); };
+    for (int y = 1; y <= h - 2; y++) {
+        for (int x = 1; x <= w - 2; x++) {
+            int16_t* entry = &gradientMap[(size_t(y) * size_t(w) + size_t(x)) * 2];
+            if ((pixels[size_t(y) * size_t(w) + size_t(x)] >> 24) == 0) {
+                entry[0] = entry[1] = kNoRelief;
+            } else {
+                entry[0] = int16_t(low(x, y) - low(x - 1, y));
+                entry[1] = int16_t(low(x, y) - low(x, y - 1));
+            }
+        }
+    }
+}
+
+void TexturedSpline::GradientAt(int row, int column, int16_t* gx, int16_t* gy) const {
+    // A height texture smaller than the road texture has no relief where it ends.
+    if (!gradientMap || row < 0 || column < 0 || row >= gradientHeight || column >= gradientWidth) {
+        *gx = *gy = kNoRelief;
+        return;
+    }
+    const int16_t* entry = &gradientMap[(size_t(row) * size_t(gradientWidth) + size_t(column)) * 2];
+    *gx = entry[0];
+    *gy = entry[1];
+}
+
+SharedItemRef<PineImage> TexturedSpline::BuildRelief() {
+    auto* image = new PineImage(false);
+    SharedItemRef<PineImage> overlay(image, true);
+    const int width = int(textureWidth);
+    const int height = int(totalLength + 1);
+    image->CreateEmpty(width, height);
+    BuildLightTables(heightTexture.GetObject());
+    reliefQuads.clear();
+    uint32_t* pixels = image->GetBits();
+    if (!pixels || width <= 0 || height <= 0)
+        return overlay;
+    reliefQuads.reserve(quads.size());
+    const float textureHeight2 = 2 * textureHeight;
+    float rowPos = 0, heightRow = 0, run = 0, wrap = 0, previousStart = -1;
+    for (const StripQuad& quad : quads) {
+        const float start = quad.vertices[1].v;
+        const float end = quad.vertices[2].v;
+        if (previousStart > start)
+            wrap += 0.5f;
+        previousStart = start;
+
+        StripQuad mapped = quad;
+        for (PineTriVertex& vertex : mapped.vertices)
+            vertex.v = (wrap + vertex.v) * textureHeight2 / float(height);
+        reliefQuads.push_back(mapped);
+
+        const float length = (end - start) * textureHeight2;
+        const float rowEnd = rowPos + length;
+        run += length;
+
+        // The light falls from a fixed direction; turn it into the quad's frame.
+        float cx = quad.vertices[1].x - quad.vertices[0].x;
+        float cy = quad.vertices[1].y - quad.vertices[0].y;
+        const float across = std::sqrt(cx * cx + cy * cy);
+        if (across > 0) {
+            cx /= across;
+            cy /= across;
+        } else {
+            cx = cy = 0;
+        }
+        const int16_t lightX = int16_t(int(134 * cy + 50 * cx));
+        const int16_t lightY = int16_t(int(134 * cx - 50 * cy));
+
+        const int lastRow = std::min(int(rowEnd), height);
+        for (int y = int(rowPos); y < lastRow; y++) {
+            uint32_t* row = pixels + size_t(y) * size_t(width);
+            for (int x = 1; x <= width - 2; x++) {
+                int16_t gx, gy;
+                GradientAt(int(heightRow) + 1, x, &gx, &gy);
+                if (gx == kNoRelief && gy == kNoRelief) {
+                    row[x] = 0;
+                    continue;
+                }
+                int a = int16_t(gx + lightX + 128);
+                int b = int16_t(gy + lightY + 128);
+                if (a < 0 || a > 255)
+                    a = 0;
+                if (b < 0 || b > 255)
+                    b = 0;
+                const int light = int(lightTable[size_t(a) * 256 + size_t(b)]);
+                if (light > 40)
+                    row[x] = (uint32_t(light) << 24) | 0xFFFFFFu;
+                else if (light > 20)
+                    row[x] = 0;
+                else
+                    row[x] = uint32_t((20 - light) / 2) << 24;
+            }
+            heightRow += 1;
+        }
+        if (textureHeight < heightRow)
+            run -= float(int(textureHeight));
+        heightRow = run;
+        rowPos = rowEnd;
+    }
+    image->BitsChanged();
+    return overlay;
 }
 
 void TexturedSpline::DrawQuads(Graphics* graphics, PineImage* texture, const std::vector<StripQuad>& from,

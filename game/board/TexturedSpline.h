@@ -5,6 +5,9 @@
 #include "framework/graphics/Spline.h"
 #include "game/level/LevelData.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Pine {
@@ -52,6 +55,11 @@ class TexturedSpline : public Spline {
     PineImage* GetNormalTexture() const { return normalTexture.GetObject(); }
     PineImage* GetDelimiterTexture() const { return delimiterTexture.GetObject(); }
     PineImage* GetHeightTexture() const { return heightTexture.GetObject(); }
+    // Null while the level names no height texture.
+    PineImage* GetReliefOverlay() const { return reliefOverlay.GetObject(); }
+    const std::vector<StripQuad>& GetReliefQuads() const { return reliefQuads; }
+    // Gradient components that mean no relief: the height pixel there is fully transparent.
+    static constexpr int16_t kNoRelief = 8123;
 
   private:
     void BuildCurve(const std::vector<RoadPoint>& points);
@@ -60,6 +68,11 @@ class TexturedSpline : public Spline {
     void MatchControlPoints(const std::vector<RoadPoint>& points);
     void AddQuad(const SplinePoint& a0, const SplinePoint& b0, const SplinePoint& a1, const SplinePoint& b1,
                  float startV, float endV);
+    void BuildLightTables(PineImage* heightImage);
+    // The lit overlay for the whole road, one texture-wide row per pixel of road length.
+    SharedItemRef<PineImage> BuildRelief();
+    // (kNoRelief, kNoRelief) outside the gradient map.
+    void GradientAt(int row, int column, int16_t* gx, int16_t* gy) const;
     void DrawQuads(Graphics* graphics, PineImage* texture, const std::vector<StripQuad>& from, int first,
                    int last);
     void DrawRelief(Graphics* graphics, int first, int last, bool withRelief);
@@ -80,6 +93,12 @@ class TexturedSpline : public Spline {
     std::vector<SplinePoint> samplePoints;
     std::vector<StripQuad> quads;
     std::vector<StripQuad> reliefQuads;
+    // Light 0..255 by the two shifted gradient components, [a * 256 + b].
+    std::array<float, 256 * 256> lightTable{};
+    // Per pixel of the height texture, its horizontal then vertical height step.
+    std::unique_ptr<int16_t[]> gradientMap;
+    int gradientWidth = 0;
+    int gradientHeight = 0;
 };
 
 } // namespace Pine

@@ -171,6 +171,22 @@ void PaintCheckbox(ArtPainter& painter, int rows, int cols, CelSize cel) {
         }
 }
 
+// A road's height map, grey by height: rows of rounded cobbles, staggered from row to row, that
+// rise steeply out of low joints. It repeats seamlessly along the road.
+void PaintHeightMap(ArtPainter& painter, CelSize cel) {
+    const int cobbleWidth = 10, cobbleHeight = 8;
+    for (int y = 0; y < cel.height; y++)
+        for (int x = 0; x < cel.width; x++) {
+            const int row = y / cobbleHeight;
+            const int shift = row % 2 ? cobbleWidth / 2 : 0;
+            const float cx = float((x + shift) % cobbleWidth) - (cobbleWidth - 1) / 2.0f;
+            const float cy = float(y % cobbleHeight) - (cobbleHeight - 1) / 2.0f;
+            const float d = std::sqrt(cx * cx / 20.0f + cy * cy / 12.0f);
+            const int height = d < 1 ? 90 + int(100 * std::sqrt(1 - d * d)) : 40;
+            painter.Fill(x, y, 1, 1, ArtPainter::Rgba(height, height, height));
+        }
+}
+
 void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
     uint32_t hash = Hash(stem);
     int red = 60 + int(hash % 160), green = 60 + int((hash >> 8) % 160), blue = 60 + int((hash >> 16) % 160);
@@ -186,6 +202,10 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
         return;
     }
     bool sprite = IsSprite(stem);
+    if (stem.size() > 7 && stem.compare(stem.size() - 7, 7, "_height") == 0) {
+        PaintHeightMap(painter, cel);
+        return;
+    }
     if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, "_alpha") == 0) {
         // A background's alpha picture: white over the light oval of the background's art (its
         // water), black elsewhere.

@@ -157,7 +157,7 @@ TEST_F(DemoLevel, SampleRecords) {
     EXPECT_FLOAT_EQ(level.GetRoadPoints()[0].y, 376.0f);
     EXPECT_EQ(level.GetRoadTag(), "road");
     EXPECT_EQ(level.GetRoadTextureNormal(), "IMG_SH_ROAD_NORMAL");
-    EXPECT_EQ(level.GetRoadTextureHeight(), "");
+    EXPECT_EQ(level.GetRoadTextureHeight(), "IMG_SH_ROAD_HEIGHT");
 
     EXPECT_EQ(level.GetPassabilityRows()[14].substr(0, 18), std::string(17, '0') + "1");
     EXPECT_EQ(level.GetPassabilityRows()[0].substr(17, 6), "100001");
