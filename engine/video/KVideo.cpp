@@ -10,7 +10,16 @@
 #include "platform/system/Clock.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 intrinsics leave a placeholder argument unset on purpose and then warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 #endif
 
 #include <algorithm>
@@ -157,22 +166,242 @@ inline void convertFour(const ConversionTables& t, const unsigned char* luma, co
 }
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELVARA_VIDEO_WIDE 1
+
+// The formula in 32-bit fixed point (16 fraction bits, the whole part in the upper half), each
+// term a straight line in its 8-bit value. The lines stray from the formula's own terms by at
+// most a known amount, measured over every value when the tables are made: a sum farther than
+// that from a whole number cuts to the same byte as the formula, a sum nearer (rare) is done
+// again by the formula itself. The bases hold the guard distance too, so a trusted sum's
+// fraction lies at twice the guard or above.
+struct FixedConversion {
+    static constexpr int kFraction = 16;
+    int32_t luma, redFromCr, greenFromCb, greenFromCr, blueFromCb; // slopes
+    int32_t redBase, greenBase, blueBase;                          // the lines' offsets, summed
+    int32_t guard; // fixed-point units a sum must keep from a whole number
+
+    explicit FixedConversion(const ConversionTables& t) {
+        const double one = double(1 << kFraction);
+        // Slope and offset of the line through the term's two ends; its largest miss anywhere.
+        auto line = [&](const double(&term)[256], int32_t& slope, double& miss) {
+            slope = int32_t(std::lround((term[255] - term[0]) * one));
+            int64_t offset = std::llround(term[0] * 255.0 * one);
+            miss = 0;
+            for (int i = 0; i < 256; ++i)
+                miss = std::max(miss, std::fabs(double(offset + int64_t(slope) * i) - term[i] * 255.0 * one));
+            return offset;
+        };
+        double lumaMiss, redMiss, greenCbMiss, greenCrMiss, blueMiss;
+        int64_t lumaBase = line(t.luma, luma, lumaMiss);
+        int64_t redOffset = line(t.redFromCr, redFromCr, redMiss);
+        int64_t greenCbOffset = line(t.greenFromCb, greenFromCb, greenCbMiss);
+        int64_t greenCrOffset = line(t.greenFromCr, greenFromCr, greenCrMiss);
+        int64_t blueOffset = line(t.blueFromCb, blueFromCb, blueMiss);
+        // Two units more for the rounding of the doubles above and of the formula's own sums.
+        double worst = lumaMiss + std::max({redMiss, greenCbMiss + greenCrMiss, blueMiss});
+        guard = int32_t(std::ceil(worst)) + 2;
+        redBase = int32_t(lumaBase + redOffset + guard);
+        greenBase = int32_t(lumaBase - greenCbOffset - greenCrOffset + guard);
+        blueBase = int32_t(lumaBase + blueOffset + guard);
+    }
+};
+
+const FixedConversion& fixedConversion() {
+    static const FixedConversion fixed(conversionTables());
+    return fixed;
+}
+
+#define KELVARA_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// Four chroma samples, each twice (for the two pixels that share it), as eight 32-bit values.
+KELVARA_AVX2 __m256i chromaPairs(const unsigned char* samples) {
+    int32_t four;
+    std::memcpy(&four, samples, sizeof(four));
+    __m128i bytes = _mm_cvtsi32_si128(four);
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi8(bytes, bytes));
+}
+
+// What every group of eight pixels of a picture uses, made once.
+struct PixelConstants {
+    __m256i lumaSlope, alphaWords;
+    __m256i nearLimit;  // fractions below it are too near a whole number
+    __m256i lowHalves;  // the fractions' 16-bit halves
+    __m256i interleave; // per 128-bit half r0 g0 .. r3 g3 b0 0 .. b3 0 -> r g b 0 a pixel
+};
+
+// Eight pixels' sums of luma and chroma terms.
+struct Sums {
+    __m256i red, green, blue;
+};
+
+KELVARA_AVX2 Sums sumsOf(const unsigned char* luma, const Sums& chroma, const PixelConstants& c) {
+    __m256i lumaTerm = _mm256_mullo_epi32(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma))), c.lumaSlope);
+    return {_mm256_add_epi32(lumaTerm, chroma.red), _mm256_add_epi32(lumaTerm, chroma.green),
+            _mm256_add_epi32(lumaTerm, chroma.blue)};
+}
+
+// The whole parts (toward minus infinity: below zero clamps to 0 all the same) as 16-bit values,
+// clamped by the saturating pack, as eight pixels.
+KELVARA_AVX2 void storeEight(const Sums& sums, const PixelConstants& c, uint32_t* out) {
+    __m256i redGreen = _mm256_blend_epi16(_mm256_srli_epi32(sums.red, 16), sums.green, 0xAA);
+    __m256i bytes = _mm256_packus_epi16(redGreen, _mm256_srli_epi32(sums.blue, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_or_si256(_mm256_shuffle_epi8(bytes, c.interleave), c.alphaWords));
+}
+
+// Eight pixels (four chroma samples) at a time on processors with AVX2, for the two rows that
+// share a row of chroma (or one row given twice). Returns how many pixels of each row it
+// converted.
+__attribute__((target("avx2"))) int32_t convertRowsAvx2(const ConversionTables& t, const unsigned char* luma,
+                                                        const unsigned char* secondLuma,
+                                                        const unsigned char* cb, const unsigned char* cr,
+                                                        int32_t width, uint32_t alpha, uint32_t* out,
+                                                        uint32_t* secondOut) {
+    const FixedConversion& f = fixedConversion();
+    const __m256i redSlope = _mm256_set1_epi32(f.redFromCr), greenCbSlope = _mm256_set1_epi32(f.greenFromCb),
+                  greenCrSlope = _mm256_set1_epi32(f.greenFromCr),
+                  blueSlope = _mm256_set1_epi32(f.blueFromCb);
+    const __m256i redBase = _mm256_set1_epi32(f.redBase), greenBase = _mm256_set1_epi32(f.greenBase),
+                  blueBase = _mm256_set1_epi32(f.blueBase);
+    const PixelConstants c{_mm256_set1_epi32(f.luma), _mm256_set1_epi32(int32_t(alpha)),
+                           _mm256_set1_epi32(2 * f.guard), _mm256_set1_epi32(0xFFFF),
+                           _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9,
+                                            2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)};
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i blueChroma = chromaPairs(cb + x / 2), redChroma = chromaPairs(cr + x / 2);
+        Sums chroma{
+            _mm256_add_epi32(redBase, _mm256_mullo_epi32(redChroma, redSlope)),
+            _mm256_sub_epi32(_mm256_sub_epi32(greenBase, _mm256_mullo_epi32(blueChroma, greenCbSlope)),
+                             _mm256_mullo_epi32(redChroma, greenCrSlope)),
+            _mm256_add_epi32(blueBase, _mm256_mullo_epi32(blueChroma, blueSlope))};
+        Sums first = sumsOf(luma + x, chroma, c), second = sumsOf(secondLuma + x, chroma, c);
+        // The fractions are the lower 16-bit halves: any below twice the guard is too near, and
+        // the formula itself does these sixteen pixels.
+        __m256i nearest = _mm256_min_epu16(_mm256_min_epu16(_mm256_min_epu16(first.red, first.green),
+                                                            _mm256_min_epu16(first.blue, second.red)),
+                                           _mm256_min_epu16(second.green, second.blue));
+        if (!_mm256_testz_si256(_mm256_subs_epu16(c.nearLimit, nearest), c.lowHalves)) {
+            for (int32_t i = x; i < x + 8; ++i) {
+                out[i] = convertPixel(t, luma[i], cb[i / 2], cr[i / 2], alpha);
+                secondOut[i] = convertPixel(t, secondLuma[i], cb[i / 2], cr[i / 2], alpha);
+            }
+            continue;
+        }
+        storeEight(first, c, out + x);
+        storeEight(second, c, secondOut + x);
+    }
+    return x;
+}
+
+// The same steps sixteen pixels at a time on processors with AVX-512 (and its byte and word
+// instructions).
+#define KELVARA_AVX512 __attribute__((target("avx512f,avx512bw"), always_inline)) inline
+
+struct Sums512 {
+    __m512i red, green, blue;
+};
+
+// Eight chroma samples, each twice.
+KELVARA_AVX512 __m512i chromaPairs512(const unsigned char* samples) {
+    __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples));
+    return _mm512_cvtepu8_epi32(_mm_unpacklo_epi8(bytes, bytes));
+}
+
+KELVARA_AVX512 Sums512 sumsOf512(const unsigned char* luma, const Sums512& chroma, __m512i lumaSlope) {
+    __m512i lumaTerm = _mm512_mullo_epi32(
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma))), lumaSlope);
+    return {_mm512_add_epi32(lumaTerm, chroma.red), _mm512_add_epi32(lumaTerm, chroma.green),
+            _mm512_add_epi32(lumaTerm, chroma.blue)};
+}
+
+KELVARA_AVX512 void storeSixteen(const Sums512& sums, __m512i interleave, __m512i alphaWords, uint32_t* out) {
+    __m512i redGreen = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(sums.red, 16), sums.green);
+    __m512i bytes = _mm512_packus_epi16(redGreen, _mm512_srli_epi32(sums.blue, 16));
+    _mm512_storeu_si512(out, _mm512_or_si512(_mm512_shuffle_epi8(bytes, interleave), alphaWords));
+}
+
+// Returns how many pixels of each row it converted, like the AVX2 rows.
+__attribute__((target("avx512f,avx512bw"))) int32_t
+convertRowsAvx512(const ConversionTables& t, const unsigned char* luma, const unsigned char* secondLuma,
+                  const unsigned char* cb, const unsigned char* cr, int32_t width, uint32_t alpha,
+                  uint32_t* out, uint32_t* secondOut) {
+    const FixedConversion& f = fixedConversion();
+    const __m512i redSlope = _mm512_set1_epi32(f.redFromCr), greenCbSlope = _mm512_set1_epi32(f.greenFromCb),
+                  greenCrSlope = _mm512_set1_epi32(f.greenFromCr),
+                  blueSlope = _mm512_set1_epi32(f.blueFromCb);
+    const __m512i redBase = _mm512_set1_epi32(f.redBase), greenBase = _mm512_set1_epi32(f.greenBase),
+                  blueBase = _mm512_set1_epi32(f.blueBase), lumaSlope = _mm512_set1_epi32(f.luma);
+    const __m512i nearLimit = _mm512_set1_epi32(2 * f.guard), lowHalves = _mm512_set1_epi32(0xFFFF);
+    const __m512i alphaWords = _mm512_set1_epi32(int32_t(alpha));
+    const __m512i interleave =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m512i blueChroma = chromaPairs512(cb + x / 2), redChroma = chromaPairs512(cr + x / 2);
+        Sums512 chroma{
+            _mm512_add_epi32(redBase, _mm512_mullo_epi32(redChroma, redSlope)),
+            _mm512_sub_epi32(_mm512_sub_epi32(greenBase, _mm512_mullo_epi32(blueChroma, greenCbSlope)),
+                             _mm512_mullo_epi32(redChroma, greenCrSlope)),
+            _mm512_add_epi32(blueBase, _mm512_mullo_epi32(blueChroma, blueSlope))};
+        Sums512 first = sumsOf512(luma + x, chroma, lumaSlope),
+                second = sumsOf512(secondLuma + x, chroma, lumaSlope);
+        __m512i nearest = _mm512_min_epu16(_mm512_min_epu16(_mm512_min_epu16(first.red, first.green),
+                                                            _mm512_min_epu16(first.blue, second.red)),
+                                           _mm512_min_epu16(second.green, second.blue));
+        // Too near a whole number: the formula itself does these thirty-two pixels.
+        if (_mm512_test_epi32_mask(_mm512_subs_epu16(nearLimit, nearest), lowHalves)) {
+            for (int32_t i = x; i < x + 16; ++i) {
+                out[i] = convertPixel(t, luma[i], cb[i / 2], cr[i / 2], alpha);
+                secondOut[i] = convertPixel(t, secondLuma[i], cb[i / 2], cr[i / 2], alpha);
+            }
+            continue;
+        }
+        storeSixteen(first, interleave, alphaWords, out + x);
+        storeSixteen(second, interleave, alphaWords, secondOut + x);
+    }
+    return x;
+}
+
+bool haveAvx512() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return have;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// The two rows of a chroma row (or one row given twice) with the widest instructions the path
+// allows: how many pixels of each row are done.
+int32_t convertRowsWide(const ConversionTables& t, const unsigned char* luma, const unsigned char* secondLuma,
+                        const unsigned char* cb, const unsigned char* cr, int32_t width, uint32_t alpha,
+                        uint32_t* out, uint32_t* secondOut, KVideo::ConversionPath path) {
+    int32_t x = 0;
+    if (path == KVideo::ConversionPath::Widest && haveAvx512())
+        x = convertRowsAvx512(t, luma, secondLuma, cb, cr, width, alpha, out, secondOut);
+    if (path != KVideo::ConversionPath::Baseline && haveAvx2())
+        x += convertRowsAvx2(t, luma + x, secondLuma + x, cb + x / 2, cr + x / 2, width - x, alpha, out + x,
+                             secondOut + x);
+    return x;
+}
+#endif
+
 } // namespace
 
 void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offsetY, int32_t width,
-                            int32_t height, bool opaque, uint32_t* pixels) {
+                            int32_t height, bool opaque, uint32_t* pixels, ConversionPath path) {
     const ConversionTables& t = conversionTables();
     const uint32_t alpha = opaque ? 0xFF000000u : 0;
 #if defined(__SSE2__)
     const __m128i alphaWords = _mm_set1_epi32(int32_t(alpha));
 #endif
-    for (int32_t y = 0; y < height; ++y) {
-        const unsigned char* lumaRow = yuv.y + ptrdiff_t(offsetY + y) * yuv.y_stride + offsetX;
-        ptrdiff_t chromaRow = ptrdiff_t(offsetY / 2 + y / 2) * yuv.uv_stride + offsetX / 2;
-        const unsigned char* cbRow = yuv.u + chromaRow;
-        const unsigned char* crRow = yuv.v + chromaRow;
-        uint32_t* out = pixels + size_t(y) * size_t(width);
-        int32_t x = 0;
+    // From pixel x to the row's end, with the baseline instructions.
+    auto finishRow = [&](const unsigned char* lumaRow, const unsigned char* cbRow, const unsigned char* crRow,
+                         uint32_t* out, int32_t x) {
 #if defined(__SSE2__)
         for (; x + 4 <= width; x += 4)
             convertFour(t, lumaRow + x, cbRow + x / 2, crRow + x / 2, alphaWords, out + x);
@@ -180,6 +409,29 @@ void KVideo::convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offs
         // One chroma sample for each pair of pixels.
         for (; x < width; ++x)
             out[x] = convertPixel(t, lumaRow[x], cbRow[x / 2], crRow[x / 2], alpha);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const unsigned char* lumaRow = yuv.y + ptrdiff_t(offsetY + y) * yuv.y_stride + offsetX;
+        ptrdiff_t chromaRow = ptrdiff_t(offsetY / 2 + y / 2) * yuv.uv_stride + offsetX / 2;
+        const unsigned char* cbRow = yuv.u + chromaRow;
+        const unsigned char* crRow = yuv.v + chromaRow;
+        uint32_t* out = pixels + size_t(y) * size_t(width);
+#if defined(KELVARA_VIDEO_WIDE)
+        // Rows 2k and 2k+1 share their chroma row: both at once.
+        if (y % 2 == 0 && y + 1 < height) {
+            const unsigned char* secondLuma = lumaRow + yuv.y_stride;
+            int32_t x =
+                convertRowsWide(t, lumaRow, secondLuma, cbRow, crRow, width, alpha, out, out + width, path);
+            finishRow(lumaRow, cbRow, crRow, out, x);
+            finishRow(secondLuma, cbRow, crRow, out + width, x);
+            ++y;
+            continue;
+        }
+        finishRow(lumaRow, cbRow, crRow, out,
+                  convertRowsWide(t, lumaRow, lumaRow, cbRow, crRow, width, alpha, out, out, path));
+#else
+        finishRow(lumaRow, cbRow, crRow, out, 0);
+#endif
     }
 }
 

@@ -65,8 +65,11 @@ class KVideo : public KObjectListable {
                                      uint32_t fpsDenominator);
     // Converts the picture region (offset x/y, width x height) of a decoded Y'CbCr frame into
     // 32-bit pixels (red lowest), with alpha 255 or 0.
+    // The widest instructions the processor has, at most AVX2, or the baseline ones: the same bits.
+    enum class ConversionPath { Widest, Avx2, Baseline };
     static void convertPicture(const yuv_buffer& yuv, int32_t offsetX, int32_t offsetY, int32_t width,
-                               int32_t height, bool opaque, uint32_t* pixels);
+                               int32_t height, bool opaque, uint32_t* pixels,
+                               ConversionPath path = ConversionPath::Widest);
 
   private:
     struct FrameSlot {

@@ -88,8 +88,15 @@ uint32_t formulaPixel(int y, int cb, int cr) {
 
 // Every combination of luma and the two chroma values gives the formula's bits: a picture
 // 512 wide holds every Cb in a row of chroma samples, 64 chroma rows give every luma value four
-// at a time, for 16 Cr values a picture.
-TEST_F(VideoTest, ConversionGivesTheFormulasBitsForEveryColour) {
+// at a time, for 16 Cr values a picture. With each width of instructions the processor has.
+class VideoConversionPathTest : public VideoTest,
+                                public ::testing::WithParamInterface<KVideo::ConversionPath> {};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, VideoConversionPathTest,
+                         ::testing::Values(KVideo::ConversionPath::Widest, KVideo::ConversionPath::Avx2,
+                                           KVideo::ConversionPath::Baseline));
+
+TEST_P(VideoConversionPathTest, ConversionGivesTheFormulasBitsForEveryColour) {
     constexpr int kWidth = 512, kCrPerPicture = 16, kChromaRows = 64 * kCrPerPicture,
                   kHeight = 2 * kChromaRows;
     std::vector<unsigned char> luma(size_t(kWidth) * kHeight), cb(size_t(kWidth / 2) * kChromaRows),
@@ -108,7 +115,7 @@ TEST_F(VideoTest, ConversionGivesTheFormulasBitsForEveryColour) {
         yuv.y_width = kWidth, yuv.y_height = kHeight, yuv.y_stride = kWidth;
         yuv.uv_width = kWidth / 2, yuv.uv_height = kChromaRows, yuv.uv_stride = kWidth / 2;
         yuv.y = luma.data(), yuv.u = cb.data(), yuv.v = cr.data();
-        KVideo::convertPicture(yuv, 0, 0, kWidth, kHeight, true, pixels.data());
+        KVideo::convertPicture(yuv, 0, 0, kWidth, kHeight, true, pixels.data(), GetParam());
         for (int row = 0; row < kHeight; ++row)
             for (int x = 0; x < kWidth; ++x) {
                 size_t at = size_t(row) * kWidth + x;
@@ -117,6 +124,37 @@ TEST_F(VideoTest, ConversionGivesTheFormulasBitsForEveryColour) {
                     << "Y " << y << " Cb " << blue << " Cr " << red;
             }
     }
+}
+
+// Rows whose width leaves pixels over after the widest steps, with a picture offset inside the
+// frame (odd, so chroma pairs start mid-way).
+TEST_P(VideoConversionPathTest, ConversionFinishesRowsOfAnyWidth) {
+    constexpr int kStride = 48, kRows = 4;
+    std::vector<unsigned char> luma(size_t(kStride) * kRows), cb(size_t(kStride / 2) * kRows / 2),
+        cr(cb.size());
+    uint32_t seed = 7;
+    auto next = [&] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 24); };
+    for (auto* plane : {&luma, &cb, &cr})
+        for (unsigned char& value : *plane)
+            value = next();
+    yuv_buffer yuv{};
+    yuv.y_width = kStride, yuv.y_height = kRows, yuv.y_stride = kStride;
+    yuv.uv_width = kStride / 2, yuv.uv_height = kRows / 2, yuv.uv_stride = kStride / 2;
+    yuv.y = luma.data(), yuv.u = cb.data(), yuv.v = cr.data();
+    for (int offsetX : {0, 3})
+        for (int width = 1; width <= 37; ++width) {
+            std::vector<uint32_t> pixels(size_t(width) * 2 + 1, 0x12345678u);
+            KVideo::convertPicture(yuv, offsetX, 2, width, 2, true, pixels.data(), GetParam());
+            for (int row = 0; row < 2; ++row)
+                for (int x = 0; x < width; ++x) {
+                    int chroma = (2 / 2 + row / 2) * (kStride / 2) + offsetX / 2 + x / 2;
+                    ASSERT_EQ(
+                        pixels[size_t(row) * width + x],
+                        formulaPixel(luma[size_t(2 + row) * kStride + offsetX + x], cb[chroma], cr[chroma]))
+                        << "width " << width << " offset " << offsetX << " row " << row << " x " << x;
+                }
+            EXPECT_EQ(pixels.back(), 0x12345678u) << "width " << width;
+        }
 }
 
 // Plays a movie without sound step by step: at 20 ms into frame n's interval, frame n (and no
