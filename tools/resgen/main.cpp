@@ -187,7 +187,35 @@ void PaintHeightMap(ArtPainter& painter, CelSize cel) {
         }
 }
 
+// Pictures drawn over something that shows through a transparent window in them.
+struct Window {
+    const char* stem;
+    int x, y, width, height;
+};
+const Window kWindows[] = {{"comics_bg", 90, 93, 844, 418}};
+
+// A dark frame with a light rim round its window.
+bool PaintFrame(ArtPainter& painter, const std::string& stem, CelSize cel) {
+    for (const Window& window : kWindows) {
+        if (stem != window.stem)
+            continue;
+        for (int y = 0; y < cel.height; y++)
+            painter.Fill(0, y, cel.width, 1,
+                         ArtPainter::Rgba(76 - y * 40 / cel.height, 50 - y * 24 / cel.height, 34));
+        painter.Outline(window.x - 12, window.y - 12, window.width + 24, window.height + 24, 6,
+                        ArtPainter::Rgba(196, 160, 100));
+        painter.Outline(window.x - 6, window.y - 6, window.width + 12, window.height + 12, 6,
+                        ArtPainter::Rgba(40, 26, 16));
+        painter.Fill(window.x, window.y, window.width, window.height, 0);
+        painter.Label(stem, cel.width - 160, cel.height - 28, 150, 20, ArtPainter::Rgba(255, 255, 255, 120));
+        return true;
+    }
+    return false;
+}
+
 void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
+    if (PaintFrame(painter, stem, cel))
+        return;
     uint32_t hash = Hash(stem);
     int red = 60 + int(hash % 160), green = 60 + int((hash >> 8) % 160), blue = 60 + int((hash >> 16) % 160);
     uint32_t base = ArtPainter::Rgba(red, green, blue);
