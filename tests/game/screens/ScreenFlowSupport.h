@@ -41,7 +41,8 @@ class FlowApp : public Pine::GameApp {
         musicManager = new Pine::MusicManager();
         resourceManager = new Pine::ResourceManager();
         resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group : {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL", L"COMICS"}) {
+        for (const wchar_t* group :
+             {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL", L"COMICS"}) {
             if (!resourceManager->LoadGroup(group))
                 error += NarrowString(resourceManager->GetErrorText());
         }
