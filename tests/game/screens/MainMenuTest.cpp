@@ -55,7 +55,8 @@ TEST_F(MainMenu, StartPlaysTheComicsThatAreDueElseOpensTheMap) {
         {7, false, 0, "comics_01", "comics_01"},
         {10, true, 0, "after_episode_comics_1", "map"},
         {10, true, 1, "map", "map"},
-        {10, false, 0, "after_episode_comics_1", "comics_01"},
+        // Leaving any comic marks the opening ones as seen.
+        {10, false, 0, "after_episode_comics_1", "map"},
         {20, true, 1, "after_episode_comics_2", "map"},
         {30, true, 0, "after_episode_comics_3", "map"},
         {40, true, 0, "after_episode_comics_4", "map"},
