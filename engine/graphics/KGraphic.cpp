@@ -1,5 +1,7 @@
 #include "engine/graphics/KGraphic.h"
 
+#include "engine/image/KImage.h"
+
 #include <cstring>
 
 KGraphic::KGraphic() = default;
@@ -225,4 +227,13 @@ void KGraphic::setPath(char* target, const char* path) {
     }
     std::strncpy(target, path, kMaxPathLength);
     target[kMaxPathLength] = 0;
+}
+
+bool KGraphic::decodePicture(const char* name, const uint8_t* data, size_t size, KImage& into) {
+    if (!name || !data)
+        return false;
+    int32_t type = KImage::getTypeByExtension(name);
+    if (type < 0)
+        return false;
+    return into.decodeImage(type, data, size, name);
 }

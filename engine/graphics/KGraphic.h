@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KImage;
+
 // May rewrite the colour of each captured pixel; (x, y) are in the captured image.
 typedef void (*KGraphicPixelCallback)(int32_t x, int32_t y, uint8_t& r, uint8_t& g, uint8_t& b);
 
@@ -184,6 +186,8 @@ class KGraphic : public KObjectListable {
                                      float centerX, float centerY, bool blended) = 0;
 
     void setPath(char* target, const char* path);
+    // Decodes a picture file's bytes with the codec its name's extension chooses.
+    static bool decodePicture(const char* name, const uint8_t* data, size_t size, KImage& into);
 
     float width = 0, height = 0;
     bool colorKeyEnabled = false;

@@ -265,22 +265,13 @@ bool KGraphicGL::loadPicture(const char* path, bool highQuality, bool alpha, boo
     return result;
 }
 
-bool KGraphicGL::loadDecoded(const char* name, const uint8_t* data, size_t size, KImage& into) {
-    if (!name || !data)
-        return false;
-    int32_t type = KImage::getTypeByExtension(name);
-    if (type < 0)
-        return false;
-    return into.decodeImage(type, data, size, name);
-}
-
 bool KGraphicGL::loadPictureFromMemory(const char* name, const uint8_t* data, size_t size, bool highQuality,
                                        bool alpha, bool splice, int32_t mode, const KSplice* spliceTable) {
     if (!isValidLoadMode(mode))
         return false;
     if (mode != K_LOAD_UPLOAD) {
         freePicture();
-        if (!loadDecoded(name, data, size, image))
+        if (!decodePicture(name, data, size, image))
             return false;
         setPath(picturePath, name);
         maskPath[0] = 0;
@@ -338,11 +329,11 @@ bool KGraphicGL::loadPictureWithMaskFromMemory(const char* name, const uint8_t* 
         return false;
     if (mode != K_LOAD_UPLOAD) {
         freePicture();
-        if (!loadDecoded(name, data, size, image))
+        if (!decodePicture(name, data, size, image))
             return false;
         // The mask is read with the picture's size: a mask of another size would be read
         // outside its pixels, so it is refused.
-        if (!loadDecoded(maskName, maskData, maskSize, maskImage) ||
+        if (!decodePicture(maskName, maskData, maskSize, maskImage) ||
             maskImage.getWidth() != image.getWidth() || maskImage.getHeight() != image.getHeight()) {
             image.freePixels();
             maskImage.freePixels();

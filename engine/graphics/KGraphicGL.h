@@ -149,7 +149,6 @@ class KGraphicGL : public KGraphic {
     void drawSpliced(float x1, float y1, float x2, float y2, float destX, float destY, float angle,
                      float zoom, float alpha, bool flipX, bool flipY, float centerX, float centerY,
                      bool blended);
-    bool loadDecoded(const char* name, const uint8_t* data, size_t size, KImage& into);
     bool finishLoad(bool splice, const KSplice* spliceTable);
     void releaseRenderTarget();
 

@@ -1,8 +1,11 @@
 #include "engine/system/KRendererFactory.h"
 
+#include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KBatchGL.h"
+#include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KGraphicGL.h"
 #include "engine/window/KWindow.h"
+#include "engine/window/KWindowD3D9.h"
 #include "engine/window/KWindowGL.h"
 
 #include <new>
@@ -15,6 +18,8 @@ int32_t g_rendererType = K_RENDERER_NONE;
 // nothing.
 KWindow* makeWindow(int32_t kind, bool wantDepthBuffer) {
     switch (kind) {
+    case K_RENDERER_D3D9:
+        return new (std::nothrow) KWindowD3D9(wantDepthBuffer);
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KWindowGL(wantDepthBuffer);
     default:
@@ -24,6 +29,8 @@ KWindow* makeWindow(int32_t kind, bool wantDepthBuffer) {
 
 KGraphic* makeGraphic(int32_t kind) {
     switch (kind) {
+    case K_RENDERER_D3D9:
+        return new (std::nothrow) KGraphicD3D9();
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KGraphicGL();
     default:
@@ -33,6 +40,8 @@ KGraphic* makeGraphic(int32_t kind) {
 
 KBatch* makeBatch(int32_t kind) {
     switch (kind) {
+    case K_RENDERER_D3D9:
+        return new (std::nothrow) KBatchD3D9();
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KBatchGL();
     default:

@@ -506,6 +506,11 @@ bool KWindow::updatePointerClip() {
 }
 
 void KWindow::finishFrame(bool waitForeground) {
+    waitForForeground(waitForeground);
+    paceFrame(maxFrameRate);
+}
+
+void KWindow::waitForForeground(bool waitForeground) {
     if (waitForeground) {
         if (skipForegroundWait) {
             skipForegroundWait = false;
@@ -528,13 +533,15 @@ void KWindow::finishFrame(bool waitForeground) {
             }
         }
     }
+}
 
+void KWindow::paceFrame(int32_t frameRate) {
     int32_t now = KMiscTools::getMilliseconds();
     if (touchEmulation && eventCallback)
         KTouchEmulation::update(now - lastFrameTime, eventCallback);
 
-    if (maxFrameRate > 0 && lastFrameTime != -1) {
-        float period = 1000.0f / float(maxFrameRate);
+    if (frameRate > 0 && lastFrameTime != -1) {
+        float period = 1000.0f / float(frameRate);
         int32_t target = int32_t(pacingCarry + period);
         int32_t elapsed;
         for (;;) {

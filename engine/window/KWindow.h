@@ -148,6 +148,10 @@ class KWindow : public KObjectBase {
     // The common end of a frame after presentation: the foreground wait (when asked), the touch
     // update, the frame limiter and the frame-time measurement.
     void finishFrame(bool waitForeground);
+    // Its two halves: the foreground wait, then the touch update, the limiter at frameRate
+    // frames a second (none at 0 or below) and the measurement.
+    void waitForForeground(bool waitForeground);
+    void paceFrame(int32_t frameRate);
     // Registers this object with its system window; the window procedure finds it there.
     void attachToWindow();
     // Opens the system window of a game window, centred on the primary screen, with the engine's

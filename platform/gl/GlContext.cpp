@@ -133,6 +133,10 @@ void deleteGlContext(GlContextHandle context) {
     delete context;
 }
 
+bool isGlContextCurrent(GlContextHandle context) {
+    return context && currentContext == context && SDL_GL_GetCurrentContext() == context->context;
+}
+
 bool swapGlBuffers(GlContextHandle context) {
     if (!context)
         return false;

@@ -19,6 +19,8 @@ GlContextHandle createGlContext(SDL_Window* window);
 // framebuffer the drawing target.
 bool makeGlContextCurrent(GlContextHandle context);
 void deleteGlContext(GlContextHandle context);
+// The context is the calling thread's current one.
+bool isGlContextCurrent(GlContextHandle context);
 bool swapGlBuffers(GlContextHandle context);
 
 // Waiting for the vertical blank: interval 1 waits, 0 does not.

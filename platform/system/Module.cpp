@@ -1,5 +1,7 @@
 #include "platform/system/Module.h"
 
+#include "platform/direct3d/Direct3D9.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -69,6 +71,9 @@ void registerModule(const std::string& name, const ModuleExports& exports) {
 Module* loadModule(const char* name) {
     if (!name)
         return nullptr;
+    // The stand-ins built into the program are there before anything is looked up.
+    static std::once_flag builtIn;
+    std::call_once(builtIn, registerDirect3DModules);
     std::string key = lowerCase(name);
     if (isDisabled(key))
         return nullptr;

@@ -20,7 +20,7 @@ class GLWindowBase : public ::testing::Test {
     bool OpenWindow() {
         logPath = temp.file("log.txt");
         KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
-        window.reset(KRendererFactory::createWindow(K_RENDERER_OPENGL, false));
+        window.reset(KRendererFactory::createWindow(rendererKind, false));
         if (!window || !window->createGameWindow(1024, 768, 32, true, "Kelvara test"))
             return false;
         window->setClearColor(0, 0, 0, 1);
@@ -53,6 +53,8 @@ class GLWindowBase : public ::testing::Test {
     testsupport::TempDir temp;
     std::string logPath;
     std::unique_ptr<KWindow> window;
+    // The renderer the window is made for; a fixture of another renderer sets it first.
+    int32_t rendererKind = K_RENDERER_OPENGL;
 };
 
 // The window lives for the whole case.

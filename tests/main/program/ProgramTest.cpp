@@ -317,3 +317,29 @@ TEST(Program, AnUnwritablePerUserFolderIsReported) {
 }
 
 } // namespace
+
+// The renderers in their order, Direct3D 9 first; disabled modules fall through to the next.
+TEST(Program, StartsOnTheFirstRendererWhoseModuleLoads) {
+    struct Case {
+        const char* disabled;
+        const char* created;
+    };
+    const Case cases[] = {
+        {"", "D3D9: game window successfully created"},
+        {"d3d9.dll,d3d8.dll", "OpenGL: game window successfully created"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir home;
+        prepare(home);
+        Program program(home.path(), {std::string("KELVARA_DISABLE_MODULES=") + c.disabled});
+        EXPECT_TRUE(waitForLine(home, c.created, 120)) << c.disabled << "\n" << logOf(home);
+        kill(program.pid, SIGHUP);
+        EXPECT_EQ(program.wait(), 0);
+        std::string log = logOf(home);
+        for (const char* other : {"D3D9: game window", "D3D8: game window", "OpenGL: game window"})
+            if (std::string(c.created).rfind(other, 0) != 0)
+                EXPECT_EQ(log.find(other), std::string::npos) << c.disabled << ": " << other;
+        EXPECT_TRUE(endsWithEndLog(log)) << log;
+        expectNoReport(program.errors(), log);
+    }
+}
