@@ -142,6 +142,7 @@ template <class Traits> KList<KGraphicD3DBase<Traits>> KGraphicD3DBase<Traits>::
 template <class Traits> KWindowD3DBase<Traits>* KGraphicD3DBase<Traits>::window = nullptr;
 template <class Traits> typename Traits::Device* KGraphicD3DBase<Traits>::device = nullptr;
 template <class Traits> typename KGraphicD3DBase<Traits>::StateCache KGraphicD3DBase<Traits>::stateCache;
+template <class Traits> std::thread::id KGraphicD3DBase<Traits>::drawingThread;
 template <class Traits> KGraphicD3DBase<Traits>* KGraphicD3DBase<Traits>::targets[4] = {};
 template <class Traits> D3dSurface* KGraphicD3DBase<Traits>::heldBackBuffer = nullptr;
 template <class Traits> D3dSurface* KGraphicD3DBase<Traits>::heldDepth = nullptr;
@@ -228,6 +229,7 @@ template <class Traits> void KGraphicD3DBase<Traits>::resetCache() {
 template <class Traits> void KGraphicD3DBase<Traits>::setDevice(Window* owner) {
     window = owner;
     device = owner ? owner->getDevice() : nullptr;
+    drawingThread = std::this_thread::get_id();
     batchPlacement = Placement{};
     if (owner && owner->isLetterboxed())
         batchPlacement =
@@ -1190,17 +1192,22 @@ template <class Traits> bool KGraphicD3DBase<Traits>::savePicture(const char* pa
 
 template <class Traits> void KGraphicD3DBase<Traits>::setTextureFiltering(bool linear) {
     KGraphic::setTextureFiltering(linear);
-    stateCache.filter = -1;
+    // Pictures are also set up on the loading thread; the shared cache is the drawing thread's
+    // alone (a draw compares the picture's own setting with it in any case).
+    if (std::this_thread::get_id() == drawingThread)
+        stateCache.filter = -1;
 }
 
 template <class Traits> void KGraphicD3DBase<Traits>::setBlendMode(int32_t mode) {
     KGraphic::setBlendMode(mode);
-    stateCache.sourceBlend = stateCache.destinationBlend = -1;
+    if (std::this_thread::get_id() == drawingThread)
+        stateCache.sourceBlend = stateCache.destinationBlend = -1;
 }
 
 template <class Traits> void KGraphicD3DBase<Traits>::setBlendFactors(int32_t source, int32_t destination) {
     KGraphic::setBlendFactors(source, destination);
-    stateCache.sourceBlend = stateCache.destinationBlend = -1;
+    if (std::this_thread::get_id() == drawingThread)
+        stateCache.sourceBlend = stateCache.destinationBlend = -1;
 }
 
 template <class Traits> uint32_t KGraphicD3DBase<Traits>::blitColorWord(float alpha) const {

@@ -6,6 +6,7 @@
 #include "platform/direct3d/D3dTypes.h"
 
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 class D3dTexture;
@@ -207,6 +208,8 @@ template <class Traits> class KGraphicD3DBase : public KGraphic {
     static Window* window;
     static Device* device;
     static StateCache stateCache;
+    // The thread that draws: the one that bound the device.
+    static std::thread::id drawingThread;
     static KGraphicD3DBase* targets[4];
     static platform::D3dSurface* heldBackBuffer;
     static platform::D3dSurface* heldDepth;
