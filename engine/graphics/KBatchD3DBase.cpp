@@ -1,5 +1,9 @@
 #include "engine/graphics/KBatchD3DBase.h"
 
+#include "engine/graphics/KBatchD3D.h"
+#include "engine/graphics/KGraphicD3D.h"
+#include "engine/window/KD3D8Traits.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/system/KMiscTools.h"
@@ -445,3 +449,4 @@ template <class Traits> void KBatchD3DBase<Traits>::beginFrame() {
 }
 
 template class KBatchD3DBase<KD3D9Traits>;
+template class KBatchD3DBase<KD3D8Traits>;

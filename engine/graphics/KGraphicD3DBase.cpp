@@ -1,5 +1,8 @@
 #include "engine/graphics/KGraphicD3DBase.h"
 
+#include "engine/graphics/KGraphicD3D.h"
+#include "engine/window/KD3D8Traits.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KImageSplicer.h"
 #include "engine/resource/KResource.h"
@@ -948,7 +951,7 @@ bool KGraphicD3DBase<Traits>::createRenderTarget(int32_t w, int32_t h, bool high
     spliceCount = 0;
     renderTarget = true;
     clearPending = true;
-    contentsLost = false;
+    // A loss stays reported until the owner has asked: the re-created target is empty.
     width = float(w);
     height = float(h);
     return true;
@@ -1616,3 +1619,4 @@ void KGraphicD3DBase<Traits>::blitSplicedAlphaRectTransformedF(float x1, float y
 }
 
 template class KGraphicD3DBase<KD3D9Traits>;
+template class KGraphicD3DBase<KD3D8Traits>;

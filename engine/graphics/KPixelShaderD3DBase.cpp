@@ -1,5 +1,8 @@
 #include "engine/graphics/KPixelShaderD3DBase.h"
 
+#include "engine/graphics/KPixelShaderD3D.h"
+#include "engine/window/KD3D8Traits.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KPixelShaderD3D9.h"
 #include "engine/system/KMiscTools.h"
 #include "engine/window/KD3D9Traits.h"
@@ -71,3 +74,4 @@ template <class Traits> void KPixelShaderD3DBase<Traits>::restoreAll() {
 }
 
 template class KPixelShaderD3DBase<KD3D9Traits>;
+template class KPixelShaderD3DBase<KD3D8Traits>;

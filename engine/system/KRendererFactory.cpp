@@ -1,10 +1,13 @@
 #include "engine/system/KRendererFactory.h"
 
+#include "engine/graphics/KBatchD3D.h"
 #include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KBatchGL.h"
+#include "engine/graphics/KGraphicD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KGraphicGL.h"
 #include "engine/window/KWindow.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/window/KWindowD3D9.h"
 #include "engine/window/KWindowGL.h"
 
@@ -20,6 +23,8 @@ KWindow* makeWindow(int32_t kind, bool wantDepthBuffer) {
     switch (kind) {
     case K_RENDERER_D3D9:
         return new (std::nothrow) KWindowD3D9(wantDepthBuffer);
+    case K_RENDERER_D3D8:
+        return new (std::nothrow) KWindowD3D(wantDepthBuffer);
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KWindowGL(wantDepthBuffer);
     default:
@@ -31,6 +36,8 @@ KGraphic* makeGraphic(int32_t kind) {
     switch (kind) {
     case K_RENDERER_D3D9:
         return new (std::nothrow) KGraphicD3D9();
+    case K_RENDERER_D3D8:
+        return new (std::nothrow) KGraphicD3D();
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KGraphicGL();
     default:
@@ -42,6 +49,8 @@ KBatch* makeBatch(int32_t kind) {
     switch (kind) {
     case K_RENDERER_D3D9:
         return new (std::nothrow) KBatchD3D9();
+    case K_RENDERER_D3D8:
+        return new (std::nothrow) KBatchD3D();
     case K_RENDERER_OPENGL:
         return new (std::nothrow) KBatchGL();
     default:

@@ -1,5 +1,10 @@
 #include "engine/window/KWindowD3DBase.h"
 
+#include "engine/graphics/KBatchD3D.h"
+#include "engine/graphics/KGraphicD3D.h"
+#include "engine/graphics/KPixelShaderD3D.h"
+#include "engine/window/KD3D8Traits.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KPixelShaderD3D9.h"
@@ -1179,3 +1184,4 @@ void KWindowD3DBase<Traits>::setPixelShaderConstant(int32_t index, const float v
 }
 
 template class KWindowD3DBase<KD3D9Traits>;
+template class KWindowD3DBase<KD3D8Traits>;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 namespace platform {
@@ -819,7 +820,11 @@ D3dResult D3dDevice::createPixelShader(const uint8_t* program, uint32_t size, D3
     GLuint name = 0;
     functions->genPrograms(1, &name);
     functions->bindProgram(GL_FRAGMENT_PROGRAM_ARB, name);
-    functions->programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(size), program);
+    // The driver reads the text up to a terminating zero whatever length it is given, so the
+    // program goes over with one.
+    const std::string text(reinterpret_cast<const char*>(program), size);
+    functions->programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(size),
+                             text.c_str());
     GLint errorAt = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
     bool compiled = glGetError() == GL_NO_ERROR && errorAt == -1;

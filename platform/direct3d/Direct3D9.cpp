@@ -1,6 +1,7 @@
 #include "platform/direct3d/Direct3D9.h"
 
 #include "platform/direct3d/D3dAdapter.h"
+#include "platform/direct3d/Direct3D8.h"
 #include "platform/direct3d/DirectDraw.h"
 #include "platform/gl/GlContext.h"
 #include "platform/system/Module.h"
@@ -13,6 +14,10 @@ Direct3D9* direct3DCreate9(uint32_t sdkVersion) {
     return Direct3D9::create(sdkVersion);
 }
 
+Direct3D8* direct3DCreate8(uint32_t sdkVersion) {
+    return Direct3D8::create(sdkVersion);
+}
+
 bool isAdapter(uint32_t adapter, D3dDeviceType type) {
     return adapter == 0 && type == D3dDeviceType::Hardware;
 }
@@ -23,6 +28,12 @@ Direct3D9* Direct3D9::create(uint32_t sdkVersion) {
     if (sdkVersion != kSdkVersion)
         return nullptr;
     return new Direct3D9();
+}
+
+Direct3D8* Direct3D8::create(uint32_t sdkVersion) {
+    if (sdkVersion != kSdkVersion)
+        return nullptr;
+    return new Direct3D8();
 }
 
 D3dResult Direct3D9::getAdapterDisplayMode(uint32_t adapter, D3dDisplayMode* mode) {
@@ -73,6 +84,7 @@ void prepareDeviceWindow(WindowParams& params) {
 
 void registerDirect3DModules() {
     registerModule("d3d9.dll", {{"Direct3DCreate9", reinterpret_cast<ModuleProc>(&direct3DCreate9)}});
+    registerModule("d3d8.dll", {{"Direct3DCreate8", reinterpret_cast<ModuleProc>(&direct3DCreate8)}});
     registerModule("ddraw.dll", {{"DirectDrawCreateEx", reinterpret_cast<ModuleProc>(&directDrawCreate)}});
 }
 

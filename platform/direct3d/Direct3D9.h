@@ -25,7 +25,7 @@ class Direct3D9 : public D3dObject {
 
     static Direct3D9* create(uint32_t sdkVersion);
 
-  private:
+  protected:
     Direct3D9() = default;
 };
 

@@ -1,6 +1,8 @@
+#include "engine/graphics/KGraphicD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/image/KImage.h"
 #include "engine/system/KMiscTools.h"
+#include "engine/window/KWindowD3D.h"
 #include "engine/window/KWindowD3D9.h"
 #include "platform/direct3d/Direct3D9.h"
 #include "tests/support/TestSupport.h"
@@ -64,7 +66,7 @@ template <class Window> class D3DWindowTest : public ::testing::Test {
     std::unique_ptr<Window> window;
 };
 
-using Windows = ::testing::Types<KWindowD3D9>;
+using Windows = ::testing::Types<KWindowD3D9, KWindowD3D>;
 TYPED_TEST_SUITE(D3DWindowTest, Windows);
 
 TYPED_TEST(D3DWindowTest, LogsItsCreationCapabilitiesAndCleanup) {

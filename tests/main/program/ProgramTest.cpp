@@ -318,7 +318,8 @@ TEST(Program, AnUnwritablePerUserFolderIsReported) {
 
 } // namespace
 
-// The renderers in their order, Direct3D 9 first; disabled modules fall through to the next.
+// The renderers in their order, Direct3D 9, Direct3D 8, OpenGL; a disabled module falls through
+// to the next.
 TEST(Program, StartsOnTheFirstRendererWhoseModuleLoads) {
     struct Case {
         const char* disabled;
@@ -326,6 +327,7 @@ TEST(Program, StartsOnTheFirstRendererWhoseModuleLoads) {
     };
     const Case cases[] = {
         {"", "D3D9: game window successfully created"},
+        {"d3d9.dll", "D3D8: game window successfully created"},
         {"d3d9.dll,d3d8.dll", "OpenGL: game window successfully created"},
     };
     for (const Case& c : cases) {

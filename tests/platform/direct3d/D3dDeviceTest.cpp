@@ -1,4 +1,5 @@
 #include "platform/direct3d/D3dAdapter.h"
+#include "platform/direct3d/Direct3D8.h"
 #include "platform/direct3d/Direct3D9.h"
 #include "platform/direct3d/DirectDraw.h"
 #include "platform/system/Module.h"
@@ -466,9 +467,19 @@ TEST_F(D3dDevice9, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
 
 TEST_F(D3dDevice9, DeviceLeavesOtherInterfaceVersionsAndDisabledModulesAlone) {
     EXPECT_EQ(Direct3D9::create(31), nullptr);
+    EXPECT_EQ(Direct3D8::create(32), nullptr);
     setenv("KELVARA_DISABLE_MODULES", "ddraw.dll,d3d9.dll", 1);
     EXPECT_EQ(loadModule("d3d9.dll"), nullptr);
     EXPECT_EQ(loadModule("ddraw.dll"), nullptr);
+    // The older face is its own module: still there.
+    Module* older = loadModule("d3d8.dll");
+    ASSERT_NE(older, nullptr);
+    auto create8 = reinterpret_cast<Direct3DCreate8Function>(getModuleProc(older, "Direct3DCreate8"));
+    ASSERT_NE(create8, nullptr);
+    Direct3D8* direct3d8 = create8(Direct3D8::kSdkVersion);
+    ASSERT_NE(direct3d8, nullptr);
+    direct3d8->release();
+    freeModule(older);
     unsetenv("KELVARA_DISABLE_MODULES");
     EXPECT_NE(loadModule("D3D9.DLL"), nullptr);
 }
