@@ -22,6 +22,8 @@
 #include "platform/particles/IPyroParticleLibrary.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
+
 namespace Pine {
 
 namespace {
@@ -167,6 +169,10 @@ void GameApp::LoadingThreadProc() {
         musicManager->LoadStream(id, kMusicStreams[id]);
     for (int id = 0; id < 7; ++id)
         musicManager->StopStream(id);
+    // The pauses after the resources add up to 10 ms each, as designed: a wake-up that comes
+    // late on a busy machine has already left the main thread that time, so it is taken off the
+    // next pauses instead of piling up in the load.
+    int32_t owedPause = 0;
     for (const wchar_t* group : kLoaderGroups) {
         resourceManager->StartLoadGroup(group);
         while (resourceManager->LoadNextResource()) {
@@ -176,7 +182,12 @@ void GameApp::LoadingThreadProc() {
                                        int(loadingTotal));
                 return;
             }
-            KMiscTools::pause(10, false);
+            owedPause = std::min(owedPause + 10, 10);
+            if (owedPause > 0) {
+                int32_t start = KMiscTools::getMilliseconds();
+                KMiscTools::pause(owedPause, false);
+                owedPause -= KMiscTools::getMilliseconds() - start;
+            }
         }
         if (resourceManager->HadError()) {
             // The box is a window call: the main thread shows it once loading has ended.

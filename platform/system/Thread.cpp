@@ -11,9 +11,10 @@ namespace platform {
 
 namespace {
 
-// How far below the process the lowest level runs: the weight of a thread five nice steps down
-// is about a third of a normal one, so it yields to the main thread but is never starved.
-constexpr int kLowestNiceStep = 5;
+// How far below the process the lowest level runs: one nice step is enough to yield to the main
+// thread on a shared processor; more (five steps are a third of the weight) stretches the loader's
+// work several times over on a busy machine, and the player waits for the menu.
+constexpr int kLowestNiceStep = 1;
 
 unsigned long maskOf(const cpu_set_t& set) {
     unsigned long mask = 0;

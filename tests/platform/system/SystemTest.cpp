@@ -82,7 +82,7 @@ TEST(PlatformThread, BindingReturnsThePreviousMaskAndIsInherited) {
 }
 
 // The lowest level must not be the idle class, which a busy machine starves: it is the normal
-// class a few nice steps below the process, and only that thread moves.
+// class at a higher nice value than the process, and only that thread moves.
 TEST(PlatformThread, LowestLevelIsANormalThreadWithAHigherNiceValue) {
     int processNice = getpriority(PRIO_PROCESS, id_t(getpid()));
     int policy = -1, nice = 0, level = 0;
