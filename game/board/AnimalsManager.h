@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/events/NGenerateTimer.h"
+#include "framework/util/CountedPointer.h"
+#include "game/board/BaseManager.h"
 #include "game/level/ItemTemplate.h"
 
 #include <string>
@@ -9,12 +11,13 @@
 
 namespace Pine {
 
+class LevelItem;
+
 // Stand-in for the animals manager until the level's managers are built: it keeps the level's
-// wandering-animal set-up and arms its timer.
-class AnimalsManager {
+// wandering-animal set-up and arms its timer. It sends no animal yet.
+class AnimalsManager : public BaseManager {
   public:
     AnimalsManager() = default;
-    virtual ~AnimalsManager() = default;
 
     // cells are (row, column). The first animal waits latencyMs, every one an interval drawn
     // from [genMinMs, genMaxMs].
@@ -33,6 +36,8 @@ class AnimalsManager {
     int shotsCount = 0;
     int latency = 0;
     NGenerateTimer generator;
+    // The animal on the board, none while there is none.
+    ptr::CountedPointer<LevelItem> currentAnimal;
     TemplateMap templates;
 };
 

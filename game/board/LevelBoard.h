@@ -1,54 +1,144 @@
 #pragma once
 
 #include "framework/effects/IWaveBoard.h"
+#include "framework/effects/NPyroEffect.h"
+#include "framework/effects/SignEffect.h"
 #include "framework/effects/WaveChecker.h"
+#include "framework/events/EventListener.h"
+#include "framework/events/NSignalsGenerator.h"
+#include "framework/util/Color.h"
 #include "framework/util/CountedPointer.h"
 #include "framework/widgets/Widget.h"
+#include "game/board/CrossEffect.h"
+#include "game/board/ItemsContainer.h"
+#include "game/board/ManagerSet.h"
+#include "game/board/MultiEffects.h"
 #include "game/board/Fog.h"
+#include "game/board/OverImagesContainer.h"
+#include "game/board/RibbonTip.h"
+#include "game/board/Road.h"
+#include "game/board/Tooltip.h"
+#include "game/board/Weather.h"
+#include "game/board/WinEffect.h"
 #include "game/level/LevelCell.h"
 #include "game/level/ResourceAmounts.h"
+#include "game/level/items/ActiveItemsArray.h"
 #include "platform/pathfinding/PathGraph.h"
 #include "platform/pathfinding/PathSolver.h"
+#include "platform/tween/Tweener.h"
+#include "platform/tween/TweenerListener.h"
+#include "platform/tween/TweenerParam.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class LevelData;
+class ItemTemplate;
 
 namespace Pine {
 
-class BaseElement;
+class AnimalsManager;
+class BirdManager;
+class BonusManager;
+class BrokeManager;
+class Building;
+class BuildingsManager;
+class ClickWidget;
+class EarthQuake;
+class EffectsLayer;
+class FishManager;
+class Graphics;
+class HelpManager;
+class InteractionManager;
 class IWaveItem;
 class LevelItem;
+class LevelManager;
+class PineFont;
+class PineImage;
+class ResourcesManager;
+class TutorialsManager;
+class UnitsManager;
+class WaterBG;
 
-// The widget on which one level is played. It holds the level's grid of 16-pixel cells with their
-// kinds and the fog grid (LevelBoardGrid.cpp), searches paths over the grid for the workers
-// (LevelBoardPaths.cpp), and answers the reachability wave. Always created on the heap.
-class LevelBoard : public Widget, public platform::PathGraph, public IWaveBoard {
+// The widget on which one level is played. It owns the level's grid of cells, the fog grid, the
+// items, the road, the managers and its own effects; it answers the path solver and the
+// reachability flood and drives update and draw. The game screen makes one and reuses it for
+// every level: Init starts a level, ClearLevel ends it. Its implementation is split by topic over
+// the LevelBoard*.cpp files.
+class LevelBoard : public Widget,
+                   public platform::PathGraph,
+                   public EventListener,
+                   public tween::TweenerListener,
+                   public IWaveBoard,
+                   public ISignalsGeneratorListener {
   public:
-    using CellPtr = ptr::CountedPointer<LevelCell>;
     using ItemPtr = ptr::CountedPointer<LevelItem>;
+    using ItemList = std::vector<ItemPtr>;
+    using CellPtr = ptr::CountedPointer<LevelCell>;
     // (row, column) pairs.
     using Path = std::vector<std::pair<int, int>>;
 
+    static constexpr int kCellSize = 16;
     static constexpr int kDefaultColumns = 64;
     static constexpr int kDefaultRows = 44;
-    // The fog grid has this size whatever the level's.
     static constexpr int kFogColumns = 64;
     static constexpr int kFogRows = 44;
     static constexpr int kNoCell = -10000;
+    static constexpr int kFireworks = 10;
+    // The board lies under the in-level panel.
+    static constexpr int kPanelHeight = 54;
+    static constexpr int kMaxStepMs = 200;
+    static constexpr int kRepaintMs = 15;
 
     LevelBoard();
     ~LevelBoard() override;
     LevelBoard(const LevelBoard&) = delete;
     LevelBoard& operator=(const LevelBoard&) = delete;
 
-    // The item linked to the cell, null when none; the cell must exist
-    // (ptr::NullPointerException otherwise).
+    // Widget (update and draw, input).
+    void Update() override;
+    void UpdateF(float fraction) override;
+    void Draw(Graphics* g) override;
+    void KeyChar(wchar_t character) override;
+    void KeyDown(int key) override;
+    void MouseMove(int mouseX, int mouseY) override;
+    void MouseDown(int mouseX, int mouseY, int button, int clickCount) override;
+    void MouseUp(int mouseX, int mouseY, int button, int clickCount) override;
+
+    // The board's own virtual queries.
     virtual ItemPtr GetItemAtCell(int row, int column);
-    // The cell's kind equals the given kind.
     virtual bool IsCellKind(int row, int column, int kind);
+    virtual bool IsBalloonStationBuilt();
+
+    void OnEvent(Event& event) override;
+    void onComplete(tween::TweenerParam& param) override;
+    void OnSignal(std::string generatorName, std::string signalName) override;
+
+    // IWaveBoard.
+    void GetStartCell(int& row, int& column) override;
+    bool IsPassable(int row, int column) override;
+    bool IsBlocked(int row, int column) override;
+    bool IsLinkCell(int row, int column) override;
+    void GetLinkedCell(int& linkedRow, int& linkedColumn, int row, int column) override;
+    IWaveItem* GetWaveItem(int row, int column) override;
+
+    // Level start and end. A null record throws ptr::NullPointerException.
+    void Init(int levelNumber, const ptr::CountedPointer<LevelData>& levelData);
+    void ClearLevel();
+    void LoadOverImages(const ptr::CountedPointer<LevelData>& levelData);
+    void BuildTilesImage();
+    void OnTweenFinished(tween::TweenerParam& param);
+    // The kinds of weather of a level, by its episode and number.
+    static std::vector<enWeather> GetWeatherKinds(const std::string& episode, int level);
+
+    ptr::CountedPointer<LevelManager> GetLevelManager() const;
+    ptr::CountedPointer<AnimalsManager> GetAnimalsManager() const;
+    ptr::CountedPointer<UnitsManager> GetUnitsManager() const;
+    // Null while there is none (no level started, or a valley board for the animals).
+    const ptr::CountedPointer<BaseManager>& GetManager(enManager slot) const { return managers.Get(slot); }
 
     // The grid steps of a level start: the level's column and row counts, its cells, their kinds
     // from the passability rows and the fog grid. A null record throws ptr::NullPointerException.
@@ -78,25 +168,11 @@ class LevelBoard : public Widget, public platform::PathGraph, public IWaveBoard 
     void ReleaseItemCells(const ItemPtr& item);
     bool IsCellFogged(int row, int column);
     bool IsCellFreeOfUnits(int row, int column);
-    // Floods the wave from the start cell again.
+    // Every item not accessible, then the flood from the start cell makes the reached ones so
+    // (LevelBoardItems.cpp).
     void ResetWave();
     // Kind 6 with a linked cell of kind 6, both transfer-enabled.
     bool IsActiveTransferEnd(const LevelCell& cell) const;
-
-    int GetColumnCount() const { return columnCount; }
-    int GetRowCount() const { return rowCount; }
-    int GetCellCount() const { return cellCount; }
-    const std::vector<int>& GetFogGrid() const { return fogGrid; }
-    const WaveChecker& GetWaveChecker() const { return waveChecker; }
-    const ItemPtr& GetHoveredItem() const { return hoveredItem; }
-
-    // The board as the reachability wave sees it.
-    void GetStartCell(int& row, int& column) override;
-    bool IsPassable(int row, int column) override;
-    bool IsBlocked(int row, int column) override;
-    bool IsLinkCell(int row, int column) override;
-    void GetLinkedCell(int& linkedRow, int& linkedColumn, int row, int column) override;
-    IWaveItem* GetWaveItem(int row, int column) override;
 
     // Paths (LevelBoardPaths.cpp). A state is a cell index.
     float LeastCostEstimate(platform::PathState from, platform::PathState to) override;
@@ -127,6 +203,131 @@ class LevelBoard : public Widget, public platform::PathGraph, public IWaveBoard 
     const Path& GetPathResult() const { return pathResult; }
     const ItemPtr& GetPathTargetItem() const { return pathTargetItem; }
 
+    // Items: placement.
+    void LoadItems(const ptr::CountedPointer<LevelData>& levelData);
+    void AddItem(const ItemPtr& item);
+    void RemoveItem(const ItemPtr& item);
+    void QueueItemAdd(const ItemPtr& item);
+    void QueueItemRemove(LevelItem* item);
+    void ProcessRemoveQueue();
+    void ProcessAddQueue();
+    // A template name that yields no item is fatal.
+    ItemPtr CreateLevelItem(const std::string& templateName);
+    void AddToItemsContainer(const ptr::CountedPointer<BaseElement>& element);
+
+    // Items: finding.
+    ItemPtr FindItem(const LevelItem* item) const;
+    ItemPtr FindItemByTag(const std::string& tag) const;
+    ItemPtr FindItemByName(const std::string& name) const;
+    ItemPtr FindItemByType(const std::string& type, const std::string& subtype) const;
+    ItemPtr FindAccessibleItem(const std::string& type, const std::string& subtype) const;
+    ItemPtr FindItemAtPoint(const ItemList& list, int pointX, int pointY, const std::string& type) const;
+    ItemPtr GetMainCastle();
+    void GetMainCastleCentre(float& centreX, float& centreY);
+
+    // Queries for the managers and items.
+    int GetSectionState(const ptr::CountedPointer<RoadSection>& section);
+    bool IsAnimalOnMap() const;
+    bool IsItemClickable(LevelItem* item);
+    void BuildNextSection();
+    void SumClearableResources(ResourceAmounts& givesSum, ResourceAmounts& needsSum) const;
+    ResourceAmounts SumFreeResourcePiles() const;
+    bool HasFoodBuilding() const;
+    bool HasSawmill() const;
+    bool HasStonepit() const;
+    bool HasGoldmine() const;
+    int SumPendingBushYield() const;
+    ResourceAmounts GetMaxPendingCost() const;
+    ItemPtr FindNearestSource(const std::string& type, const std::string& subtype,
+                              const ResourceAmounts& minimum);
+    ItemPtr FindSourceOf(int resource);
+    void HintResourceSources(int food, int wood, int gold, int stones);
+    void GetFogTooltip(std::wstring& text, int& style) const;
+    bool IsEpisode2() const { return episode == "EP02"; }
+    bool IsEpisode4() const { return episode == "EP04"; }
+    bool IsValleyLevel41() const { return episode == "EPV" && levelNumber == 41; }
+    ptr::CountedPointer<ItemTemplate> GetTemplate(const std::string& name) const;
+
+    // Effect requests.
+    void AddCrossEffect(int pointX, int pointY);
+    void LaunchTaskComet(const std::string& tag, float startX, float startY, float endX, float endY);
+    void LaunchTransferComet(const std::string& tag, int fromRow, int fromColumn, int toRow, int toColumn);
+    void HideOverImage(const std::string& tag);
+    NPyroEffect* AddPyroEffect(const std::string& effectName, float effectX, float effectY);
+
+    // Level settings; an absent key gives 0, false, 0.0 or "".
+    int GetSettingInt(const std::string& key) const;
+    bool GetSettingBool(const std::string& key) const;
+    float GetSettingFloat(const std::string& key) const;
+    std::string GetSettingString(const std::string& key) const;
+
+    // Speed and yield factors.
+    float GetWorkerSpeed();
+    float GetBonusSpeed(bool animalRule);
+    float GetWorkSpeedFactor();
+    float GetActionSpeedFactor();
+    int GetDeliveryBonus();
+
+    // Input and hover.
+    void OpenGameMenu();
+    bool IsHoveredItem(const LevelItem* item) const;
+    const ItemPtr& GetHoveredItem() const { return hoveredItem; }
+    void SetHoveredItem(const ItemPtr& item) { hoveredItem = item; }
+    void DrawSelection(Graphics* g);
+    std::wstring FormatResourcesText(int food, int wood, int gold, int stones,
+                                     const std::wstring& heading) const;
+    std::wstring GetResourcesText(int food, int wood, int gold, int stones,
+                                  const std::wstring& heading) const;
+    std::wstring FormatMissingResources(int food, int wood, int gold, int stones,
+                                        const std::wstring& heading) const;
+
+    // Update and draw parts.
+    void DrawSectionSigns(Graphics* g);
+    void DrawSnapshot(Graphics* g);
+
+    const Color& GetShadeColor() const { return shadeColor; }
+    int GetColumnCount() const { return columnCount; }
+    int GetRowCount() const { return rowCount; }
+    int GetCellCount() const { return cellCount; }
+    int GetLevelNumber() const { return levelNumber; }
+    const std::string& GetEpisode() const { return episode; }
+    const ptr::CountedPointer<LevelData>& GetLevelData() const { return levelData; }
+    const std::vector<CellPtr>& GetCells() const { return cells; }
+    const std::vector<int>& GetFogGrid() const { return fogGrid; }
+    const ItemList& GetItems() const { return items; }
+    const ItemList& GetAmbientItems() const { return ambientItems; }
+    const ItemList& GetRemains() const { return remains; }
+    const ItemList& GetPendingAdditions() const { return pendingAdditions; }
+    const ItemList& GetPendingRemovals() const { return pendingRemovals; }
+    ItemsContainer& GetItemsContainer() { return itemsContainer; }
+    OverImagesContainer& GetOverImages() { return overImages; }
+    // Made at the first level start (its marker pictures come with the level's groups).
+    Road& GetRoad() { return *road; }
+    const WaveChecker& GetWaveChecker() const { return waveChecker; }
+    ActiveItemsArray<NPyroEffect>& GetParticles() { return particles; }
+    EffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
+    Weather* GetWeather() const { return weather.get(); }
+    EffectsLayer* GetHudLayer() const { return hudLayer; }
+    void SetHudLayer(EffectsLayer* layer) { hudLayer = layer; }
+    float GetDimFactor() const { return dimFactor; }
+    float GetWorkerBaseSpeed() const { return workerBaseSpeed; }
+    int GetFrameCounter() const { return frameCounter; }
+
+    bool IsRunning() const { return running; }
+    bool IsWon() const { return won; }
+    bool IsPaused() const { return paused; }
+    void SetPaused(bool pause) { paused = pause; }
+    bool IsValley() const { return valley; }
+    bool IsDim() const { return dim; }
+    bool IsEvening() const { return evening; }
+
+    // The level-won flag the items read (set once the goals are met).
+    bool levelWon = false;
+    bool showTiles = false;
+    bool showBounds = false;
+    bool showWave = false;
+    bool drawItems = true;
+
   protected:
     // The cell at an index that CellToIndex gave; ptr::NullPointerException when there is none.
     LevelCell& CellByIndex(int index) const {
@@ -138,17 +339,77 @@ class LevelBoard : public Widget, public platform::PathGraph, public IWaveBoard 
     std::pair<int, int> GetUnitsStartCell() const;
     // A station on the way that still waits for its builders.
     static bool IsUnbuiltIdleStation(const ItemPtr& item);
+    void AddFireworks();
+    void StartAmbientSound();
+    // Sort the main list by depth row, keeping the order of equal rows.
+    void SortItems();
+    void CreateManagers(const ptr::CountedPointer<LevelData>& levelData);
+    // A new manager of the slot's class; the board sets it up.
+    virtual BaseManager* MakeManager(enManager slot);
 
-    // Grid and level.
+    // Grid and level identity.
     int columnCount = kDefaultColumns;
     int rowCount = kDefaultRows;
     int cellCount = kDefaultColumns * kDefaultRows;
     std::vector<CellPtr> cells;
     std::vector<int> fogGrid;
+    int levelNumber = 0;
+    std::string episode;
+    bool valley = false;
     ptr::CountedPointer<LevelData> levelData;
-    Fog fog;
-    WaveChecker waveChecker;
+
+    // Items.
+    ItemList items;
+    ItemList ambientItems;
+    ItemList remains;
+    ItemList pendingAdditions;
+    ItemList pendingRemovals;
     ItemPtr hoveredItem;
+    ItemPtr highlightedItem;
+    bool showHighlight = false;
+    ptr::CountedPointer<RoadSection> highlightedSection;
+    ItemPtr mainCastle;
+    // While the level's items are placed one by one, the floods wait for the level's start.
+    bool placingItems = false;
+
+    ManagerSet managers;
+
+    // Owned visual objects.
+    std::unique_ptr<WaterBG> waterBackground;
+    std::unique_ptr<EarthQuake> earthQuake;
+    std::unique_ptr<Weather> weather;
+    Fog fog;
+    OverImagesContainer overImages;
+    ItemsContainer itemsContainer;
+    std::unique_ptr<Road> road;
+    Tooltip tooltip;
+    RibbonTip ribbonTip;
+    std::unique_ptr<EffectsLayer> effectsLayer;
+    std::unique_ptr<ClickWidget> clickWidget;
+    WinEffect winEffect;
+    MultiEffects<CrossEffect> crossEffects;
+    SignEffect arrowSign;
+    SignEffect attentionSign;
+    std::vector<std::unique_ptr<NPyroEffect>> fireworks;
+    ActiveItemsArray<NPyroEffect> particles;
+    NSignalsGenerator signals;
+    WaveChecker waveChecker;
+    tween::Tweener tweener;
+    tween::TweenerParam eveningDim;
+    tween::TweenerParam winDim;
+    // Not owned: the game screen's layer over the panel.
+    EffectsLayer* hudLayer = nullptr;
+
+    // Pictures.
+    PineImage* backgroundImage = nullptr;
+    PineImage* secondImage = nullptr;
+    std::unique_ptr<PineImage> tilesImage;
+    PineImage* selectionImages[3] = {nullptr, nullptr, nullptr};
+    PineImage* inaccessibleHighlight = nullptr;
+    PineImage* tileImage = nullptr;
+    PineImage* tileRedImage = nullptr;
+    PineFont* defaultFont = nullptr;
+    Color shadeColor;
 
     // Path finding.
     platform::PathSolver solver;
@@ -157,6 +418,27 @@ class LevelBoard : public Widget, public platform::PathGraph, public IWaveBoard 
     ItemPtr pathTargetItem;
     bool passResourcesMode = false;
     bool passUnblockedMode = false;
+
+    // State.
+    bool running = false;
+    bool won = false;
+    bool paused = false;
+    bool waitingForIdleWorkers = false;
+    bool evening = false;
+    bool dim = false;
+    bool drawingSnapshot = false;
+
+    // Timing.
+    int32_t lastUpdateTick = 0;
+    int32_t lastRepaintTick = 0;
+    int frameTime = 0;
+    int frameCounter = 0;
+    int fraction = 0;
+    float dimFactor = 0.0f;
+    float workerBaseSpeed = 32.0f;
 };
+
+// The board in use: the game screen's while a level is played, the valley field while it lives.
+extern LevelBoard* gCurrentBoard;
 
 } // namespace Pine

@@ -5,6 +5,7 @@
 #include "framework/util/Utils.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
+#include "game/board/UnitsManager.h"
 #include "game/level/LevelData.h"
 #include "game/level/items/LevelItem.h"
 
@@ -23,7 +24,7 @@ void LevelBoard::CreateCells(int count) {
         cell->column = index % columnCount;
         cells.push_back(cell);
     }
-    // The items container takes one layer per row here once the board has it.
+    itemsContainer.Init(rowCount, this);
     solver.Reset();
 }
 
@@ -154,20 +155,16 @@ bool LevelBoard::IsCellFogged(int row, int column) {
 }
 
 bool LevelBoard::IsCellFreeOfUnits(int row, int column) {
-    // No workers stand anywhere until the board has a units manager.
-    (void)row;
-    (void)column;
-    return true;
-}
-
-void LevelBoard::ResetWave() {
-    // Every item of the board's list becomes not accessible first, once the board keeps a list.
-    waveChecker.Run();
+    ptr::CountedPointer<UnitsManager> units = GetUnitsManager();
+    return !units || units->IsCellFreeOfUnits(row, column);
 }
 
 std::pair<int, int> LevelBoard::GetUnitsStartCell() const {
     // The units manager's start cell; (0, 0) while there is none.
-    return {0, 0};
+    std::pair<int, int> start{0, 0};
+    if (ptr::CountedPointer<UnitsManager> units = GetUnitsManager())
+        units->GetStartCell(start.first, start.second);
+    return start;
 }
 
 bool LevelBoard::IsActiveTransferEnd(const LevelCell& cell) const {

@@ -77,6 +77,15 @@ class LevelData {
     // Builds the board's road from the road's points and textures.
     void SetupRoad(Pine::Road* road, Pine::LevelBoard* board) const;
 
+    // The item factory: an item of the class the template's type and subtype name, given the
+    // board and the interactive flag, set up from the record. Null for a type or subtype no class
+    // serves; a record naming no template is fatal.
+    ptr::CountedPointer<Pine::LevelItem> CreateItem(Pine::LevelBoard* board, bool interactive,
+                                                    const ptr::CountedPointer<ItemTemplate>& record) const;
+    // The template itself as the record; a name the map lacks is fatal.
+    ptr::CountedPointer<Pine::LevelItem> CreateItemByTemplateName(Pine::LevelBoard* board, bool interactive,
+                                                                  const std::string& name) const;
+
     const SettingsMap& GetSettings() const { return settings; }
     // The setting's typed view; null when the level has no such setting.
     ptr::CountedPointer<Pine::XmlAttribute> GetSetting(const std::string& key) const;

@@ -21,5 +21,6 @@ struct ResourceAmounts {
         gold += other.gold;
         return *this;
     }
+    bool IsZero() const { return food == 0 && wood == 0 && stones == 0 && gold == 0; }
     bool operator==(const ResourceAmounts& other) const = default;
 };

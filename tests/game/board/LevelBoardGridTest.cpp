@@ -258,10 +258,10 @@ TEST_F(LevelGrid, TheWaveSeesPassableCellsLinksAndItems) {
     board->GetLinkedCell(row, column, 1, 0);
     EXPECT_EQ(std::pair(row, column), std::pair(LevelBoard::kNoCell, LevelBoard::kNoCell));
 
-    // An item without a wave side wakes nothing.
+    // The wave wakes the item standing on the cell.
     ItemPtr item = MakeItem(2, 0, {{0, 0}});
     board->OccupyItemCells(false, 0, item);
-    EXPECT_EQ(board->GetWaveItem(2, 0), nullptr);
+    EXPECT_EQ(board->GetWaveItem(2, 0), static_cast<Pine::IWaveItem*>(item.get()));
 }
 
 TEST_F(LevelGrid, ClearingTheGridResetsEveryCell) {

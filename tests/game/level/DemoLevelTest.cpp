@@ -121,12 +121,12 @@ TEST_F(DemoLevel, SampleRecords) {
         {"castle_1", "building", "castle", 4, 16, 16, 16, 16, 0, 0, 5, 0},
         {"farm_1", "building", "farm", 4, 16, 16, 16, 16, 5, 0, 0, 0},
         {"farm_1_broken", "building", "farm", 4, 16, 16, 16, 16, 0, 0, 3, 0},
-        {"tree_1", "tree", "", 0, 8, 8, 8, 8, 0, 5, 0, 2000},
+        {"tree_1", "tree", "", 1, 8, 8, 8, 8, 0, 5, 0, 2000},
         {"bridge_1", "bridge", "", 4, 32, 32, 8, 8, 0, 0, 10, 4000},
         {"notify_1", "notify", "", 3, 24, 24, 8, 8, 0, 0, 0, 0},
         {"gate_l_1", "building", "gate_l", 2, 8, 8, 16, 16, 0, 0, 0, 0},
-        {"bush_1", "res_generator", "bush", 0, 8, 8, 8, 8, 3, 0, 0, 1000},
-        {"octo_1", "animal", "octopuss", 0, 8, 8, 8, 8, 0, 0, 0, 0},
+        {"bush_1", "res_generator", "bush", 1, 8, 8, 8, 8, 3, 0, 0, 1000},
+        {"octo_1", "animal", "octopuss", 1, 8, 8, 8, 8, 0, 0, 0, 0},
     };
     for (const TemplateCase& c : templates) {
         auto record = level.GetTemplate(c.name);

@@ -1,8 +1,10 @@
 #include "framework/controls/NText.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/board/Game.h"
+#include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
 #include "game/screens/NDialog.h"
@@ -121,6 +123,10 @@ TEST(LevelEndProgram, AWonLevelShowsItsStatisticsThenTheMapAndKeepsTheScore) {
                     profiles->GetLevelTable().levels[1].state = Pine::LevelProgress::kWon;
                     profiles->GetLevelTable().levels[1].score = 500;
                     profiles->StoreMapProgress();
+                    // What the level loading screen does: the level's record and its pictures.
+                    if (!g.GetLevelData()->LoadLevel(1, "01") ||
+                        !g.GetResourceManager()->LoadGroup(L"LEVEL01"))
+                        return false;
                     g.GetDialogManagerPointer()->StartLevel(1);
                     return true;
                 },

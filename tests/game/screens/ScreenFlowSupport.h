@@ -14,6 +14,8 @@
 #include "game/app/GameApp.h"
 #include "game/board/BlackWidget.h"
 #include "game/board/Game.h"
+#include "game/board/LevelBoard.h"
+#include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
 #include "game/screens/NDialog.h"
@@ -41,8 +43,8 @@ class FlowApp : public Pine::GameApp {
         musicManager = new Pine::MusicManager();
         resourceManager = new Pine::ResourceManager();
         resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group :
-             {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL", L"COMICS"}) {
+        for (const wchar_t* group : {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL",
+                                     L"COMICS", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01", L"LEVEL01"}) {
             if (!resourceManager->LoadGroup(group))
                 error += NarrowString(resourceManager->GetErrorText());
         }
@@ -68,6 +70,13 @@ class FlowApp : public Pine::GameApp {
     void ClearShutdown() { shutdownRequested = false; }
     void StartGame(int levelNumber) override {
         levelEvents.push_back("start " + std::to_string(levelNumber));
+        // What the level loading screen loads before the level starts: the demo level stands in
+        // for every level number.
+        if (!levelData->LoadLevel(1, "01"))
+            error += "level01 does not load";
+        for (const wchar_t* group : {L"EP01", L"LEVEL01"})
+            if (!resourceManager->LoadGroup(group))
+                error += NarrowString(resourceManager->GetErrorText());
         GameApp::StartGame(levelNumber);
     }
     void EndGame(bool unloadResources) override {

@@ -74,7 +74,8 @@ TEST_F(ScreenFlow, GameMenuContinuesTheLevel) {
                 EXPECT_TRUE(app.Click("GameMenu", "idContinueBtn"));
             EXPECT_EQ(app.Stack(), "level:2");
             EXPECT_FALSE(app.Level()->IsPaused());
-            EXPECT_EQ(app.Widgets().focusWidget, app.Level());
+            // The level screen hands the focus on to its board.
+            EXPECT_EQ(app.Widgets().focusWidget, static_cast<Pine::Widget*>(app.Level()->GetBoard().get()));
             EXPECT_EQ(app.Named("GameMenu"), nullptr);
             EXPECT_EQ(log.Lines(), (Strings{"Open GameMenu", "::BackToPrevDialog()"}));
         }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "game/board/BaseManager.h"
+
+namespace Pine {
+
+// Stand-in for the fish manager until it is built: it keeps the board it is set up with.
+class FishManager : public BaseManager {
+  public:
+};
+
+} // namespace Pine

@@ -1,0 +1,104 @@
+#include "game/board/LevelBoard.h"
+
+#include "framework/app/PineAppBase.h"
+#include "framework/util/Utils.h"
+#include "game/app/GameApp.h"
+#include "game/board/InteractionManager.h"
+#include "game/board/Resources.h"
+#include "game/level/items/LevelItem.h"
+#include "game/screens/DialogManager.h"
+
+namespace Pine {
+
+namespace {
+
+constexpr int kKeyEscape = 24;
+const wchar_t* const kIcons[] = {L"|IMG_II_FOOD|", L"|IMG_II_WOOD|", L"|IMG_II_GOLD|", L"|IMG_II_STONES|"};
+
+// "   %d%s" per amount, a comma between them.
+std::wstring AmountsText(const int (&amounts)[4]) {
+    std::wstring text;
+    bool first = true;
+    for (int i = 0; i < 4; ++i) {
+        if (amounts[i] <= 0)
+            continue;
+        if (!first)
+            text += L",";
+        first = false;
+        text += FormatWideString(L"   %d%ls", amounts[i], kIcons[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+void LevelBoard::KeyChar(wchar_t character) {
+    Widget::KeyChar(character);
+}
+
+void LevelBoard::KeyDown(int key) {
+    // Also while a popup has paused the board.
+    if (key != kKeyEscape)
+        return;
+    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+        dialogs->OpenGameMenu();
+}
+
+void LevelBoard::OpenGameMenu() {
+    if (paused)
+        return;
+    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+        dialogs->OpenGameMenu();
+}
+
+void LevelBoard::MouseMove(int mouseX, int mouseY) {
+    Widget::MouseMove(mouseX, mouseY);
+    if (paused || !running || won)
+        return;
+    if (const ptr::CountedPointer<BaseManager>& interaction = managers.Get(MANAGER_INTERACTION))
+        interaction.staticCast<InteractionManager>()->OnMouseMove(mouseX, mouseY);
+}
+
+void LevelBoard::MouseDown(int mouseX, int mouseY, int button, int clickCount) {
+    Widget::MouseDown(mouseX, mouseY, button, clickCount);
+    if (paused)
+        return;
+    if (const ptr::CountedPointer<BaseManager>& interaction = managers.Get(MANAGER_INTERACTION))
+        interaction.staticCast<InteractionManager>()->OnClick(mouseX, mouseY);
+}
+
+void LevelBoard::MouseUp(int mouseX, int mouseY, int button, int clickCount) {
+    Widget::MouseUp(mouseX, mouseY, button, clickCount);
+}
+
+bool LevelBoard::IsHoveredItem(const LevelItem* item) const {
+    return hoveredItem && hoveredItem.get() == item;
+}
+
+void LevelBoard::DrawSelection(Graphics*) {
+    // The hover marks come with the board's hover selection.
+}
+
+std::wstring LevelBoard::FormatResourcesText(int food, int wood, int gold, int stones,
+                                             const std::wstring& heading) const {
+    const int amounts[4] = {food, wood, gold, stones};
+    return L"\n" + GetStringByName("LINES_COLOR") + heading + AmountsText(amounts);
+}
+
+std::wstring LevelBoard::GetResourcesText(int food, int wood, int gold, int stones,
+                                          const std::wstring& heading) const {
+    return FormatResourcesText(food, wood, gold, stones, heading);
+}
+
+std::wstring LevelBoard::FormatMissingResources(int food, int wood, int gold, int stones,
+                                                const std::wstring& heading) const {
+    int shortFood = 0, shortWood = 0, shortGold = 0, shortStones = 0;
+    Resources::GetInstance()->GetShortfall(food, wood, gold, stones, shortFood, shortWood, shortGold,
+                                           shortStones);
+    const int missing[4] = {shortFood, shortWood, shortGold, shortStones};
+    if (shortFood <= 0 && shortWood <= 0 && shortGold <= 0 && shortStones <= 0)
+        return std::wstring();
+    return L"\n^ff0000^" + heading + AmountsText(missing);
+}
+
+} // namespace Pine

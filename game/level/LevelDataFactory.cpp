@@ -1,0 +1,124 @@
+#include "game/level/LevelData.h"
+
+#include "framework/util/FatalError.h"
+#include "framework/util/Utils.h"
+#include "game/level/KindCodes.h"
+#include "game/level/items/LevelItem.h"
+
+#include <cstring>
+
+namespace {
+
+using ItemPtr = ptr::CountedPointer<Pine::LevelItem>;
+
+// An item kind whose own class is still to come: the item base with the kind's codes, so the
+// board, the workers and the screens already tell it apart.
+Pine::LevelItem* Kind(const char* kindCode, const char* specialKind = "") {
+    Pine::LevelItem* item = new Pine::LevelItem();
+    item->kindCode = kindCode;
+    item->specialKind = specialKind;
+    return item;
+}
+
+struct FactoryRow {
+    const char* type;
+    // Null matches any subtype.
+    const char* subtype;
+    // Null: the type knows this subtype and makes no item of it.
+    Pine::LevelItem* (*create)();
+};
+
+using namespace Pine::KindCode;
+namespace Special = Pine::SpecialKind;
+
+// Types in the order they are tested, and within a type its subtypes in order.
+const FactoryRow kRows[] = {
+    {"tree", nullptr, [] { return Kind(kTree); }},
+    {"obstacle", nullptr, [] { return Kind(kObstacle); }},
+    {"building", "castle", [] { return Kind(kBuilding); }},
+    {"building", "blacksmith", [] { return Kind(kBuilding); }},
+    {"building", "workshop", [] { return Kind(kBuilding); }},
+    {"building", "farm", [] { return Kind(kBuilding); }},
+    {"building", "fisher", [] { return Kind(kBuilding); }},
+    {"building", "goldmine", [] { return Kind(kBuilding); }},
+    {"building", "house", [] { return Kind(kBuilding, Special::kHouse); }},
+    {"building", "house_left", [] { return Kind(kBuilding, Special::kHouse); }},
+    {"building", "house_right", [] { return Kind(kBuilding, Special::kHouse); }},
+    {"building", "gate_l", [] { return Kind(kBuilding); }},
+    {"building", "gate_r", [] { return Kind(kBuilding); }},
+    {"building", "sawmill", [] { return Kind(kBuilding); }},
+    {"building", "stonepit", [] { return Kind(kBuilding); }},
+    {"building", "storehouse", [] { return Kind(kBuilding, Special::kStore); }},
+    {"building", "fortress", [] { return Kind(kBuilding); }},
+    {"building", "fortress_wood", [] { return Kind(kBuilding); }},
+    {"building", "underwater", [] { return Kind(kBuilding, Special::kUnderWater); }},
+    {"building", "boatstation", [] { return Kind(kBuilding, Special::kBoatStation); }},
+    {"building", "balloonstation", [] { return Kind(kBuilding, Special::kBalloonStation); }},
+    {"building", nullptr, [] { return Kind(kBuilding); }},
+    {"resource", nullptr, [] { return Kind(kResource); }},
+    {"destpoint", nullptr, [] { return Kind(kDestPoint); }},
+    {"notify", nullptr, [] { return Kind(kNotify); }},
+    {"guard", "barbarian", [] { return Kind(kGuard, Special::kBarbarian); }},
+    {"guard", "idol", [] { return Kind(kGuard, Special::kIdol); }},
+    {"guard", nullptr, nullptr},
+    {"bonus", nullptr, [] { return Kind(kBonus); }},
+    {"bridge", nullptr, [] { return Kind(kBridge); }},
+    {"res_generator", "goldhelper", [] { return Kind(kResGenerator); }},
+    {"res_generator", "foodhelper", [] { return Kind(kResGenerator); }},
+    {"res_generator", "woodhelper", [] { return Kind(kResGenerator); }},
+    {"res_generator", nullptr, [] { return Kind(kResGenerator); }},
+    {"artefakt", nullptr, [] { return Kind(kArtefakt); }},
+    {"teleport", nullptr, [] { return Kind(kTeleport); }},
+    {"ladder", nullptr, [] { return Kind(kLadder); }},
+    {"rope", nullptr, [] { return Kind(kRope); }},
+    {"key", nullptr, [] { return Kind(kKey); }},
+    {"animation", nullptr, [] { return Kind(kAnimation); }},
+    {"effect_item", nullptr, [] { return Kind(kEffectItem); }},
+};
+
+Pine::LevelItem* Construct(const std::string& type, const std::string& subtype) {
+    for (const FactoryRow& row : kRows) {
+        if (type != row.type || (row.subtype && subtype != row.subtype))
+            continue;
+        return row.create ? row.create() : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ptr::CountedPointer<Pine::LevelItem>
+LevelData::CreateItem(Pine::LevelBoard* board, bool interactive,
+                      const ptr::CountedPointer<ItemTemplate>& record) const {
+    const ItemTemplate& placement = *record;
+    ptr::CountedPointer<ItemTemplate> itemTemplate = GetTemplate(placement.GetName());
+    if (!itemTemplate) {
+        Pine::ShowFatalErrorAndStop(
+            FormatString("Template '%s' was not found in XML", placement.GetName().c_str()));
+        return ItemPtr();
+    }
+    ItemPtr item(Construct(itemTemplate->GetType(), itemTemplate->GetSubtype()));
+    if (!item)
+        return item;
+    item->SetBoard(board);
+    item->SetInteractive(interactive);
+    item->Init(templates, record);
+    if (item->IsType("destpoint") || item->IsType("notify")) {
+        item->SetVisible(false);
+        item->SetChecked(false);
+        if (item->IsType("notify"))
+            item->OccupyCells(item);
+    }
+    return item;
+}
+
+ptr::CountedPointer<Pine::LevelItem> LevelData::CreateItemByTemplateName(Pine::LevelBoard* board,
+                                                                         bool interactive,
+                                                                         const std::string& name) const {
+    ptr::CountedPointer<ItemTemplate> itemTemplate = GetTemplate(name);
+    if (!itemTemplate) {
+        Pine::ShowFatalErrorAndStop(FormatString("Template '%s' was not found", name.c_str()));
+        return ItemPtr();
+    }
+    return CreateItem(board, interactive, itemTemplate);
+}
