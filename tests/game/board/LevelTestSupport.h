@@ -1,0 +1,275 @@
+#pragma once
+
+#include "framework/events/EventsManager.h"
+#include "framework/graphics/FontManager.h"
+#include "framework/graphics/ImageManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/MusicManager.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/FatalError.h"
+#include "framework/util/RandomGenerator.h"
+#include "framework/util/Utils.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/GameApp.h"
+#include "game/board/Game.h"
+#include "game/board/GameEventId.h"
+#include "game/board/LevelBoard.h"
+#include "game/board/NPlayer.h"
+#include "game/board/Resources.h"
+#include "game/board/UnitsManager.h"
+#include "game/level/LevelData.h"
+#include "game/level/items/LevelItem.h"
+#include "game/profiles/ProfileManager.h"
+#include "platform/system/Clock.h"
+#include "tests/framework/graphics/GLTestWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace leveltest {
+
+// The engine's clock, moved by hand 10 ms at a time.
+class ManualClock {
+  public:
+    ManualClock() { platform::setClockSource(&Now); }
+    ~ManualClock() { platform::setClockSource(nullptr); }
+    void Advance(int milliseconds) { nanoseconds += int64_t(milliseconds) * 1000000; }
+
+  private:
+    static int64_t Now() { return nanoseconds; }
+    static inline int64_t nanoseconds = int64_t(1000) * 1000000;
+};
+
+// A data tree of its own: the demo data's res/ with the level files of the test added beside
+// the demo levels; the folder becomes the working folder the game reads relative paths from.
+class FixtureTree {
+  public:
+    explicit FixtureTree(const std::vector<std::string>& fixtureLevels) {
+        namespace fs = std::filesystem;
+        previousFolder = fs::current_path();
+        const fs::path demo = fs::path(testsupport::binDir()) / "res";
+        const fs::path res = fs::path(dir.path()) / "res";
+        // Hard links: the data folder refuses symbolic links that lead out of it.
+        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
+            const fs::path target = res / fs::relative(entry.path(), demo);
+            if (entry.is_directory()) {
+                fs::create_directories(target);
+                continue;
+            }
+            std::error_code failed;
+            fs::create_hard_link(entry.path(), target, failed);
+            if (failed)
+                fs::copy_file(entry.path(), target);
+        }
+        for (const std::string& name : fixtureLevels)
+            fs::copy_file(fs::path(testsupport::sourceDir()) / "tests/game/board/fixtures" / (name + ".xml"),
+                          res / "xml" / "levels" / (name + ".xml"));
+        fs::current_path(dir.path());
+    }
+    ~FixtureTree() { std::filesystem::current_path(previousFolder); }
+
+  private:
+    testsupport::TempDir dir;
+    std::filesystem::path previousFolder;
+};
+
+// The game's application over the demo data with what a level needs loaded: the panel's and
+// the levels' pictures, the first episode and level, the string table, the sounds, a widget tree
+// and the event bus. Fatal errors are recorded instead of ending the program.
+class LevelApp : public Pine::GameApp {
+  public:
+    explicit LevelApp(KWindow* openWindow) {
+        window = openWindow;
+        previousHandler =
+            Pine::SetFatalErrorHandler([this](const std::string& text) { fatals.push_back(text); });
+        imageManager = new Pine::ImageManager();
+        fontManager = new Pine::FontManager();
+        soundManager = new Pine::SoundManager();
+        musicManager = new Pine::MusicManager();
+        resourceManager = new Pine::ResourceManager();
+        resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
+        for (const wchar_t* group :
+             {L"INIT", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01", L"LEVEL01", L"TUTORIAL", L"SOUNDS"})
+            if (!resourceManager->LoadGroup(group))
+                error += NarrowString(resourceManager->GetErrorText());
+        if (!LoadStringTable())
+            error += "no string table";
+        widgetManager = new Pine::WidgetManager(this);
+        widgetManager->Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
+        profileManager = new Pine::ProfileManager();
+        RandomGenerator::Instance().Seed(29);
+        std::srand(29);
+    }
+    ~LevelApp() override {
+        Pine::SetFatalErrorHandler(previousHandler);
+        ShutdownHook();
+        ReleaseManagers();
+        window = nullptr; // the test's own
+    }
+
+    bool HasFocus() override { return true; }
+    // Loads "level<id>" into the application's level record.
+    bool Load(int index, const std::string& id) { return levelData->LoadLevel(index, id); }
+    Pine::LevelBoard& Board() { return *gameScreen->GetBoard(); }
+
+    // One 10 ms step of the main loop's update, on the manual clock.
+    void Tick(ManualClock& clock) {
+        clock.Advance(10);
+        UpdateTick();
+        UpdateFraction(1.0f);
+        FlushDeferredDeletes();
+    }
+    void Ticks(ManualClock& clock, int count) {
+        for (int i = 0; i < count; ++i)
+            Tick(clock);
+    }
+
+    std::string error;
+    std::vector<std::string> fatals;
+
+  private:
+    Pine::FatalErrorHandler previousHandler;
+};
+
+// Records the bus's events as "id" or "id:tag", in delivery order.
+class EventLog : public Pine::EventListener {
+  public:
+    void OnEvent(Pine::Event& event) override {
+        std::string entry = std::to_string(event.id);
+        if (auto* tagged = dynamic_cast<Pine::TagEvent*>(&event))
+            entry += ":" + tagged->tag;
+        else if (auto* complete = dynamic_cast<Pine::CompleteEvent*>(&event))
+            entry += ":" + complete->text;
+        entries.push_back(entry);
+    }
+    // Only the entries of one id.
+    std::vector<std::string> Of(int id) const {
+        std::vector<std::string> found;
+        for (const std::string& entry : entries)
+            if (entry == std::to_string(id) || entry.rfind(std::to_string(id) + ":", 0) == 0)
+                found.push_back(entry);
+        return found;
+    }
+    std::vector<std::string> entries;
+};
+
+// The level board with a units manager that reports a chosen number of idle workers.
+class WorkersBoard : public Pine::LevelBoard {
+  public:
+    class Units : public Pine::UnitsManager {
+      public:
+        int CountIdleWorkers() const override { return idle; }
+        int GetWorkerCount() const override { return workers; }
+        bool CanSendWorker() const override { return canSend; }
+        int idle = 1;
+        int workers = 1;
+        bool canSend = false;
+    };
+    Units& GetUnits() { return *GetUnitsManager().staticCast<Units>(); }
+    // What the tests look at and set of the board's own state.
+    void SetEpisode(const std::string& code, int level) {
+        episode = code;
+        levelNumber = level;
+    }
+    Pine::MultiEffects<Pine::CrossEffect>& GetCrossEffects() { return crossEffects; }
+
+  protected:
+    Pine::BaseManager* MakeManager(Pine::enManager slot) override {
+        return slot == Pine::MANAGER_UNITS ? new Units() : Pine::LevelBoard::MakeManager(slot);
+    }
+};
+
+// Real levels (the demo data and the small fixture levels of the board tests) on the real board,
+// either on the game screen as the level loading dialog starts a level, or on a board of the
+// test's own with its stock.
+class BoardFixture : public GLTestWindow {
+  protected:
+    using Strings = std::vector<std::string>;
+    using ItemPtr = ptr::CountedPointer<Pine::LevelItem>;
+
+    explicit BoardFixture(std::vector<std::string> fixtureLevels = {"level90", "level91"})
+        : tree(fixtureLevels) {}
+
+    void SetUp() override {
+        GLTestWindow::SetUp();
+        app = std::make_unique<LevelApp>(window.get());
+        ASSERT_EQ(app->error, "");
+    }
+    void TearDown() override {
+        if (ownBoard) {
+            ownBoard.reset();
+            Pine::EventsManager::GetInstance()->Clear();
+            Pine::Resources::ReleaseInstance();
+        }
+        app.reset();
+        GLTestWindow::TearDown();
+    }
+    // The level on the game screen, not yet started by the player.
+    void Start(int index, const std::string& id) {
+        ASSERT_TRUE(app->Load(index, id));
+        app->StartGame(index);
+        ASSERT_EQ(app->fatals, Strings());
+        Pine::EventsManager::GetInstance()->AddListener(&events);
+    }
+    // The level on a board of the test's own, with a stock and idle workers.
+    void StartOnBoard(int index, const std::string& id) {
+        ASSERT_TRUE(app->Load(index, id));
+        Pine::Resources::CreateInstance();
+        ownBoard = std::make_unique<WorkersBoard>();
+        ownBoard->Resize(0, 54, 1024, 714);
+        Pine::EventsManager::GetInstance()->Clear();
+        ownBoard->Init(index, app->GetLevelData());
+        ASSERT_EQ(app->fatals, Strings());
+        Pine::EventsManager::GetInstance()->AddListener(&events);
+    }
+    // The player's start: the board runs from the next update on.
+    void Play() {
+        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::on_start), nullptr, 0,
+                                                      0);
+        Tick();
+        ASSERT_TRUE(Board().IsRunning());
+    }
+    // One 10 ms update of the board.
+    void Tick() {
+        if (!ownBoard) {
+            app->Tick(clock);
+            return;
+        }
+        clock.Advance(10);
+        ownBoard->Update();
+    }
+    void Ticks(int count) {
+        for (int i = 0; i < count; ++i)
+            Tick();
+    }
+    Pine::LevelBoard& Board() { return ownBoard ? *ownBoard : app->Board(); }
+    ItemPtr Tagged(const std::string& tag) {
+        ItemPtr item = Board().FindItemByTag(tag);
+        EXPECT_TRUE(item) << tag;
+        return item;
+    }
+    // The events of these ids delivered since the last call, in order.
+    Strings Take(std::initializer_list<int> ids) {
+        Strings found;
+        for (const std::string& entry : events.entries)
+            for (int id : ids)
+                if (entry == std::to_string(id) || entry.rfind(std::to_string(id) + ":", 0) == 0)
+                    found.push_back(entry);
+        events.entries.clear();
+        return found;
+    }
+
+    FixtureTree tree;
+    ManualClock clock;
+    std::unique_ptr<LevelApp> app;
+    std::unique_ptr<WorkersBoard> ownBoard;
+    EventLog events;
+};
+
+} // namespace leveltest
