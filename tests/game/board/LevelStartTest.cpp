@@ -149,6 +149,20 @@ TEST_F(LevelStart, MakesTheManagersInTheirOrder) {
                         .empty());
         Pine::EventsManager::GetInstance()->Clear();
     }
+    // The demo level makes the same managers in the same order.
+    ASSERT_TRUE(app->Load(1, "01"));
+    Strings log;
+    RecordingBoard board(log);
+    board.Init(1, app->GetLevelData());
+    ASSERT_EQ(app->fatals, Strings());
+    Strings made;
+    for (const std::string& entry : log)
+        if (entry.rfind("make ", 0) == 0)
+            made.push_back(entry.substr(5));
+    EXPECT_EQ(made, (Strings{"animals", "interaction", "bonus", "buildings", "units", "level", "resources",
+                             "help", "tutorials", "broke", "fish", "bird"}));
+    EXPECT_EQ(board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->levelNumber, 1);
+    Pine::EventsManager::GetInstance()->Clear();
 }
 
 // Every record of the file becomes one item on the board: the fishes apart, the rest in the
@@ -210,44 +224,49 @@ TEST_F(LevelStart, PlacesEveryItemAndSortsThemByRow) {
 // The start handshake: the level is loaded (75), the panel shows the click-to-start overlay
 // (65), the click (66) makes the board post 76, and the next update starts play.
 TEST_F(LevelStart, ReachesTheRunningStateAfterTheHandshake) {
-    Start(90, "90");
-    Pine::LevelBoard& board = app->Board();
+    // The start clears the bus, so the log listens anew each time.
     EventLog events;
-    Pine::EventsManager::GetInstance()->AddListener(&events);
-    app->Ticks(clock, 3);
-    auto handshake = [&] {
-        Strings found;
-        for (int id : {75, 65, 66, 76})
-            for (const std::string& entry : events.Of(id))
-                found.push_back(entry);
-        return found;
-    };
-    EXPECT_EQ(handshake(), Strings{"75"});
-    EXPECT_FALSE(board.IsRunning());
-    auto post = [](Pine::GameEventId id) {
-        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(id), nullptr, 0, 0);
-    };
-    post(Pine::GameEventId::hud_shown);
-    app->Tick(clock);
-    ASSERT_EQ(board.children.size(), 1u);
-    EXPECT_FALSE(board.IsRunning());
-    post(Pine::GameEventId::click_to_start);
-    app->Tick(clock);
-    EXPECT_TRUE(board.children.empty());
-    EXPECT_FALSE(board.IsRunning());
-    EXPECT_EQ(app->GetWidgetManager()->focusWidget, &board);
-    app->Tick(clock);
-    EXPECT_TRUE(board.IsRunning());
-    EXPECT_EQ(handshake(), (Strings{"75", "65", "66", "76"}));
-    // The end of play by loss, stop or a new start.
-    for (Pine::GameEventId id :
-         {Pine::GameEventId::level_lost, Pine::GameEventId::level_stopped, Pine::GameEventId::level_loaded}) {
-        post(Pine::GameEventId::on_start);
+    for (const std::pair<int, std::string>& level : {std::pair<int, std::string>{90, "90"}, {1, "01"}}) {
+        SCOPED_TRACE(level.second);
+        Start(level.first, level.second);
+        Pine::LevelBoard& board = app->Board();
+        events.entries.clear();
+        Pine::EventsManager::GetInstance()->AddListener(&events);
+        app->Ticks(clock, 3);
+        auto handshake = [&] {
+            Strings found;
+            for (int id : {75, 65, 66, 76})
+                for (const std::string& entry : events.Of(id))
+                    found.push_back(entry);
+            return found;
+        };
+        EXPECT_EQ(handshake(), Strings{"75"});
+        EXPECT_FALSE(board.IsRunning());
+        auto post = [](Pine::GameEventId id) {
+            Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(id), nullptr, 0, 0);
+        };
+        post(Pine::GameEventId::hud_shown);
         app->Tick(clock);
-        ASSERT_TRUE(board.IsRunning());
-        post(id);
+        ASSERT_EQ(board.children.size(), 1u);
+        EXPECT_FALSE(board.IsRunning());
+        post(Pine::GameEventId::click_to_start);
         app->Tick(clock);
-        EXPECT_FALSE(board.IsRunning()) << Pine::ToInt(id);
+        EXPECT_TRUE(board.children.empty());
+        EXPECT_FALSE(board.IsRunning());
+        EXPECT_EQ(app->GetWidgetManager()->focusWidget, &board);
+        app->Tick(clock);
+        EXPECT_TRUE(board.IsRunning());
+        EXPECT_EQ(handshake(), (Strings{"75", "65", "66", "76"}));
+        // The end of play by loss, stop or a new start.
+        for (Pine::GameEventId id : {Pine::GameEventId::level_lost, Pine::GameEventId::level_stopped,
+                                     Pine::GameEventId::level_loaded}) {
+            post(Pine::GameEventId::on_start);
+            app->Tick(clock);
+            ASSERT_TRUE(board.IsRunning());
+            post(id);
+            app->Tick(clock);
+            EXPECT_FALSE(board.IsRunning()) << Pine::ToInt(id);
+        }
     }
 }
 
