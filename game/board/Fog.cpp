@@ -46,7 +46,6 @@ void Fog::Init(const std::vector<int>& grid, LevelBoard* levelBoard) {
 
 void Fog::Setup(const AvArray<NCell>& cells, LevelBoard* levelBoard) {
     board = levelBoard;
-    // Stand-in until the board tells its episode: the one the owner set.
     fogCells.CopyFrom(cells);
     fogged.assign(size_t(kColumns) * kRows, false);
     for (const NCell& cell : fogCells)
@@ -55,7 +54,7 @@ void Fog::Setup(const AvArray<NCell>& cells, LevelBoard* levelBoard) {
     clouds.clear();
     for (const NCell& cell : sourceCells) {
         const float x = float(cell.column * 16 + 8), y = float(cell.row * 16 + 8);
-        if (episode == "EP04") {
+        if (Episode() == "EP04") {
             NPyroEffect* fire = fires.GetFreeItem();
             fire->Init("FireZone", x, y);
             fire->Start(); // loads, zeroes its times, runs and emits
@@ -63,6 +62,10 @@ void Fog::Setup(const AvArray<NCell>& cells, LevelBoard* levelBoard) {
             AddCloud(x, y);
         }
     }
+}
+
+const std::string& Fog::Episode() const {
+    return board ? board->GetEpisode() : episode;
 }
 
 void Fog::AddCloud(float x, float y) {
@@ -127,7 +130,8 @@ void Fog::Draw(Graphics* graphics) {
     graphics->SetColorizeImages(false);
     graphics->SetColor(Color(255, 255, 255, 255));
     graphics->SetLinearFilter(true);
-    if (episode == "EP03") {
+    const std::string& episodeId = Episode();
+    if (episodeId == "EP03") {
         batch.clear();
         PineTriVertex quad[6];
         for (Particle& cloud : clouds) {
@@ -137,7 +141,7 @@ void Fog::Draw(Graphics* graphics) {
         }
         if (!batch.empty())
             graphics->DrawTrianglesTex(fogImage, batch.data(), int(batch.size() / 3));
-    } else if (episode == "EP04") {
+    } else if (episodeId == "EP04") {
         graphics->SetAlpha(int(density * 255));
         graphics->SetColorizeImages(true);
         ActiveItemsArray<NPyroEffect>::DrawActive(fires, graphics);

@@ -57,11 +57,13 @@ class Fog {
     LevelBoard* board = nullptr;   // not owned
     std::vector<PineTriVertex> batch;
     ActiveItemsArray<NPyroEffect> fires;
-    // The level's episode, from the board at Init ("EP03" draws clouds, "EP04" fires).
+    // The episode of a fog without a board; a board's fog follows the board's episode ("EP03"
+    // draws clouds, "EP04" fires).
     std::string episode;
 
   private:
     void Setup(const AvArray<NCell>& cells, LevelBoard* levelBoard);
+    const std::string& Episode() const;
     void AddCloud(float x, float y);
     void StopFires();
 
