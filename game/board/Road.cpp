@@ -5,6 +5,8 @@
 #include "framework/graphics/PineImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/FatalError.h"
+#include "game/board/LevelBoard.h"
+#include "game/level/items/LevelItem.h"
 
 namespace Pine {
 
@@ -79,17 +81,16 @@ void Road::Build(LevelBoard* levelBoard, const std::string& tag, const std::vect
 }
 
 bool Road::HasUnfinishedBridge(const RoadSection& section) const {
-    // Stand-in until the board finds the items at a point: no bridge is found, so a section
-    // under a bridge is passed over.
-    (void)section;
-    return false;
+    if (!board)
+        return false;
+    const LevelBoard::ItemPtr bridge = board->FindItemAtPoint(board->GetItems(), int(section.markerPoint.x),
+                                                              int(section.markerPoint.y), "bridge");
+    return bridge && !bridge->IsDone();
 }
 
 int Road::SectionStateOnBoard(const SectionPtr& section) const {
-    // Stand-in until the board judges its cells, costs and workers: a buildable section counts
-    // as buildable now.
-    (void)section;
-    return 0;
+    // A road laid without a board (the strip's own checks) shows its buildable sections as such.
+    return board ? board->GetSectionState(section) : 0;
 }
 
 void Road::MakeFrontier(const SectionPtr& section) {
