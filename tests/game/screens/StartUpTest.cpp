@@ -5,11 +5,14 @@
 #include "framework/controls/NEdit.h"
 #include "framework/controls/NList.h"
 #include "framework/controls/NProgressBar.h"
+#include "framework/controls/NText.h"
 #include "framework/effects/XmlEffect.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/profiles/ProfileManager.h"
+#include "game/screens/ComicsDlg.h"
 #include "game/screens/DialogManager.h"
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/LogoDlg.h"
@@ -39,6 +42,11 @@ class PlayedGame : public Pine::GameApp {
     using Step = std::function<bool(PlayedGame&)>;
 
     void UpdateTick() override {
+        // The game stands still from the update that asks for a picture until the picture is
+        // taken: a slow frame may be followed by several updates at once, and the moving menu
+        // backdrop would then be caught at a different moment from run to run.
+        if (!capturePath.empty())
+            return;
         GameApp::UpdateTick();
         ++ticks;
         if (observe)
@@ -354,6 +362,129 @@ TEST(StartUp, AFirstStartAsAPlayerMakesIt) {
               std::string::npos);
     ExpectLikeReference(menuPicture, "main_menu_reference.png");
     ExpectLikeReference(playersPicture, "players_reference.png");
+}
+
+Pine::ComicsDlg* Comic(PlayedGame& game) {
+    return dynamic_cast<Pine::ComicsDlg*>(game.Named("ComicsMenu"));
+}
+
+// The words the comic shows: the caption of the text control in use, the other one hidden or
+// empty.
+std::wstring Caption(PlayedGame& game) {
+    Pine::ComicsDlg* comic = Comic(game);
+    if (!comic)
+        return L"<no comic>";
+    Pine::NText* shown = comic->GetText(comic->GetTextIndex());
+    Pine::NText* other = comic->GetText(comic->GetTextIndex() + 1);
+    if (!shown || !other)
+        return L""; // not shown yet
+    if (!shown->visible || (other->visible && !other->GetText().empty()))
+        return L"<captions mixed up>";
+    return shown->GetText();
+}
+
+// The comics as a player meets them, on the real program: Play in the main menu of a new player
+// starts the opening comic; Next moves on frame by
+// frame, each caption in the other text control; the last frame plays out into the episode map.
+// Back in the menu with all four episodes won, Play starts the final comic; Skip ends it in the
+// main menu with the highscores over it.
+TEST(StartUp, TheComicsLeadFromTheMenuToTheMapAndAtTheEndBackToTheHighscores) {
+    testsupport::TempDir home;
+    auto child = testsupport::runInChild([&] {
+        useFolders(home);
+        {
+            PlayedGame game;
+            if (!game.Init())
+                return 1;
+            std::vector<std::string> frames; // the frames' captions as they came
+            game.observe = [&](PlayedGame& g) {
+                if (!Comic(g))
+                    return;
+                std::string caption = NarrowString(Caption(g));
+                if (!caption.empty() && (frames.empty() || frames.back() != caption))
+                    frames.push_back(caption);
+            };
+            game.steps = {
+                [](PlayedGame& g) { return g.Settled("EnterNameMenu"); },
+                Check([](PlayedGame&) { PlayedGame::Type("ann"); }),
+                Wait(3),
+                [](PlayedGame& g) { return g.ClickControl("EnterNameMenu", "idOkBtn"); },
+                [](PlayedGame& g) { return g.Settled("MainMenu") && !g.Named("EnterNameMenu"); },
+                [](PlayedGame& g) { return g.ClickControl("MainMenu", "idStartGame"); },
+                [](PlayedGame& g) { return g.Settled("ComicsMenu"); },
+                Check([](PlayedGame& g) {
+                    EXPECT_EQ(Comic(g)->GetComicsName(), "comics_01");
+                    EXPECT_EQ(Caption(g), L"A storm swept the valley, and the old road was lost under "
+                                          L"stones and fallen trees.");
+                }),
+                [](PlayedGame& g) { return Comic(g)->GetElapsed() >= 1000; },
+                [](PlayedGame& g) { return g.ClickControl("ComicsMenu", "idNextBtn"); },
+                [](PlayedGame& g) { return Comic(g)->GetTextIndex() == 1 && !Comic(g)->IsChanging(); },
+                Check([](PlayedGame& g) {
+                    EXPECT_LE(Comic(g)->GetElapsed(), 20); // the new frame started
+                    EXPECT_EQ(Caption(g),
+                              L"The villages are cut off from each other. Who will clear the way?");
+                }),
+                Wait(50),
+                [](PlayedGame& g) { return g.ClickControl("ComicsMenu", "idNextBtn"); },
+                [](PlayedGame& g) { return Comic(g)->GetTextIndex() == 0 && !Comic(g)->IsChanging(); },
+                // The last frame ends by itself, 4 s on.
+                [](PlayedGame& g) { return g.Settled("MapMenu"); },
+                Check([&](PlayedGame& g) {
+                    EXPECT_EQ(Comic(g), nullptr);
+                    EXPECT_EQ(frames, (std::vector<std::string>{
+                                          "A storm swept the valley, and the old road was lost under stones "
+                                          "and fallen trees.",
+                                          "The villages are cut off from each other. Who will clear the way?",
+                                          "The gods of wind, water, fire and earth chose you to build the "
+                                          "road anew."}));
+                    EXPECT_TRUE(g.GetProfileManager()->GetLevelTable().openingComicsShown);
+                    // All four episodes won since: the final comic is due.
+                    Pine::LevelTable& table = g.GetProfileManager()->GetLevelTable();
+                    for (int level = 1; level <= 40; ++level)
+                        table.levels[level].state = Pine::LevelProgress::kWon;
+                    g.GetProfileManager()->SaveProfile();
+                }),
+                [](PlayedGame& g) { return g.ClickControl("MapMenu", "idBack"); },
+                [](PlayedGame& g) { return g.Settled("MainMenu"); },
+                [](PlayedGame& g) { return g.ClickControl("MainMenu", "idStartGame"); },
+                [](PlayedGame& g) { return g.Settled("ComicsMenu"); },
+                Check([](PlayedGame& g) {
+                    EXPECT_EQ(Comic(g)->GetComicsName(), "after_episode_comics_4");
+                    EXPECT_EQ(Caption(g),
+                              L"The last stone is laid. Every village of the valley is joined again.");
+                }),
+                [](PlayedGame& g) { return g.ClickControl("ComicsMenu", "idSkipBtn"); },
+                [](PlayedGame& g) { return g.Settled("HighscoresMenu"); },
+                Check([](PlayedGame& g) {
+                    EXPECT_EQ(Comic(g), nullptr);
+                    ASSERT_NE(g.Named("MainMenu"), nullptr);
+                    EXPECT_TRUE(g.Named("MainMenu")->visible);
+                    EXPECT_TRUE(g.GetProfileManager()->GetLevelTable().episodeComicsShown[4]);
+                }),
+                [](PlayedGame& g) { return g.ClickControl("HighscoresMenu", "idOkBtn"); },
+                [](PlayedGame& g) { return g.Settled("MainMenu") && !g.Named("HighscoresMenu"); },
+                [](PlayedGame& g) { return g.ClickControl("MainMenu", "idExit"); },
+                [](PlayedGame& g) { return g.Settled("ExitMenu"); },
+                [](PlayedGame& g) { return g.ClickControl("ExitMenu", "idYesBtn"); },
+            };
+            game.RunMainLoop();
+            EXPECT_EQ(game.nextStep, game.steps.size());
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_TRUE(child.exited) << child.output;
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+
+    const std::string log = testsupport::readFile(home.path() + "/data/Kelvara/log.txt");
+    size_t at = 0;
+    for (const char* line :
+         {"Open MainMenu", "Open Comics dialog", "Open Map", "Open MainMenu", "Open Comics dialog",
+          "Open MainMenu", "Open Highscores dialog", "Open Exit dialog"}) {
+        size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found == std::string::npos ? at : found + 1;
+    }
 }
 
 } // namespace
