@@ -127,8 +127,9 @@ TEST_F(FogTest, EachEpisodeShowsItsOwnFog) {
         EXPECT_EQ(g.calls, c.calls);
         for (const Pine::PineTriVertex& v : g.triangles)
             ASSERT_EQ(v.color >> 24, 127u) << "half the density";
-        if (!g.states.empty())
+        if (!g.states.empty()) {
             EXPECT_EQ(g.states[0], "255,255,255,255 mode 1 linear dx 0");
+        }
         EXPECT_TRUE(g.GetColorizeImages()) << "the state comes back";
     }
 }

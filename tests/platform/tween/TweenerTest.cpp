@@ -92,8 +92,9 @@ TEST_F(TweenerTest, TimingOfStartStepsFinalValueAndCompletion) {
             const bool completed = std::find(events.begin(), events.end(), "complete t") != events.end();
             EXPECT_EQ(started, stepNumber == c.startStep) << "step " << stepNumber;
             EXPECT_EQ(completed, stepNumber == c.completeStep) << "step " << stepNumber;
-            if (completed)
+            if (completed) {
                 EXPECT_EQ(events, (Strings{"step t", "complete t"}));
+            }
         }
         // Completed tweens are gone: nothing moves or reports any more.
         value = -1.0f;
