@@ -1,5 +1,7 @@
 #include "framework/events/EventsManager.h"
 
+#include <utility>
+
 namespace Pine {
 
 namespace {
@@ -35,6 +37,11 @@ void EventsManager::PostCompleteEvent(int id, void* sender, std::string text, in
 
 void EventsManager::PostTagEvent(int id, void* sender, std::string tag, int param) {
     queue.emplace_back(new TagEvent(id, sender, std::move(tag), param));
+}
+
+void EventsManager::Post(ptr::CountedPointer<Event> event) {
+    if (event)
+        queue.push_back(std::move(event));
 }
 
 void EventsManager::DispatchEvents() {

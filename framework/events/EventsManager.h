@@ -28,6 +28,8 @@ class EventsManager {
     void PostEvent(int id, void* sender, int param1, int param2);
     void PostCompleteEvent(int id, void* sender, std::string text, int param);
     void PostTagEvent(int id, void* sender, std::string tag, int param);
+    // An event of the caller's own class.
+    void Post(ptr::CountedPointer<Event> event);
     void DispatchEvents();
     // Called from a listener during a dispatch, this ends that pass after the current call.
     void Clear();

@@ -6,7 +6,10 @@
 #include "framework/util/RandomGenerator.h"
 #include "game/board/ELParticle.h"
 #include "game/board/GameEventId.h"
+#include "game/board/LevelBoard.h"
+#include "game/board/LevelManager.h"
 #include "game/board/NPlayer.h"
+#include "game/level/items/LevelItem.h"
 
 #include <cmath>
 
@@ -101,13 +104,21 @@ void EffectsLayer::Draw(Graphics* graphics) {
     blasts.Draw(graphics);
 }
 
-void* EffectsLayer::ActivateBonus(int) {
-    // Stand-in until the board and its level manager land: no manager takes the bonus.
-    return nullptr;
+void* EffectsLayer::ActivateBonus(int bonusKind) {
+    if (!board)
+        return nullptr;
+    ptr::CountedPointer<LevelManager> levelManager = board->GetLevelManager();
+    if (!levelManager)
+        return nullptr;
+    levelManager->StartBonus(bonusKind);
+    return levelManager.get();
 }
 
-void EffectsLayer::ShowTeleportTarget(const std::string&) {
-    // Stand-in until the board lands: no item is looked up by its tag.
+void EffectsLayer::ShowTeleportTarget(const std::string& tag) {
+    if (!board)
+        return;
+    if (ptr::CountedPointer<LevelItem> item = board->FindItemByTag(tag))
+        item->SetVisible(true);
 }
 
 void EffectsLayer::OnParticleDied(Particle* particle) {

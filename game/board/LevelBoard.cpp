@@ -358,6 +358,7 @@ void LevelBoard::ClearLevel() {
     winEffect.Hide();
     running = false;
     won = false;
+    waitingForIdleWorkers = false;
     mainCastle.reset();
     // The managers serve one level; none outlives it.
     managers.Clear();

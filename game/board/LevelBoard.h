@@ -320,6 +320,16 @@ class LevelBoard : public Widget,
     bool IsValley() const { return valley; }
     bool IsDim() const { return dim; }
     bool IsEvening() const { return evening; }
+    bool IsWaitingForIdleWorkers() const { return waitingForIdleWorkers; }
+
+    // Level end (LevelBoardEvents.cpp).
+    // More of the day is left than the evening leaves.
+    bool IsBeforeEvening() const;
+    // Once the goals are complete and every worker is home: the win is posted and the workers cheer.
+    void TryAnnounceWin();
+    // The level's result into the player's profile.
+    void RecordLevelResult();
+    void OnWinEffectClicked();
 
     // The level-won flag the items read (set once the goals are met).
     bool levelWon = false;
@@ -340,6 +350,9 @@ class LevelBoard : public Widget,
     // A station on the way that still waits for its builders.
     static bool IsUnbuiltIdleStation(const ItemPtr& item);
     void AddFireworks();
+    void OnTimeOver();
+    void OnEvening();
+    void OnLevelWon();
     void StartAmbientSound();
     // Sort the main list by depth row, keeping the order of equal rows.
     void SortItems();

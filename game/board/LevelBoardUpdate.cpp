@@ -13,6 +13,7 @@
 #include "game/board/EffectsLayer.h"
 #include "game/board/Fog.h"
 #include "game/board/GameEventId.h"
+#include "game/board/Resources.h"
 #include "game/board/UnitsManager.h"
 #include "game/board/WaterBG.h"
 #include "game/board/Weather.h"
@@ -96,14 +97,7 @@ void LevelBoard::Update() {
     if (sinceRepaint >= kRepaintMs) {
         lastRepaintTick = now;
         MarkDirty();
-        if (waitingForIdleWorkers) {
-            ptr::CountedPointer<UnitsManager> units = GetUnitsManager();
-            if (units->CountIdleWorkers() == units->GetWorkerCount()) {
-                waitingForIdleWorkers = false;
-                EventsManager::GetInstance()->PostEvent(ToInt(GameEventId::level_won), this, 0, 0);
-                units->CelebrateAll();
-            }
-        }
+        TryAnnounceWin();
     }
 }
 
@@ -247,6 +241,32 @@ void LevelBoard::DrawSnapshot(Graphics* g) {
 
 void LevelBoard::OnEvent(Event& event) {
     switch (event.id) {
+    case ToInt(GameEventId::time_over):
+        OnTimeOver();
+        break;
+    case ToInt(GameEventId::evening):
+        OnEvening();
+        break;
+    case ToInt(GameEventId::site_building_finished):
+        ++Resources::GetInstance()->builtSites;
+        break;
+    case ToInt(GameEventId::artefact_found):
+        ++Resources::GetInstance()->foundArtefacts;
+        break;
+    case ToInt(GameEventId::win_effect_done):
+        OnWinEffectClicked();
+        break;
+    // A level is won once: a repeated completion must not record its result again.
+    case ToInt(GameEventId::goals_complete):
+        if (won)
+            break;
+        waitingForIdleWorkers = true;
+        TryAnnounceWin();
+        break;
+    case ToInt(GameEventId::level_won):
+        if (!won)
+            OnLevelWon();
+        break;
     case ToInt(GameEventId::hud_shown):
         AddWidget(clickWidget.get());
         SetFocus(clickWidget.get());

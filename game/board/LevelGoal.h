@@ -13,6 +13,18 @@ class LevelGoal {
 
     const std::wstring& GetDisplayText() const { return text; }
 
+    // One step towards the goal; the last one completes it (a completed goal takes no more).
+    void Step();
+    // A stock goal's remaining count from the stock.
+    void UpdateFromStock();
+    // The goal's line for the panel, kept in `line`: the white code, the done or open picture,
+    // the text and, while part of a count is met, what is left. The black code is not used.
+    const std::wstring& GetText(const std::wstring& whiteCode, const std::wstring& blackCode,
+                                const std::wstring& doneImage, const std::wstring& openImage);
+    // The string-table format with its count in place of "%d" ("%%" gives "%"); nothing else of
+    // the text is taken as a format.
+    static std::wstring FormatCount(const std::wstring& format, int count);
+
     bool done = false;
     // Width and x of the goal's line in the HUD's goal list, set by the HUD.
     int hudWidth = 0;

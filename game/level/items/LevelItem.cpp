@@ -640,7 +640,8 @@ void LevelItem::NotifyTaskProgress() {
         return;
     ptr::CountedPointer<LevelGoal> goal = levelManager->FindOpenGoal(tag);
     board->LaunchTaskComet(tag, float(GetImageCenterX()), float(GetImageCenterY()), float(goal->hudX), 10.0f);
-    goal->done = true;
+    // The goal completes when its comet arrives.
+    goal->cometLaunched = true;
 }
 
 std::wstring LevelItem::GetText() const {

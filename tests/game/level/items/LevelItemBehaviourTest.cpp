@@ -111,8 +111,8 @@ TEST_F(LevelItemBehaviour, RemoveMethodsChooseThePictureLeft) {
     EXPECT_EQ(Board().FindItemByName("obst_swamp")->removeMethod, Pine::LevelItem::REMOVE_BOTTOM);
 }
 
-// A finished action names the over-image to fade; the task's progress closes the goal of its
-// tag once.
+// A finished action names the over-image to fade; the task's progress sends the comet of the goal
+// of its tag once.
 TEST_F(LevelItemBehaviour, FinishingFadesTheOverImageAndProgressClosesTheGoal) {
     ItemPtr cave = Board().CreateLevelItem("cave_1");
     ASSERT_EQ(cave->GetGameValue("over_tag"), "cave_ov");
@@ -128,7 +128,9 @@ TEST_F(LevelItemBehaviour, FinishingFadesTheOverImageAndProgressClosesTheGoal) {
     ASSERT_EQ(goals.goals.size(), 1u);
     EXPECT_TRUE(goals.HasOpenGoal("t_pile"));
     Tagged("t_pile")->NotifyTaskProgress();
-    EXPECT_TRUE(goals.goals[0]->done);
+    // Its comet is on the way; the goal completes when the comet arrives.
+    EXPECT_TRUE(goals.goals[0]->cometLaunched);
+    EXPECT_FALSE(goals.goals[0]->done);
     EXPECT_FALSE(goals.HasOpenGoal("t_pile"));
 }
 

@@ -1,0 +1,328 @@
+#include "game/board/EffectsLayer.h"
+#include "game/board/LevelGoal.h"
+#include "game/board/LevelManager.h"
+#include "game/screens/DialogManager.h"
+#include "tests/game/board/LevelTestSupport.h"
+
+#include <algorithm>
+
+// The level clock, the goals and the level's end on real levels on the real board: the marks of
+// the day, the loss by time, goal progress by tag and by stock, the win with its result and the
+// statistics it leads to.
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using GoalPtr = ptr::CountedPointer<LevelGoal>;
+
+// The screen flow as far as a level's end reaches it.
+class RecordingDialogs : public Pine::DialogManager {
+  public:
+    explicit RecordingDialogs(Pine::GameApp* application) : Pine::DialogManager(application) {}
+    void OpenTimeOut() override { ++timeOuts; }
+    void OpenStatistics(int level) override { statistics.push_back(level); }
+    int timeOuts = 0;
+    std::vector<int> statistics;
+};
+
+class DialogsApp : public leveltest::LevelApp {
+  public:
+    explicit DialogsApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
+        dialogManager.reset(dialogs = new RecordingDialogs(this));
+    }
+    RecordingDialogs* dialogs = nullptr;
+};
+
+class LevelEnd : public leveltest::BoardFixture {
+  protected:
+    void SetUp() override {
+        GLTestWindow::SetUp();
+        auto owned = std::make_unique<DialogsApp>(window.get());
+        dialogsApp = owned.get();
+        app = std::move(owned);
+        ASSERT_EQ(app->error, "");
+    }
+    void TearDown() override {
+        if (panelLayer) {
+            if (ownBoard)
+                ownBoard->SetHudLayer(nullptr);
+            panelLayer->comets.Clear();
+            panelLayer->blasts.Clear();
+            panelLayer.reset();
+        }
+        leveltest::BoardFixture::TearDown();
+    }
+    // The fixture level on a board of the test's own, with a panel layer for its comets.
+    void StartFixture() {
+        if (panelLayer) {
+            panelLayer->comets.Clear();
+            panelLayer->blasts.Clear();
+        } else {
+            panelLayer = std::make_unique<Pine::EffectsLayer>();
+        }
+        StartOnBoard(90, "90");
+        panelLayer->board = ownBoard.get();
+        ownBoard->SetHudLayer(panelLayer.get());
+    }
+    Pine::LevelManager& Clock() { return *Board().GetLevelManager(); }
+    RecordingDialogs& Dialogs() { return *dialogsApp->dialogs; }
+    Pine::ProfileManager& Profiles() { return *app->GetProfileManager(); }
+    static GoalPtr Goal(const std::string& tag, int count) {
+        GoalPtr goal(new LevelGoal());
+        goal->Init(count, "TASK_GOLD", tag);
+        return goal;
+    }
+    // Ticks until an event of the id was delivered, at most the limit; the ticks taken.
+    int TicksUntil(int id, int limit) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            Tick();
+            for (const std::string& entry : events.entries)
+                if (entry == std::to_string(id) || entry.rfind(std::to_string(id) + ":", 0) == 0)
+                    return tick;
+        }
+        return -1;
+    }
+    int CountOf(int id) const { return int(events.Of(id).size()); }
+
+    DialogsApp* dialogsApp = nullptr;
+    std::unique_ptr<Pine::EffectsLayer> panelLayer;
+};
+
+// The clock over a day of 100 s: the time-low and evening marks where the day crosses them (the
+// evening moves the clock on to 24.6 %), the loss once at the end, a clock that stands still in
+// the relax mode and under the clock bonus.
+TEST_F(LevelEnd, ClockMarksTheDayAndLosesOnce) {
+    struct Case {
+        const char* name;
+        bool relax;
+        int bonusMs; // clock bonus time left, 0 for none
+        int left;
+        int ticks;
+        int expectedLeft;
+        int expectedElapsed;
+        Strings expectedEvents;
+    };
+    const Case cases[] = {
+        {"time low", false, 0, 40005, 2, 39985, 20, {"16"}},
+        {"evening jump", false, 0, 26945, 2, 24590, 20, {"17"}},
+        // The loss stops the level: the update that delivers it runs no clock.
+        {"time over", false, 0, 5, 3, 0, 10, {"15", "79"}},
+        {"relax mode", true, 0, 5, 50, 5, 500, {}},
+        {"clock bonus", false, 20, 40005, 5, 39975, 50, {"12", "16"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFixture();
+        Profiles().SetMode(c.relax ? 0 : 1);
+        Play();
+        Pine::LevelManager& clock = Clock();
+        clock.totalTime = 100000;
+        clock.remainingTime = c.left;
+        clock.elapsedTime = 0;
+        if (c.bonusMs) {
+            clock.activeBonus = 2;
+            clock.bonusDuration = 1000;
+            clock.bonusTimeLeft = c.bonusMs;
+        }
+        Take({});
+        Ticks(c.ticks);
+        EXPECT_EQ(clock.remainingTime, c.expectedLeft);
+        EXPECT_EQ(clock.elapsedTime, c.expectedElapsed);
+        EXPECT_EQ(Take({12, 15, 16, 17, 79}), c.expectedEvents);
+        const bool lost = std::string(c.name) == "time over";
+        EXPECT_EQ(Dialogs().timeOuts, lost ? 1 : 0);
+        EXPECT_EQ(Board().IsRunning(), !lost);
+        EXPECT_EQ(Board().IsEvening(), std::string(c.name) == "evening jump");
+        Ticks(20);
+        EXPECT_EQ(Take({15, 79}), Strings());
+        EXPECT_EQ(Dialogs().timeOuts, lost ? 1 : 0);
+        EXPECT_FALSE(Board().IsWon());
+        Dialogs().timeOuts = 0;
+    }
+    Profiles().SetMode(1);
+}
+
+// The marks come at their times over the whole day of the fixture level (100 s of level time make
+// a day of 134966 ms): time low at 40 % left, evening at 26.94 % left, the end 24.6 % of the day
+// after the evening.
+TEST_F(LevelEnd, MarksComeAtTheirTimes) {
+    StartFixture();
+    Play();
+    Pine::LevelManager& clock = Clock();
+    clock.totalTime = 134966;
+    clock.remainingTime = 134966;
+    clock.elapsedTime = 0;
+    Take({});
+    const int day = 134966;
+    // Each is posted on the update that crosses its mark and delivered on the next: 40 % is
+    // 53986.4 ms left (crossed on update 8098), 26.94 % is 36359.8 ms (update 9861), when the clock
+    // jumps to 33201 ms left, which run out on update 13182.
+    EXPECT_EQ(TicksUntil(16, day / 10), 8099);
+    events.entries.clear();
+    EXPECT_EQ(TicksUntil(17, day / 10), 9862 - 8099);
+    EXPECT_EQ(clock.remainingTime, 33201 - 10);
+    events.entries.clear();
+    EXPECT_EQ(TicksUntil(15, day / 10), 13183 - 9862);
+    EXPECT_EQ(Take({15, 79}), (Strings{"15", "79"}));
+    EXPECT_EQ(clock.remainingTime, 0);
+    EXPECT_EQ(Dialogs().timeOuts, 1);
+}
+
+// Goals step by their tag and count the stock; the level is complete once every goal is done, and
+// a stock goal is done only when its comet reaches the panel.
+TEST_F(LevelEnd, GoalProgressByTagAndByStock) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int>> goals;
+        int woodAfter;      // the stock's wood once the tag steps are delivered
+        Strings deliveries; // task deliveries, in order
+        Strings openAfter;  // tags still open at the end
+        int comets;         // comets sent for stock goals
+        bool complete;
+    };
+    const Case cases[] = {
+        {"counted tag", {{"t_a", 3}}, 0, {"t_a", "t_a"}, {"t_a"}, 0, false},
+        {"counted tag met", {{"t_a", 3}}, 0, {"t_a", "t_a", "t_a"}, {}, 0, true},
+        {"a delivery steps the first of its tag only",
+         {{"t_a", 1}, {"t_a", 1}},
+         0,
+         {"t_a"},
+         {"t_a"},
+         0,
+         false},
+        {"stock short", {{"resource_wood", 30}}, 29, {}, {"resource_wood"}, 0, false},
+        {"stock covered", {{"resource_wood", 30}}, 30, {}, {}, 1, true},
+        {"stock waits for an open tag",
+         {{"t_a", 1}, {"resource_wood", 30}},
+         40,
+         {},
+         {"t_a", "resource_wood"},
+         0,
+         false},
+        {"stock after the tag", {{"t_a", 1}, {"resource_wood", 30}}, 40, {"t_a"}, {}, 1, true},
+        {"two stock goals, the last first",
+         {{"resource_wood", 30}, {"resource_food", 5}},
+         30,
+         {},
+         {},
+         2,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFixture();
+        Play();
+        Pine::Resources& stock = *Pine::Resources::GetInstance();
+        stock.SetFood(10);
+        std::vector<GoalPtr> goals;
+        for (const auto& [tag, count] : c.goals)
+            goals.push_back(Goal(tag, count));
+        Clock().SetGoals(goals);
+        Take({});
+        for (const std::string& tag : c.deliveries)
+            Pine::EventsManager::GetInstance()->PostCompleteEvent(
+                Pine::ToInt(Pine::GameEventId::task_delivered), nullptr, tag, 0);
+        Tick();
+        stock.SetWood(c.woodAfter);
+        // Long enough for every comet to reach the panel.
+        Ticks(600);
+        Strings open;
+        for (const GoalPtr& goal : goals)
+            if (!goal->done)
+                open.push_back(goal->tag);
+        EXPECT_EQ(open, c.openAfter);
+        Strings delivered = Take({60, 77});
+        EXPECT_EQ(int(std::count_if(delivered.begin(), delivered.end(),
+                                    [](const std::string& e) { return e.rfind("60:resource_", 0) == 0; })),
+                  c.comets);
+        EXPECT_EQ(int(std::count(delivered.begin(), delivered.end(), "77")), c.complete ? 1 : 0);
+        EXPECT_EQ(Clock().IsStopped(), c.complete);
+    }
+}
+
+// The panel's line of a goal: what is left of a count, by the goal's own texts.
+TEST_F(LevelEnd, GoalLineCountsWhatIsLeft) {
+    struct Case {
+        std::string tag;
+        int target;
+        int steps;
+        std::wstring suffix;
+    };
+    const Case cases[] = {
+        {"t_x", 3, 0, L"Collect gold   "},
+        {"t_x", 3, 1, L"Collect gold (2 left)   "},
+        {"township", 7, 6, L"Collect gold (1 house left)   "},
+        {"township", 7, 3, L"Collect gold (4 houses left)   "},
+        {"township", 7, 2, L"Collect gold (5 houses left)   "},
+        {"fence", 3, 1, L"Collect gold (2 fences left)   "},
+        {"fence", 3, 3, L"Collect gold   "},
+    };
+    StartFixture();
+    for (const Case& c : cases) {
+        GoalPtr goal = Goal(c.tag, c.target);
+        for (int i = 0; i < c.steps; ++i)
+            goal->Step();
+        const std::wstring image = goal->done ? L"|IMG_II_TASK_C|" : L"|IMG_II_TASK_I|";
+        EXPECT_EQ(goal->GetText(L"^ffffff^", L"^000000^", L"|IMG_II_TASK_C|", L"|IMG_II_TASK_I|"),
+                  L"^ffffff^" + image + c.suffix)
+            << c.tag << " " << c.steps;
+    }
+    // A format that asks for more than the count gets the count alone.
+    EXPECT_EQ(LevelGoal::FormatCount(L"%s %d %d %%", 4), L"%s 4 %d %");
+    // A stock goal's line follows the stock.
+    GoalPtr wood = Goal("resource_wood", 30);
+    Pine::Resources::GetInstance()->SetWood(12);
+    EXPECT_EQ(wood->GetText(L"", L"", L"+", L"-"), L"-Collect gold (18 left)   ");
+}
+
+// Finishing fence and township goals tells the board; a finished goal takes no more steps.
+TEST_F(LevelEnd, FinishedGoalsPostTheirEventsOnce) {
+    StartFixture();
+    GoalPtr fence = Goal("fence", 2);
+    GoalPtr township = Goal("township", 1);
+    Take({});
+    for (int i = 0; i < 4; ++i) {
+        fence->Step();
+        township->Step();
+    }
+    EXPECT_TRUE(fence->done);
+    EXPECT_EQ(fence->remaining, 0);
+    Tick();
+    EXPECT_EQ(Take({68, 69}), (Strings{"68", "69"}));
+}
+
+// A stock goal met, its comet on the way, and the stock keeps changing: one comet, one completion,
+// one win, one result. A completion or win posted again after the win changes nothing.
+TEST_F(LevelEnd, StockChangesAfterTheWinRecordOnce) {
+    StartFixture();
+    Play();
+    Pine::Resources& stock = *Pine::Resources::GetInstance();
+    Clock().SetGoals({Goal("resource_wood", 30)});
+    Take({});
+    stock.SetWood(30);
+    Tick();
+    for (int wood = 31; wood < 40; ++wood) {
+        stock.SetWood(wood);
+        Tick();
+    }
+    EXPECT_EQ(panelLayer->comets.Count(), 1);
+    ASSERT_GT(TicksUntil(78, 1000), 0);
+    EXPECT_TRUE(Board().IsWon());
+    const Pine::LevelProgress first = Profiles().GetLastResult();
+    EXPECT_EQ(first.state, Pine::LevelProgress::kWonExpert);
+    for (int wood = 40; wood < 50; ++wood) {
+        stock.SetWood(wood);
+        Tick();
+    }
+    stock.score += 1000;
+    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::goals_complete), nullptr, 0,
+                                                  0);
+    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::level_won), nullptr, 0, 0);
+    Ticks(300);
+    Strings seen = Take({60, 77, 78});
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "60:resource_wood"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "77"), 2); // the manager's and the test's
+    EXPECT_EQ(Profiles().GetLastResult().score, first.score);
+}
+
+} // namespace
