@@ -29,6 +29,8 @@ class DialogsApp : public leveltest::LevelApp {
   public:
     explicit DialogsApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
         dialogManager.reset(dialogs = new RecordingDialogs(this));
+        // The score values.
+        globalValues->ParseGlobalsFile("res/xml/globals.xml");
     }
     RecordingDialogs* dialogs = nullptr;
 };
@@ -323,6 +325,88 @@ TEST_F(LevelEnd, StockChangesAfterTheWinRecordOnce) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "60:resource_wood"), 1);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "77"), 2); // the manager's and the test's
     EXPECT_EQ(Profiles().GetLastResult().score, first.score);
+}
+
+// The first level played on the game screen: the player starts it after the intro, its goals are
+// met (the bridge and the artefact report their progress, the gold reaches its count), their comets
+// reach the panel, the level is won once with its result saved, and the banner leads to the
+// statistics of the level.
+TEST_F(LevelEnd, FirstLevelIsWonOnce) {
+    Start(1, "01");
+    Ticks(100);
+    // The panel announces itself after its intro; without it the test says so in its place.
+    if (events.Of(Pine::ToInt(Pine::GameEventId::hud_shown)).empty())
+        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::hud_shown), nullptr, 0,
+                                                      0);
+    Tick();
+    EXPECT_FALSE(Board().IsRunning());
+    // The click on the start overlay.
+    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::click_to_start), nullptr, 0,
+                                                  0);
+    Ticks(2);
+    ASSERT_TRUE(Board().IsRunning());
+    Pine::Resources& stock = *Pine::Resources::GetInstance();
+    EXPECT_EQ(stock.GetGold(), 0);
+    EXPECT_EQ(Clock().goals.size(), 3u);
+    Take({});
+    Tagged("t_bridge")->NotifyTaskProgress();
+    Ticks(50);
+    Tagged("t_art")->NotifyTaskProgress();
+    Ticks(50);
+    stock.AddGold(30);
+    const int wonTick = TicksUntil(Pine::ToInt(Pine::GameEventId::level_won), 3000);
+    ASSERT_GT(wonTick, 0);
+    // The two comets from the board may reach the panel in either order.
+    Strings order = Take({60, 61, 77, 78});
+    ASSERT_EQ(order.size(), 7u);
+    std::sort(order.begin() + 2, order.begin() + 4);
+    EXPECT_EQ(order, (Strings{"61:t_bridge", "61:t_art", "60:t_art", "60:t_bridge", "60:resource_gold", "77",
+                              "78"}));
+    EXPECT_TRUE(Board().IsWon());
+    EXPECT_FALSE(Board().IsRunning());
+
+    const Pine::LevelManager& clock = Clock();
+    const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
+    EXPECT_EQ(sum, 20 + 30 + 10 + 30);
+    const Pine::LevelProgress& result = Profiles().GetLastResult();
+    EXPECT_EQ(Profiles().GetCurrentLevel(), 1);
+    EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
+    // The artefact's progress scored; the rest is the bonus for the time and the stock left.
+    EXPECT_EQ(stock.score, 200);
+    EXPECT_EQ(result.score, 200 + 10 * (clock.remainingTime / 1000 + sum));
+    EXPECT_EQ(result.resources, sum);
+    EXPECT_EQ(result.elapsedMs, clock.elapsedTime);
+    EXPECT_EQ(Profiles().GetLevelTable().levels[1].score, result.score);
+
+    // The banner runs its course and opens the statistics, once.
+    const int statisticsTick = TicksUntil(Pine::ToInt(Pine::GameEventId::win_effect_done), 1000);
+    EXPECT_GE(statisticsTick, 600);
+    EXPECT_LE(statisticsTick, 800);
+    Ticks(300);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
+    EXPECT_EQ(Take({15, 77, 78, 79}), Strings{});
+    EXPECT_EQ(Dialogs().timeOuts, 0);
+}
+
+// The first level left alone until its day is out: the loss and the time-out dialog once, no result.
+TEST_F(LevelEnd, FirstLevelIsLostByTime) {
+    Start(1, "01");
+    EXPECT_EQ(Clock().totalTime, 242938);
+    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::on_start), nullptr, 0, 0);
+    Tick();
+    ASSERT_TRUE(Board().IsRunning());
+    // The last three seconds of the day.
+    Clock().remainingTime = 3000;
+    Take({});
+    EXPECT_EQ(TicksUntil(Pine::ToInt(Pine::GameEventId::level_lost), 1000), 301);
+    Ticks(100);
+    EXPECT_EQ(Take({15, 16, 17, 77, 78, 79}), (Strings{"15", "79"}));
+    EXPECT_FALSE(Board().IsRunning());
+    EXPECT_FALSE(Board().IsWon());
+    EXPECT_EQ(Dialogs().timeOuts, 1);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{});
+    EXPECT_EQ(Profiles().GetLastResult().state, Pine::LevelProgress::kNotWon);
+    EXPECT_EQ(Profiles().GetLevelTable().levels[1].state, Pine::LevelProgress::kNotWon);
 }
 
 } // namespace
