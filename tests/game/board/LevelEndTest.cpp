@@ -327,6 +327,29 @@ TEST_F(LevelEnd, StockChangesAfterTheWinRecordOnce) {
     EXPECT_EQ(Profiles().GetLastResult().score, first.score);
 }
 
+// Comets that reach the panel act on the level: a bonus comet starts its bonus with the full bonus
+// time, a teleport comet shows the item it was sent to.
+TEST_F(LevelEnd, CometsStartBonusesAndShowTeleportTargets) {
+    StartFixture();
+    Play();
+    Clock().bonusDuration = 5000;
+    ItemPtr target = Tagged("t_pile");
+    ASSERT_TRUE(target);
+    target->SetVisible(false);
+    Take({});
+    panelLayer->LaunchBonusComet(1, 300, 300);
+    panelLayer->LaunchTeleportComet("t_pile", 100, 100, 400, 300);
+    ASSERT_GT(TicksUntil(Pine::ToInt(Pine::GameEventId::bonus_activated), 1000), 0);
+    EXPECT_EQ(Clock().activeBonus, 1);
+    EXPECT_GT(Clock().GetBonusTimeFraction(), 0.99f);
+    Ticks(600);
+    EXPECT_TRUE(target->IsVisible());
+    // The bonus runs out after its time.
+    EXPECT_EQ(Take({11, 12}), (Strings{"11", "12"}));
+    EXPECT_EQ(Clock().activeBonus, 0);
+    EXPECT_EQ(Clock().GetBonusTimeFraction(), 0.0f);
+}
+
 // The first level played on the game screen: the player starts it after the intro, its goals are
 // met (the bridge and the artefact report their progress, the gold reaches its count), their comets
 // reach the panel, the level is won once with its result saved, and the banner leads to the
