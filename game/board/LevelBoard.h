@@ -229,7 +229,8 @@ class LevelBoard : public Widget,
     int GetSectionState(const ptr::CountedPointer<RoadSection>& section);
     bool IsAnimalOnMap() const;
     bool IsItemClickable(LevelItem* item);
-    void BuildNextSection();
+    // The units manager's answer to a click on the next road section.
+    bool BuildNextSection();
     void SumClearableResources(ResourceAmounts& givesSum, ResourceAmounts& needsSum) const;
     ResourceAmounts SumFreeResourcePiles() const;
     bool HasFoodBuilding() const;
@@ -270,6 +271,12 @@ class LevelBoard : public Widget,
 
     // Input and hover.
     void OpenGameMenu();
+    // The board's one tooltip, for the interaction code.
+    void ShowTooltipAt(int pointX, int pointY, int style, const std::wstring& text) {
+        tooltip.ShowAt(pointX, pointY, style, text);
+    }
+    void HideTooltip() { tooltip.Hide(); }
+    const MultiEffects<CrossEffect>& GetCrossEffects() const { return crossEffects; }
     bool IsHoveredItem(const LevelItem* item) const;
     const ItemPtr& GetHoveredItem() const { return hoveredItem; }
     void SetHoveredItem(const ItemPtr& item) { hoveredItem = item; }

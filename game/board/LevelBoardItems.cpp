@@ -295,8 +295,8 @@ bool LevelBoard::IsItemClickable(LevelItem* item) {
     return interaction && interaction.staticCast<InteractionManager>()->IsItemClickable(item);
 }
 
-void LevelBoard::BuildNextSection() {
-    GetUnitsManager()->BuildNextSection();
+bool LevelBoard::BuildNextSection() {
+    return GetUnitsManager()->BuildNextSection();
 }
 
 void LevelBoard::SumClearableResources(ResourceAmounts& givesSum, ResourceAmounts& needsSum) const {

@@ -330,9 +330,9 @@ TEST_F(BoardQueries, SourcesOfResources) {
     board.AddItem(stones);
     EXPECT_EQ(board.FindSourceOf(3), stones);
     EXPECT_FALSE(board.FindSourceOf(2));
-    // Two trees: the nearer wins.
+    // Two trees: the nearer to the castle's door wins.
     ItemPtr nearTree = board.CreateLevelItem("tree_1");
-    nearTree->SetCell(2, 2);
+    nearTree->SetCell(3, 9);
     board.AddItem(nearTree);
     EXPECT_EQ(board.FindSourceOf(1), nearTree);
 

@@ -43,7 +43,7 @@ TEST_F(BoardSettings, GettersAndTheirDefaults) {
     EXPECT_EQ(Board().GetWorkerBaseSpeed(), 40.0f);
 }
 
-// The castle's upgrade level speeds the workers up, once something has asked for the castle.
+// The castle's upgrade level speeds the workers up.
 TEST_F(BoardSettings, WorkerSpeedFollowsTheCastle) {
     StartOnBoard(90, "90");
     Pine::LevelBoard& board = Board();
@@ -59,8 +59,9 @@ TEST_F(BoardSettings, WorkerSpeedFollowsTheCastle) {
         {4, float(double(base) * (2.0 * double(0.18f) + double(1.3f)))},
         {5, float(double(base) * (3.0 * double(0.18f) + double(1.3f)))},
     };
+    // The workers' manager has asked for the castle at the level's start.
     castle->gameValues["level"] = "5";
-    EXPECT_EQ(board.GetWorkerSpeed(), base);
+    EXPECT_EQ(board.GetWorkerSpeed(), cases[4].speed);
     ASSERT_EQ(board.GetMainCastle(), castle);
     for (const Case& c : cases) {
         castle->gameValues["level"] = std::to_string(c.level);

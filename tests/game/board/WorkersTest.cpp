@@ -1,0 +1,258 @@
+#include "game/board/BaseUnit.h"
+#include "game/board/InteractionManager.h"
+#include "game/board/UnitsManager.h"
+#include "game/board/UserUnit.h"
+#include "tests/game/board/LevelTestSupport.h"
+
+// Workers on a small level loaded by the real loader onto the real board of the game screen,
+// with the engine's clock moved 10 ms a tick: clicks on the road and on items, the walk, the
+// work, the way home and the refusals.
+
+namespace {
+
+using leveltest::BoardFixture;
+using Strings = std::vector<std::string>;
+using WorkerPtr = ptr::CountedPointer<Pine::UserUnit>;
+
+class Workers : public BoardFixture {
+  public:
+    Workers() : BoardFixture({"level32"}) {}
+    using BoardFixture::Board;
+    using BoardFixture::Tagged;
+    using BoardFixture::Take;
+    using BoardFixture::Tick;
+
+    void StartLevel() {
+        Start(32, "32");
+        Play();
+        events.entries.clear();
+    }
+    Pine::UnitsManager& Units() { return *Board().GetUnitsManager(); }
+    Pine::UserUnit& Worker() { return *Units().GetWorkers().front(); }
+    Pine::Resources& Stock() { return *Pine::Resources::GetInstance(); }
+    Pine::RoadSection& Section(int index) { return *Board().GetRoad().GetSection(index); }
+    // A click at the middle of a road section.
+    void ClickSection(int index) {
+        const SplinePoint middle = Board().GetRoad().GetSectionMiddle(index);
+        Board().MouseDown(int(middle.x), int(middle.y), 0, 1);
+    }
+    void ClickItem(const ItemPtr& item) { Board().MouseDown(item->hitCenterX, item->hitCenterY, 0, 1); }
+    int ActiveCrosses() {
+        const Pine::MultiEffects<Pine::CrossEffect>& crosses =
+            static_cast<const Pine::LevelBoard&>(Board()).GetCrossEffects();
+        int active = 0;
+        for (size_t i = 0; i < crosses.GetCount(); ++i)
+            active += crosses.GetEffect(i)->active ? 1 : 0;
+        return active;
+    }
+    // Ticks until the worker is idle at home again, at most the limit; the ticks it took.
+    int RunUntilHome(int limit) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            Tick();
+            if (!Worker().busy && Worker().GetState() == Pine::BaseUnit::STATE_AT_HOME)
+                return tick;
+        }
+        return -1;
+    }
+    // Ticks until the worker is in the state, at most the limit; the ticks it took.
+    int RunUntilState(int state, int limit) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            Tick();
+            if (Worker().GetState() == state)
+                return tick;
+        }
+        return -1;
+    }
+};
+
+// The whole road of one click: the worker is sent, walks, builds for the level's time, the
+// section is built, and the worker walks home and is idle again; the wood is paid once.
+TEST_F(Workers, AClickOnTheNextSectionBuildsItAndTheWorkerComesHome) {
+    StartLevel();
+    ASSERT_EQ(Units().GetWorkerCount(), 1);
+    ASSERT_EQ(Stock().GetWood(), 20);
+    int doorRow = 0, doorColumn = 0;
+    Units().GetStartCell(doorRow, doorColumn);
+    EXPECT_EQ(doorRow, 10);
+    EXPECT_EQ(doorColumn, 1);
+    ASSERT_EQ(Section(1).state, Pine::RoadSection::STATE_BUILDABLE);
+
+    ClickSection(1);
+    EXPECT_EQ(Stock().GetWood(), 15);
+    EXPECT_TRUE(Worker().busy);
+    EXPECT_TRUE(Section(1).busy);
+    EXPECT_EQ(Units().CountIdleWorkers(), 0);
+    EXPECT_FALSE(Units().CanSendWorker());
+
+    const int walk = RunUntilState(Pine::BaseUnit::STATE_BUILD_ROAD, 2000);
+    ASSERT_GT(walk, 0);
+    // The worker stops on the cell before the section's work cell.
+    EXPECT_NE(std::make_pair(Worker().cellRow, Worker().cellColumn),
+              std::make_pair(Section(1).workRow, Section(1).workColumn));
+    EXPECT_LE(std::abs(Worker().cellRow - Section(1).workRow), 1);
+    EXPECT_LE(std::abs(Worker().cellColumn - Section(1).workColumn), 1);
+    EXPECT_TRUE(Section(1).workStarted);
+
+    // 2000 ms of work, then the section is built.
+    Ticks(195);
+    EXPECT_EQ(Worker().GetState(), Pine::BaseUnit::STATE_BUILD_ROAD);
+    EXPECT_EQ(Section(1).state, Pine::RoadSection::STATE_BUILDABLE);
+    const int work = RunUntilState(Pine::BaseUnit::STATE_WALK_HOME, 20);
+    ASSERT_GT(work, 0);
+    EXPECT_LE(work, 8);
+    EXPECT_EQ(Section(1).state, Pine::RoadSection::STATE_BUILT);
+    // The road worker is let go when the completion is dispatched.
+    Tick();
+    EXPECT_FALSE(Units().GetRoadWorker());
+
+    ASSERT_GT(RunUntilHome(2000), 0);
+    EXPECT_EQ(std::make_pair(Worker().cellRow, Worker().cellColumn), std::make_pair(doorRow, doorColumn));
+    EXPECT_EQ(Units().CountIdleWorkers(), 1);
+    EXPECT_TRUE(Units().CanSendWorker());
+    Tick();
+    EXPECT_EQ(Take({54, 51, 52, 5}), (Strings{"54", "51", "52", "5"}));
+    EXPECT_EQ(Stock().GetWood(), 15);
+}
+
+// What a refused road click leaves: a cross, no worker sent, nothing paid.
+TEST_F(Workers, RoadClicksAreRefusedWithoutPayingOrSending) {
+    struct Case {
+        const char* name;
+        void (*prepare)(Workers& test);
+        int section;
+        Strings events;
+        int wood;
+    } cases[] = {
+        {"during the work",
+         [](Workers& test) {
+             test.ClickSection(1);
+             ASSERT_GT(test.RunUntilState(Pine::BaseUnit::STATE_BUILD_ROAD, 2000), 0);
+             test.Take({});
+         },
+         2, {}, 15},
+        {"the same section again",
+         [](Workers& test) {
+             test.ClickSection(1);
+             test.Tick();
+             test.Take({});
+         },
+         1, {}, 15},
+        {"too little wood", [](Workers& test) { test.Stock().SetWood(4); }, 1, {}, 4},
+        {"unreachable",
+         [](Workers& test) {
+             for (int row = 0; row < test.Board().GetRowCount(); ++row)
+                 test.Board().CellAt(row, 6)->kind = LevelCell::KIND_BLOCKED;
+         },
+         1, {"50"}, 20},
+        {"no idle worker",
+         [](Workers& test) {
+             test.ClickItem(test.Tagged("t_tree"));
+             ASSERT_TRUE(test.Worker().busy);
+             test.Tick();
+             test.Take({});
+         },
+         1, {}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        StartLevel();
+        c.prepare(*this);
+        const bool workerWasBusy = Worker().busy;
+        const int crosses = ActiveCrosses();
+        ClickSection(c.section);
+        EXPECT_EQ(ActiveCrosses(), crosses + 1);
+        Tick();
+        EXPECT_EQ(Take({50, 54, 64}), c.events);
+        EXPECT_EQ(Stock().GetWood(), c.wood);
+        EXPECT_EQ(Worker().busy, workerWasBusy);
+        if (!workerWasBusy)
+            EXPECT_FALSE(Section(c.section).busy);
+    }
+}
+
+// Straight steps take 16 pixels and diagonal ones 22.56 at the board's speed (32 / 100 pixels a
+// millisecond here); the facing follows the step, and the overshoot of a step is dropped.
+TEST_F(Workers, WalkingStepsInEightDirections) {
+    StartLevel();
+    struct Case {
+        int rowStep;
+        int columnStep;
+        int direction;
+        int ticks;
+    } cases[] = {
+        {1, 0, 0, 6},  {1, 1, 1, 8},  {0, 1, 2, 6},  {-1, 1, 3, 8},
+        {-1, 0, 4, 6}, {-1, -1, 5, 8}, {0, -1, 6, 6}, {1, -1, 7, 8},
+    };
+    EXPECT_EQ(Pine::BaseUnit::GetDirection(4, 4, 4, 4), 0);
+    const int row = 5;
+    const int column = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        EXPECT_EQ(Pine::BaseUnit::GetDirection(row, column, row + c.rowStep, column + c.columnStep), c.direction);
+        Pine::UserUnit& worker = Worker();
+        worker.busy = false;
+        worker.SetCell(column, row);
+        worker.actionTimeMs = 1000;
+        ASSERT_TRUE(worker.GoTo(ItemPtr(), {{row, column}, {row + c.rowStep, column + c.columnStep}}));
+        EXPECT_EQ(worker.facing, c.direction);
+        EXPECT_FLOAT_EQ(worker.stepLength, c.direction % 2 ? 22.56f : 16.0f);
+        int ticks = 0;
+        while (worker.cellRow == row && worker.cellColumn == column && ticks < 20) {
+            worker.Update(10);
+            ++ticks;
+        }
+        // 3.2 pixels a tick: five ticks make a straight step up to the float's last bit.
+        EXPECT_LE(ticks, c.ticks);
+        EXPECT_GE(ticks, c.ticks - (c.direction % 2 ? 0 : 1));
+        EXPECT_EQ(worker.x, (column + c.columnStep) * 16);
+        EXPECT_EQ(worker.y, (row + c.rowStep) * 16);
+        // The walk is over: the road work of a worker without a target starts there.
+        worker.Update(10);
+        EXPECT_EQ(worker.GetState(), Pine::BaseUnit::STATE_BUILD_ROAD);
+        worker.SetState(Pine::BaseUnit::STATE_AT_HOME, -1);
+    }
+    // A path that never leaves the worker's cell starts nothing.
+    Pine::UserUnit& worker = Worker();
+    worker.busy = false;
+    EXPECT_FALSE(worker.GoTo(ItemPtr(), {{worker.cellRow, worker.cellColumn}}));
+    EXPECT_FALSE(worker.GoTo(ItemPtr(), {}));
+    EXPECT_FALSE(worker.busy);
+}
+
+// Frames run on 10 ms ticks from the state's picture; the road section's progress follows the
+// state's sound frame, and only while more than 100 ms of the state remain.
+TEST_F(Workers, AnimationFramesFollowTheClockAndTheSoundFrames) {
+    StartLevel();
+    Pine::UserUnit& worker = Worker();
+    Pine::PineImage* picture = worker.stateImages[Pine::BaseUnit::STATE_BUILD_ROAD];
+    ASSERT_TRUE(picture);
+    Pine::AnimInfo anim;
+    anim.type = Pine::ANIM_LOOP;
+    anim.frameDelay = 5;
+    anim.totalDuration = 5 * picture->GetNumCols();
+    picture->SetAnimInfo(anim);
+    ASSERT_EQ(picture->GetNumCols(), 8);
+
+    ClickSection(1);
+    ASSERT_GT(RunUntilState(Pine::BaseUnit::STATE_BUILD_ROAD, 2000), 0);
+    struct Step {
+        int ticks;
+        int frame;
+        bool progressed;
+    } steps[] = {
+        {1, 0, false}, {20, 4, false}, {8, 5, false}, {1, 6, true}, {5, 7, false}, {5, 0, false},
+    };
+    float progress = Section(1).progress;
+    for (const Step& step : steps) {
+        Ticks(step.ticks);
+        EXPECT_EQ(worker.currentFrame, step.frame) << step.ticks;
+        EXPECT_EQ(Section(1).progress != progress, step.progressed) << step.frame;
+        progress = Section(1).progress;
+    }
+    EXPECT_GT(progress, 0.0f);
+    EXPECT_LT(progress, 1.0f);
+}
+
+} // namespace
