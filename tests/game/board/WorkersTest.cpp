@@ -129,21 +129,27 @@ TEST_F(Workers, RoadClicksAreRefusedWithoutPayingOrSending) {
              ASSERT_GT(test.RunUntilState(Pine::BaseUnit::STATE_BUILD_ROAD, 2000), 0);
              test.Take({});
          },
-         2, {}, 15},
+         2,
+         {},
+         15},
         {"the same section again",
          [](Workers& test) {
              test.ClickSection(1);
              test.Tick();
              test.Take({});
          },
-         1, {}, 15},
+         1,
+         {},
+         15},
         {"too little wood", [](Workers& test) { test.Stock().SetWood(4); }, 1, {}, 4},
         {"unreachable",
          [](Workers& test) {
              for (int row = 0; row < test.Board().GetRowCount(); ++row)
                  test.Board().CellAt(row, 6)->kind = LevelCell::KIND_BLOCKED;
          },
-         1, {"50"}, 20},
+         1,
+         {"50"},
+         20},
         {"no idle worker",
          [](Workers& test) {
              test.ClickItem(test.Tagged("t_tree"));
@@ -151,7 +157,9 @@ TEST_F(Workers, RoadClicksAreRefusedWithoutPayingOrSending) {
              test.Tick();
              test.Take({});
          },
-         1, {}, 20},
+         1,
+         {},
+         20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +190,7 @@ TEST_F(Workers, WalkingStepsInEightDirections) {
         int direction;
         int ticks;
     } cases[] = {
-        {1, 0, 0, 6},  {1, 1, 1, 8},  {0, 1, 2, 6},  {-1, 1, 3, 8},
+        {1, 0, 0, 6},  {1, 1, 1, 8},   {0, 1, 2, 6},  {-1, 1, 3, 8},
         {-1, 0, 4, 6}, {-1, -1, 5, 8}, {0, -1, 6, 6}, {1, -1, 7, 8},
     };
     EXPECT_EQ(Pine::BaseUnit::GetDirection(4, 4, 4, 4), 0);
@@ -190,7 +198,8 @@ TEST_F(Workers, WalkingStepsInEightDirections) {
     const int column = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
-        EXPECT_EQ(Pine::BaseUnit::GetDirection(row, column, row + c.rowStep, column + c.columnStep), c.direction);
+        EXPECT_EQ(Pine::BaseUnit::GetDirection(row, column, row + c.rowStep, column + c.columnStep),
+                  c.direction);
         Pine::UserUnit& worker = Worker();
         worker.busy = false;
         worker.SetCell(column, row);
@@ -253,6 +262,67 @@ TEST_F(Workers, AnimationFramesFollowTheClockAndTheSoundFrames) {
     }
     EXPECT_GT(progress, 0.0f);
     EXPECT_LT(progress, 1.0f);
+}
+
+// A click on an item sends the worker, who works in the state of the item's kind for the kind's
+// time, and brings home what the item yields.
+TEST_F(Workers, WorkOnItemsByKind) {
+    struct Case {
+        const char* tag;
+        int state;
+        int durationMs;
+        Strings events;
+        int food;
+        int wood;
+        int stones;
+        bool removed;
+    } cases[] = {
+        // A tree falls 700 ms after the last stroke: the worker chops its work time less that.
+        {"t_tree", Pine::BaseUnit::STATE_CHOP, 1300, {"64", "18:t_tree", "2", "5"}, 10, 25, 0, false},
+        {"t_pile",
+         Pine::BaseUnit::STATE_TAKE_RESOURCE,
+         100,
+         {"64", "18:t_pile", "20", "2", "5"},
+         10,
+         30,
+         0,
+         true},
+        // Stones stay on the board once hacked; they cost food and yield stones.
+        {"t_stones",
+         Pine::BaseUnit::STATE_HACK,
+         3000,
+         {"64", "18:t_stones", "23", "24", "2", "5"},
+         8,
+         20,
+         5,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TearDown();
+        SetUp();
+        StartLevel();
+        ItemPtr item = Tagged(c.tag);
+        ASSERT_TRUE(item->IsAccessible());
+        ClickItem(item);
+        ASSERT_TRUE(Worker().busy);
+        EXPECT_FALSE(item->IsChecked());
+        ASSERT_GT(RunUntilState(c.state, 3000), 0);
+        int ticks = 0;
+        while (Worker().GetState() == c.state && ticks < 1000) {
+            Tick();
+            ++ticks;
+        }
+        EXPECT_GE(ticks * 10, c.durationMs);
+        EXPECT_LE(ticks * 10, c.durationMs + 30);
+        ASSERT_GT(RunUntilHome(3000), 0);
+        Tick();
+        EXPECT_EQ(Take({2, 5, 18, 20, 23, 24, 64}), c.events);
+        EXPECT_EQ(Stock().GetFood(), c.food);
+        EXPECT_EQ(Stock().GetWood(), c.wood);
+        EXPECT_EQ(Stock().GetStones(), c.stones);
+        EXPECT_EQ(bool(Board().FindItem(item.get())), !c.removed);
+    }
 }
 
 } // namespace
