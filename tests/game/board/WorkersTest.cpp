@@ -1,7 +1,5 @@
 #include "game/board/BaseUnit.h"
 #include "game/board/InteractionManager.h"
-#include "game/board/LevelGoal.h"
-#include "game/board/LevelManager.h"
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
 #include "tests/game/board/LevelTestSupport.h"
@@ -26,10 +24,6 @@ class Workers : public BoardFixture {
 
     void StartLevel() {
         Start(32, "32");
-        // A goal the tests never reach: a level without goals is won at once and its workers celebrate.
-        ptr::CountedPointer<LevelGoal> goal(new LevelGoal());
-        goal->Init(1000, "TASK_GOLD", "resource_gold");
-        Board().GetLevelManager()->SetGoals({goal});
         Play();
         events.entries.clear();
     }
