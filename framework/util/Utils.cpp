@@ -280,6 +280,47 @@ std::wstring FormatWideString(const wchar_t* format, ...) {
     return result;
 }
 
+std::wstring FormatTableText(const std::wstring& format, std::initializer_list<int> numbers) {
+    std::wstring out;
+    const int* next = numbers.begin();
+    size_t i = 0;
+    while (i < format.size()) {
+        const wchar_t c = format[i];
+        if (c != L'%' || i + 1 >= format.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (format[i + 1] == L'%') {
+            out += L'%';
+            i += 2;
+            continue;
+        }
+        size_t end = i + 1;
+        const bool zeroPad = format[end] == L'0';
+        size_t width = 0;
+        while (end < format.size() && format[end] >= L'0' && format[end] <= L'9' && width < 100)
+            width = width * 10 + size_t(format[end++] - L'0');
+        if (end >= format.size() || format[end] != L'd' || next == numbers.end()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::wstring digits = std::to_wstring(*next++);
+        const bool negative = !digits.empty() && digits[0] == L'-';
+        if (digits.size() < width) {
+            const size_t pad = width - digits.size();
+            if (zeroPad)
+                digits.insert(negative ? 1 : 0, pad, L'0');
+            else
+                digits.insert(0, pad, L' ');
+        }
+        out += digits;
+        i = end + 1;
+    }
+    return out;
+}
+
 std::wstring FormatWideStringV(const wchar_t* format, va_list args) {
     constexpr int kFirstSize = 160;
     constexpr size_t kLimit = 1000000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 
 class KWindow;
@@ -23,6 +24,10 @@ std::string FormatString(const char* format, ...) __attribute__((format(printf, 
 std::string FormatStringV(const char* format, va_list args);
 std::wstring FormatWideString(const wchar_t* format, ...);
 std::wstring FormatWideStringV(const wchar_t* format, va_list args);
+// A text of the string table with its "%d" conversions (optionally "%0<width>d") filled from the
+// numbers in order, and "%%" made "%". Any other '%', and a "%d" beyond the numbers, stays as it
+// is: the text is data, so it never reaches printf.
+std::wstring FormatTableText(const std::wstring& format, std::initializer_list<int> numbers);
 
 std::wstring StringToUpper(const std::wstring& text);
 std::wstring UpperCase(const std::wstring& text);

@@ -1,28 +1,33 @@
 #pragma once
 
-#include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
-#include "game/screens/DialogManager.h"
 #include "game/screens/NDialog.h"
 
 namespace Pine {
 
-// Stand-in for the episode map until it is built: back goes to the main menu, Start to the first level,
-// Valleys to the valleys.
+class NButton;
+class NMapField;
+
+// The episode map screen: the map field with the player's levels, Play for the selected level,
+// the valleys once a level has been finished as expert, and Back to the main menu.
 class MapDlg : public NDialog {
   public:
-    explicit MapDlg(GameApp* application) : NDialog(application, "MapMenu", nullptr) { LoadLayout(); }
+    explicit MapDlg(GameApp* application);
 
-    void ButtonDepress(ButtonWidget* button) override {
-        NDialog::ButtonDepress(button);
-        ptr::CountedPointer<DialogManager> dialogs = application->GetDialogManagerPointer();
-        if (button->name == "idBack")
-            dialogs->OpenMainMenu(false);
-        else if (button->name == "idStartGame")
-            dialogs->OpenLoadLevel(1);
-        else if (button->name == "idValleys")
-            dialogs->OpenValleys(0, false);
-    }
+    void OnActivate() override;
+    void OnActivated() override;
+    void ButtonDepress(ButtonWidget* button) override;
+    void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;
+    void KeyChar(wchar_t character) override;
+
+    NMapField* GetMapField() const { return mapField; }
+
+  private:
+    // Opens the level loading screen for the level of that dot index.
+    void OpenLevel(int index);
+
+    NMapField* mapField = nullptr; // held by the control list
+    NButton* valleysButton = nullptr;
+    NButton* backButton = nullptr;
 };
 
 } // namespace Pine

@@ -213,6 +213,92 @@ bool PaintFrame(ArtPainter& painter, const std::string& stem, CelSize cel) {
     return false;
 }
 
+// The episode map's land: a few overlapping ovals in a sea, in picture pixels. The map's
+// background and its water mask both follow it, so the drifting water shows on the sea only.
+bool IsMapLand(int x, int y) {
+    struct Oval {
+        float cx, cy, rx, ry;
+    };
+    static const Oval kLand[] = {{470, 440, 370, 230},
+                                 {200, 560, 170, 140},
+                                 {770, 290, 210, 160},
+                                 {910, 430, 80, 70},
+                                 {130, 250, 80, 56}};
+    for (const Oval& oval : kLand) {
+        const float dx = (float(x) - oval.cx) / oval.rx, dy = (float(y) - oval.cy) / oval.ry;
+        if (dx * dx + dy * dy <= 1.0f)
+            return true;
+    }
+    return false;
+}
+
+// Sea and land for the map's background, and white over the sea for its alpha picture.
+void PaintMap(ArtPainter& painter, bool alpha) {
+    const int w = painter.GetWidth(), h = painter.GetHeight();
+    std::vector<uint32_t>& pixels = painter.Pixels();
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const bool land = IsMapLand(x, y);
+            uint32_t color;
+            if (alpha) {
+                color = land ? ArtPainter::Rgba(0, 0, 0) : ArtPainter::Rgba(255, 255, 255);
+            } else if (!land) {
+                color = ArtPainter::Rgba(30, 70 + y / 12, 130 + y / 10);
+            } else {
+                // A lighter shore where the sea is near, and a faint grid of fields inland.
+                bool shore = false;
+                for (int d = 6; d <= 12 && !shore; d += 6)
+                    shore = !IsMapLand(x + d, y) || !IsMapLand(x - d, y) || !IsMapLand(x, y + d) ||
+                            !IsMapLand(x, y - d);
+                const bool furrow = (x / 4 + y / 4) % 16 == 0;
+                color = shore    ? ArtPainter::Rgba(214, 196, 140)
+                        : furrow ? ArtPainter::Rgba(92, 140, 70)
+                                 : ArtPainter::Rgba(110, 160, 84);
+            }
+            pixels[size_t(y) * size_t(w) + size_t(x)] = color;
+        }
+    if (!alpha)
+        painter.Label("map_bg", 8, h - 24, 120, 20, ArtPainter::Rgba(255, 255, 255));
+}
+
+// A level's point on the map, one cel a state: open (white), finished (green, ticked), expert
+// (gold, ticked), finished in the relax mode (blue, ticked), closed (grey, crossed). The mark
+// stands right of the cel's middle, where the map's hit box lies.
+void PaintMapChecks(ArtPainter& painter, int cols, CelSize cel) {
+    const uint32_t fills[] = {ArtPainter::Rgba(245, 245, 235), ArtPainter::Rgba(70, 180, 70),
+                              ArtPainter::Rgba(240, 200, 40), ArtPainter::Rgba(80, 140, 230),
+                              ArtPainter::Rgba(130, 130, 130)};
+    const uint32_t dark = ArtPainter::Rgba(40, 30, 20);
+    for (int c = 0; c < cols; c++) {
+        const int x = c * cel.width, cx = x + cel.width * 11 / 16, cy = cel.height * 9 / 16;
+        const int r = std::min(cel.width, cel.height) / 4;
+        painter.Ellipse(cx - r - 2, cy - r - 2, 2 * r + 4, 2 * r + 4, dark);
+        painter.Ellipse(cx - r, cy - r, 2 * r, 2 * r, fills[c % 5]);
+        const float t = std::max(2.0f, r / 4.0f);
+        if (c % 5 == 4) {
+            Stroke(painter, cx - r * 0.5f, cy - r * 0.5f, cx + r * 0.5f, cy + r * 0.5f, t, dark);
+            Stroke(painter, cx + r * 0.5f, cy - r * 0.5f, cx - r * 0.5f, cy + r * 0.5f, t, dark);
+        } else if (c % 5 != 0) {
+            Stroke(painter, cx - r * 0.55f, cy, cx - r * 0.1f, cy + r * 0.45f, t, dark);
+            Stroke(painter, cx - r * 0.1f, cy + r * 0.45f, cx + r * 0.6f, cy - r * 0.5f, t, dark);
+        }
+    }
+}
+
+// The map's arrow: red, pointing left at the level beside it, a little nearer in every cel.
+void PaintMapArrow(ArtPainter& painter, int cols, CelSize cel) {
+    const uint32_t red = ArtPainter::Rgba(220, 40, 30), dark = ArtPainter::Rgba(90, 10, 10);
+    for (int c = 0; c < cols; c++) {
+        const float x = float(c * cel.width) - float(c % 4) * 2.0f, h = float(cel.height);
+        const float tip = x + 6, head = x + 24, tail = x + float(cel.width) - 4;
+        painter.Triangle(int(tip - 2), int(h / 2), int(head + 2), int(h / 2 - 14), int(head + 2),
+                         int(h / 2 + 14), dark);
+        painter.Triangle(int(tip), int(h / 2), int(head), int(h / 2 - 11), int(head), int(h / 2 + 11), red);
+        Stroke(painter, head, h / 2, tail, h / 2, 10, dark);
+        Stroke(painter, head, h / 2, tail - 2, h / 2, 6, red);
+    }
+}
+
 void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
     if (PaintFrame(painter, stem, cel))
         return;
@@ -234,6 +320,10 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
         PaintHeightMap(painter, cel);
         return;
     }
+    if (stem == "map_bg" || stem == "map_alpha") {
+        PaintMap(painter, stem == "map_alpha");
+        return;
+    }
     if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, "_alpha") == 0) {
         // A background's alpha picture: white over the light oval of the background's art (its
         // water), black elsewhere.
@@ -243,6 +333,14 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
                 int w = cel.width / 3, h = cel.height / 3;
                 painter.Ellipse(c * cel.width + w, r * cel.height + h, w, h, ArtPainter::Rgba(255, 255, 255));
             }
+        return;
+    }
+    if (stem == "map_checks") {
+        PaintMapChecks(painter, cols, cel);
+        return;
+    }
+    if (stem == "map_arrow") {
+        PaintMapArrow(painter, cols, cel);
         return;
     }
     if (stem.rfind("cursor", 0) == 0) {

@@ -140,6 +140,27 @@ TEST(Utils, ReplaceAll) {
     }
 }
 
+// String-table texts are data: only "%d" takes a number, and nothing else of the text is read as
+// a conversion.
+TEST(Utils, FormatTableText) {
+    struct Case {
+        const wchar_t* format;
+        std::initializer_list<int> numbers;
+        const wchar_t* result;
+    } cases[] = {
+        {L"Episode %d, level %d", {2, 10}, L"Episode 2, level 10"},
+        {L"level%02d", {7}, L"level07"},
+        {L"%3d|%03d", {-5, -5}, L" -5|-05"},
+        {L"100%% of %d", {41}, L"100% of 41"},
+        {L"%s and %n %x %", {1}, L"%s and %n %x %"},
+        {L"%d of %d", {3}, L"3 of %d"},
+        {L"no numbers", {}, L"no numbers"},
+        {L"%d", {}, L"%d"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTableText(c.format, c.numbers), c.result) << NarrowString(c.format);
+}
+
 TEST(Utils, PathPieces) {
     EXPECT_EQ(GetFileName(L"a/b\\c.txt"), L"c.txt");
     EXPECT_EQ(GetFileName(L"a/b\\c.txt", true), L"c");

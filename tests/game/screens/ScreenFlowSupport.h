@@ -43,8 +43,10 @@ class FlowApp : public Pine::GameApp {
         musicManager = new Pine::MusicManager();
         resourceManager = new Pine::ResourceManager();
         resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group : {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"TUTORIAL",
-                                     L"COMICS", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01", L"LEVEL01"}) {
+        // The groups the program loads behind its loading screen that the screens draw from.
+        for (const wchar_t* group :
+             {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"LEVEL_LOAD_MENU", L"INGAME_INTERFACE",
+              L"LEVELS_SHARED", L"EP01", L"TUTORIAL", L"COMICS", L"LEVEL01"}) {
             if (!resourceManager->LoadGroup(group))
                 error += NarrowString(resourceManager->GetErrorText());
         }
