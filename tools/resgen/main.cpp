@@ -433,8 +433,8 @@ int main(int argc, char** argv) {
             splashPath = argv[i + 1];
     }
     if (manifestPath.empty() || root.empty()) {
-        std::fprintf(stderr, "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font "
-                             "<ttf>] [--cels <folder>]\n");
+        std::fprintf(stderr,
+                     "usage: kelvara_resgen --manifest <resources.xml> --root <folder> [--font <ttf>] [--cels <folder>]\n");
         return 2;
     }
     if (!fontPath.empty() && !ArtPainter::LoadFont(fontPath))
