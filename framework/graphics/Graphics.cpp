@@ -1029,7 +1029,10 @@ int Graphics::DrawStringJustified(const std::wstring& text, int x, int y, int wi
     int advance = 0;
     for (int i = first; i < end;) {
         wchar_t c = text[size_t(i)];
-        if (c != L'^' || !colorCodes) {
+        if (c == L'\r') {
+            // Texts made for "\r\n" line ends: the return has no glyph to draw.
+            i++;
+        } else if (c != L'^' || !colorCodes) {
             segment.push_back(c);
             i++;
         } else if (i + 1 < end && text[size_t(i) + 1] == L'^') {
@@ -1157,6 +1160,9 @@ int Graphics::DrawStringWordWrapped(const Rect& rect, const std::wstring& text, 
                 continue;
             }
             i++;
+        } else if (c == L'\r') {
+            i++;
+            continue;
         } else if (c == L' ') {
             breakAt = i;
         } else if (c == L'\n') {

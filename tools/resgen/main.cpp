@@ -270,7 +270,7 @@ void PaintMapChecks(ArtPainter& painter, int cols, CelSize cel) {
                               ArtPainter::Rgba(130, 130, 130)};
     const uint32_t dark = ArtPainter::Rgba(40, 30, 20);
     for (int c = 0; c < cols; c++) {
-        const int x = c * cel.width, cx = x + cel.width * 11 / 16, cy = cel.height * 9 / 16;
+        const int x = c * cel.width, cx = x + cel.width * 19 / 32, cy = cel.height * 9 / 16;
         const int r = std::min(cel.width, cel.height) / 4;
         painter.Ellipse(cx - r - 2, cy - r - 2, 2 * r + 4, 2 * r + 4, dark);
         painter.Ellipse(cx - r, cy - r, 2 * r, 2 * r, fills[c % 5]);

@@ -150,6 +150,8 @@ TEST_F(TextLayout, WordWrap) {
         {L"ab cd  ef", 55, {"ab cd @0 10", "ef @0 30"}, 34},           // spaces after a break are dropped
         {L"ab\n  cd", 100, {"ab @0 10", "  cd @0 30"}, 34},            // '\n' keeps the spaces after it
         {L"ab\n", 100, {"ab @0 10"}, 34},
+        {L"ab\r\ncd\r", 100, {"ab @0 10", "cd @0 30"}, 34},             // a return takes no room
+        {L"aaa\r\rbb", 35, {"aaa @0 10", "bb @0 30"}, 34},
         {L"", 100, {}, 4 + 12 - 2 - 20},
     };
     for (const Case& c : cases) {
