@@ -29,9 +29,10 @@ Pine::NProgressBar* Bar(MapApp& app) {
 // Opens the loading screen and ticks until it is installed, before its first update.
 Pine::LoadLevelDlg* OpenLoading(MapApp& app, int level) {
     app.Dialogs().OpenLoadLevel(level);
-    for (int tick = 0; tick < 100 && !Loading(app); ++tick)
+    // The screen of the level before may still be fading out.
+    for (int tick = 0; tick < 100 && !(Loading(app) && Loading(app)->GetLevel() == level); ++tick)
         app.Tick();
-    return Loading(app);
+    return Loading(app) && Loading(app)->GetLevel() == level ? Loading(app) : nullptr;
 }
 
 // A copy of the first level under another number, and one without an introduction.
@@ -135,6 +136,7 @@ TEST_F(LoadLevel, LoadsItsPicturesAndTheLevelsGroups) {
     Run([](MapApp& app, LogReader&) {
         Pine::ResourceManager* resources = app.GetResourceManager();
         resources->UnloadGroup(L"LEVEL_LOAD_MENU");
+        resources->UnloadGroup(L"LEVEL01");
         ASSERT_FALSE(resources->IsGroupLoaded(L"LEVEL01"));
         ASSERT_NE(OpenLoading(app, 1), nullptr);
         EXPECT_TRUE(resources->IsGroupLoaded(L"LEVEL_LOAD_MENU"));

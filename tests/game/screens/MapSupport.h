@@ -27,7 +27,8 @@ class MapApp : public FlowApp {
             error += "no sounds";
     }
     void PlaySample(int sampleId, bool loop, unsigned argument) override {
-        for (const char* name : {"SND_MAP_POINT_SEL", "SND_MAP_POINT_CLICK", "SND_BONUS_ON_PANEL", "SND_RES_GENERATED"})
+        for (const char* name :
+             {"SND_MAP_POINT_SEL", "SND_MAP_POINT_CLICK", "SND_BONUS_ON_PANEL", "SND_RES_GENERATED"})
             if (GetSoundByName(name, false) == sampleId)
                 sounds.push_back(name);
         FlowApp::PlaySample(sampleId, loop, argument);
@@ -97,19 +98,19 @@ class MapApp : public FlowApp {
 };
 
 // A map file with a point for every level, rows of ten from the top left, each point a little
-// lower than the one before so the order on the screen is the level order.
+// lower than the one before so the order on the screen is the level order; all above the buttons.
 inline std::string FullMap() {
     std::string text = "<map><dots>";
     for (int i = 0; i < 41; ++i)
         text += "<point x=\"" + std::to_string(80 + (i % 10) * 90) + "\" y=\"" +
-                std::to_string(120 + (i / 10) * 140 + (i % 10) * 4) + "\" type=\"1\"/>";
+                std::to_string(120 + (i / 10) * 125 + (i % 10) * 4) + "\" type=\"1\"/>";
     return text + "</dots></map>";
 }
 
 // Stands for a file left out of a mirrored tree.
 inline const std::string kMissing = "<missing file>";
 
-// Fills the folder with links to everything in the source folder, except the files replaced by
+// Fills the folder with the files of the source folder (linked where it can), except the files replaced by
 // the given texts (paths relative to the folder): their folders are made and filled the same way.
 inline void Mirror(const std::filesystem::path& from, const std::filesystem::path& to,
                    const std::map<std::string, std::string>& replaced) {
@@ -128,8 +129,15 @@ inline void Mirror(const std::filesystem::path& from, const std::filesystem::pat
             continue;
         if (!below.empty())
             Mirror(entry.path(), to / name, below);
-        else
-            std::filesystem::create_symlink(entry.path(), to / name);
+        else if (entry.is_directory())
+            Mirror(entry.path(), to / name, {});
+        else {
+            // The data folder refuses links that lead out of it: a hard link is the file itself.
+            std::error_code linkFailed;
+            std::filesystem::create_hard_link(entry.path(), to / name, linkFailed);
+            if (linkFailed)
+                std::filesystem::copy_file(entry.path(), to / name);
+        }
     }
     for (const auto& [relative, text] : replaced)
         if (relative.find('/') == std::string::npos && text != kMissing)
@@ -143,13 +151,15 @@ class MapFlow : public flowtest::ScreenFlow {
     template <typename Body>
     void RunWith(const std::map<std::string, std::string>& files, Body body,
                  const std::vector<std::string>& expectedFatals = {}) {
+        // Every run starts from a new player's folder and data tree.
+        const std::string run = std::to_string(++runs);
         Isolated([&] {
-            const std::string home = temp.path() + "/home";
+            const std::string home = temp.path() + "/home" + run;
             std::filesystem::create_directories(home);
             setenv("XDG_DATA_HOME", home.c_str(), 1);
             userFolder = home + "/Kelvara/";
             if (!files.empty()) {
-                const std::filesystem::path tree = temp.path() + "/tree";
+                const std::filesystem::path tree = temp.path() + "/tree" + run;
                 Mirror(std::filesystem::current_path() / "res", tree / "res", files);
                 std::filesystem::current_path(tree);
             }
@@ -162,6 +172,9 @@ class MapFlow : public flowtest::ScreenFlow {
     }
     template <typename Body> void Run(Body body) { RunWith({}, body); }
     std::string userFolder;
+
+  private:
+    int runs = 0;
 };
 
 } // namespace maptest

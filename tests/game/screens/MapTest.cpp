@@ -98,7 +98,8 @@ TEST(MapFile, ReadsPointsAndItemsAsTheFileGivesThem) {
         many += "<point x='" + std::to_string(i) + "' y='1'/>";
     pugi::xml_document document;
     NMapField::MapContents contents;
-    EXPECT_EQ(NMapField::ReadMap(document, document.load_string((many + "</dots></map>").c_str()), contents), "");
+    EXPECT_EQ(NMapField::ReadMap(document, document.load_string((many + "</dots></map>").c_str()), contents),
+              "");
     ASSERT_EQ(contents.points.size(), 41u);
     EXPECT_EQ(contents.points.back().x, 40.0f);
 }
@@ -139,9 +140,9 @@ TEST_F(MapFlow, ProgressAndTheRelaxRules) {
     struct Case {
         const char* name;
         bool relax;
-        int expertUpTo;    // levels 1 to this finished as an expert...
-        int wonUpTo;       // ...and the following ones up to this finished
-        int bonusState;    // of level 41
+        int expertUpTo; // levels 1 to this finished as an expert...
+        int wonUpTo;    // ...and the following ones up to this finished
+        int bonusState; // of level 41
         std::vector<int> visible;
         std::vector<int> cels; // of levels 1 to 4 and the bonus level
         const char* ribbon;    // "" when hidden
@@ -150,15 +151,65 @@ TEST_F(MapFlow, ProgressAndTheRelaxRules) {
         bool backCentred;
         bool valleys;
     } cases[] = {
-        {"normal, three finished", false, 1, 3, 0, {0, 1, 2, 3, 40}, {2, 1, 1, 0, 4}, "Levels finished: 3 of 41", 3, 3,
-         false, true},
-        {"normal, all 40 as expert", false, 40, 40, 0, {}, {2, 2, 2, 2, 0}, "Levels finished: 40 of 41", 40, 40, false,
+        {"normal, three finished",
+         false,
+         1,
+         3,
+         0,
+         {0, 1, 2, 3, 40},
+         {2, 1, 1, 0, 4},
+         "Levels finished: 3 of 41",
+         3,
+         3,
+         false,
          true},
-        {"normal, everything won", false, 40, 40, 1, {}, {2, 2, 2, 2, 1}, "Levels finished: 41 of 41", -1, 40, false,
+        {"normal, all 40 as expert",
+         false,
+         40,
+         40,
+         0,
+         {},
+         {2, 2, 2, 2, 0},
+         "Levels finished: 40 of 41",
+         40,
+         40,
+         false,
          true},
-        {"relax, three finished", true, 1, 3, 0, {0, 1, 2, 3}, {3, 3, 3, 0, 4}, "Levels finished: 3 of 40", 3, 3, false,
+        {"normal, everything won",
+         false,
+         40,
+         40,
+         1,
+         {},
+         {2, 2, 2, 2, 1},
+         "Levels finished: 41 of 41",
+         -1,
+         40,
+         false,
          true},
-        {"relax, all 40 finished", true, 0, 40, 0, {}, {3, 3, 3, 3, 4}, "Levels finished: 40 of 40", -1, -1, false,
+        {"relax, three finished",
+         true,
+         1,
+         3,
+         0,
+         {0, 1, 2, 3},
+         {3, 3, 3, 0, 4},
+         "Levels finished: 3 of 40",
+         3,
+         3,
+         false,
+         true},
+        {"relax, all 40 finished",
+         true,
+         0,
+         40,
+         0,
+         {},
+         {3, 3, 3, 3, 4},
+         "Levels finished: 40 of 40",
+         -1,
+         -1,
+         false,
          false},
         {"relax, nothing finished", true, 0, 0, 0, {0}, {0, 0, 0, 0, 4}, "", 0, 0, true, false},
     };
@@ -179,7 +230,8 @@ TEST_F(MapFlow, ProgressAndTheRelaxRules) {
                         visible.push_back(i);
             }
             EXPECT_EQ(VisibleDots(field), visible);
-            EXPECT_EQ((std::vector<int>{Cel(field, 0), Cel(field, 1), Cel(field, 2), Cel(field, 3), Cel(field, 40)}),
+            EXPECT_EQ((std::vector<int>{Cel(field, 0), Cel(field, 1), Cel(field, 2), Cel(field, 3),
+                                        Cel(field, 40)}),
                       c.cels);
             EXPECT_EQ(field->GetRibbon().visible, std::string(c.ribbon) != "");
             if (field->GetRibbon().visible)
@@ -212,8 +264,8 @@ TEST_F(MapFlow, TooltipsGiveTheLevelItsStateTimeAndScore) {
             std::string text;
         } cases[] = {
             {0, head + "Episode 1" + line + "Level 1" + line + "Time: 1 min " + line + "Score: 500"},
-            {1, head + "Episode 1" + line + "Level 2" + line + "Finished as an expert" + line + "Time: 1 min 38 s" +
-                    line + "Score: 3100"},
+            {1, head + "Episode 1" + line + "Level 2" + line + "Finished as an expert" + line +
+                    "Time: 1 min 38 s" + line + "Score: 3100"},
             {2, head + "Episode 1" + line + "Level 3" + line + "Time: 5 s" + line + "Score: 10"},
             {3, head + "Episode 1" + line + "Level 4" + line + "Time: " + line + "Score: 7"},
             {4, head + "Episode 1" + line + "Level 5" + line + "Not finished yet"},
@@ -235,7 +287,8 @@ TEST_F(MapFlow, TooltipsGiveTheLevelItsStateTimeAndScore) {
         app.SetLevels(41, 41, LevelProgress::kWon, 9, 1000);
         field->HideDotTooltip();
         field->ShowDotTooltip(field->GetDot(40));
-        EXPECT_EQ(NarrowString(field->GetTooltipText()), head + "Bonus level" + line + "Time: 1 s" + line + "Score: 9");
+        EXPECT_EQ(NarrowString(field->GetTooltipText()),
+                  head + "Bonus level" + line + "Time: 1 s" + line + "Score: 9");
     });
 }
 
@@ -354,8 +407,9 @@ TEST_F(MapFlow, CheatKeysShowAndCompleteLevels) {
         EXPECT_EQ(app.Table().levels[41].state, LevelProgress::kNotWon);
         app.Type(L"N");
         EXPECT_EQ(app.Table().levels[41].state, LevelProgress::kWonExpert);
-        EXPECT_EQ(CheatLines(log), (Strings{"CHEAT: show all levels (A)", "CHEAT: complete all levels except one (Z)",
-                                            "CHEAT: complete one next level (N)"}));
+        EXPECT_EQ(CheatLines(log),
+                  (Strings{"CHEAT: show all levels (A)", "CHEAT: complete all levels except one (Z)",
+                           "CHEAT: complete one next level (N)"}));
         EXPECT_EQ(app.TakeSounds(), (Strings{"SND_BONUS_ON_PANEL", "SND_RES_GENERATED"}));
         // Saved: the player's file has it, and the map shows it when it opens again.
         EXPECT_TRUE(app.Profiles().LoadProfile());
@@ -376,8 +430,10 @@ TEST_F(MapFlow, AMapFileThatCannotBeUsedShowsNoLevels) {
     } cases[] = {
         {"missing", maptest::kMissing, prefix + "cannot be used: the file was not found"},
         {"empty", "", prefix + "cannot be used: it is not XML: No document element found"},
-        {"cut short", "<map><dots><point x='1' y='2'", prefix + "cannot be used: it is not XML: Error parsing start element tag"},
-        {"another root", "<dots><point x='1' y='2'/></dots>", prefix + "cannot be used: it has no \"map\" element"},
+        {"cut short", "<map><dots><point x='1' y='2'",
+         prefix + "cannot be used: it is not XML: Error parsing element attribute"},
+        {"another root", "<dots><point x='1' y='2'/></dots>",
+         prefix + "cannot be used: it has no \"map\" element"},
         {"no points", "<map><items/></map>", prefix + "has no level points"},
     };
     for (const auto& c : cases) {
@@ -388,7 +444,10 @@ TEST_F(MapFlow, AMapFileThatCannotBeUsedShowsNoLevels) {
             EXPECT_TRUE(field->GetDots().empty());
             EXPECT_TRUE(field->GetMapItems().empty());
             EXPECT_FALSE(field->GetArrow().shown);
-            EXPECT_TRUE(log.Has(c.logged));
+            std::string written;
+            for (const std::string& line : log.Lines())
+                written += line + "\n";
+            EXPECT_NE(written.find(c.logged + "\n"), std::string::npos) << written;
             int x = 0, y = 0;
             app.Press(500, 400, 1);
             app.Press(500, 400, 2);
@@ -400,16 +459,16 @@ TEST_F(MapFlow, AMapFileThatCannotBeUsedShowsNoLevels) {
         });
     }
 
-    const std::string unknown = "<map><dots><point x='1' y='2'/></dots><items><item x='1' y='1' name='nosuch'/>"
-                                "</items></map>";
-    RunWith(
-        {{"xml/levels/map.xml", unknown}},
-        [](MapApp& app, LogReader&) {
-            NMapField* field = app.OpenMap();
-            ASSERT_NE(field, nullptr);
-            EXPECT_TRUE(field->GetMapItems().empty());
-        },
-        {"NMapField::LoadPoints Invalid LevelItem in XML"});
+    const std::string unknown =
+        "<map><dots><point x='1' y='2'/></dots><items><item x='1' y='1' name='nosuch'/>"
+        "</items></map>";
+    RunWith({{"xml/levels/map.xml", unknown}},
+            [](MapApp& app, LogReader&) {
+                NMapField* field = app.OpenMap();
+                ASSERT_NE(field, nullptr);
+                EXPECT_TRUE(field->GetMapItems().empty());
+            },
+            {"NMapField::LoadPoints Invalid LevelItem in XML"});
 }
 
 // The demo map: the first episode's ten levels with their decorations, read without complaint.
