@@ -1,6 +1,7 @@
 #include "engine/window/KWindowGL.h"
 
 #include "engine/graphics/KBatchGL.h"
+#include "engine/graphics/KPixelShaderGL.h"
 #include "engine/graphics/KGraphicGL.h"
 #include "engine/graphics/KMatrix.h"
 #include "engine/image/KImage.h"
@@ -107,6 +108,7 @@ void KWindowGL::releaseRendererObjects() {
     if (KGraphicGL::stateCache.window == this) {
         KText::deleteSharedBatch();
         KBatchGL::releaseAll();
+        KPixelShaderGL::releaseAll();
         KGraphicGL::detachWindow();
     }
 }
@@ -325,6 +327,7 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
         glFunctions.deletePrograms = (PFNGLDELETEPROGRAMSARBPROC)platformLookup("glDeleteProgramsARB");
         glFunctions.programLocalParameter4f =
             (PFNGLPROGRAMLOCALPARAMETER4FARBPROC)platformLookup("glProgramLocalParameter4fARB");
+        glFunctions.getProgramiv = (PFNGLGETPROGRAMIVARBPROC)platformLookup("glGetProgramivARB");
     }
     if (!testMode) {
         KMiscTools::logMessage("OpenGL: non-square textures are %s",
@@ -829,10 +832,19 @@ bool KWindowGL::saveBackBuffer(const char* path, int32_t format, int32_t w, int3
 }
 
 void KWindowGL::setPixelShader(KPixelShader* shader) {
-    // No pixel shader objects exist for this renderer; fragment programs stay off.
     pixelShader = shader;
-    if (capabilities.fragmentPrograms)
+    if (!capabilities.fragmentPrograms)
+        return;
+    auto* own = dynamic_cast<KPixelShaderGL*>(shader);
+    if (own && own->getProgram() && glFunctions.bindProgram) {
+        glFunctions.bindProgram(GL_FRAGMENT_PROGRAM_ARB, own->getProgram());
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    } else {
         glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
 }
 
-void KWindowGL::setPixelShaderConstant(int32_t, const float*) {}
+void KWindowGL::setPixelShaderConstant(int32_t index, const float values[4]) {
+    if (pixelShader)
+        pixelShader->setConstant(index, values);
+}

@@ -22,6 +22,7 @@ struct KGLFunctions {
     PFNGLGENPROGRAMSARBPROC genPrograms = nullptr;
     PFNGLDELETEPROGRAMSARBPROC deletePrograms = nullptr;
     PFNGLPROGRAMLOCALPARAMETER4FARBPROC programLocalParameter4f = nullptr;
+    PFNGLGETPROGRAMIVARBPROC getProgramiv = nullptr;
 };
 
 // What a context offers, decided from its strings and entry points.

@@ -574,3 +574,59 @@ TEST(KGraphicGLLayout, TexturesWithAndWithoutNonSquareSupport) {
 }
 
 } // namespace
+
+#include "engine/graphics/KPixelShaderGL.h"
+
+namespace {
+
+using KPixelShaderGLTest = GLWindowTest;
+
+// A shader's program colours what is drawn while it is selected, from its own constants; other
+// shaders keep theirs; a refused program leaves the shader without one, and such a shader (or a
+// released one) draws like no shader at all.
+TEST_F(KPixelShaderGLTest, SelectedProgramColoursTheDrawsWithItsOwnConstants) {
+    const char* constantColour = "!!ARBfp1.0\nPARAM c = program.local[0];\nMOV result.color, c;\nEND\n";
+    std::vector<uint32_t> pixels(16 * 16, rgba(255, 0, 0));
+    KGraphicGL red;
+    ASSERT_TRUE(red.makePictureFromArray(pixels.data(), 16, 16, true, true, false, nullptr));
+    KPixelShaderGL yellow, cyan, broken;
+    ASSERT_TRUE(yellow.loadProgram(constantColour));
+    ASSERT_TRUE(cyan.loadProgram(constantColour));
+    EXPECT_NE(yellow.getProgram(), cyan.getProgram());
+    EXPECT_FALSE(broken.loadProgram("!!ARBfp1.0\nMOV result.color, nothing;\nEND\n"));
+    EXPECT_EQ(broken.getProgram(), 0u);
+    EXPECT_EQ(KPixelShaderGL::instances().getCount(), 3);
+    const float yellowValues[4] = {1, 1, 0, 1}, cyanValues[4] = {0, 1, 1, 1};
+    cyan.setConstant(0, cyanValues);
+
+    window->setClearColor(0, 0, 0, 1);
+    window->setWorldView(0, 0, 0, 1, true);
+    red.blitAlphaRectF(0, 0, 16, 16, 10, 10);
+    window->setPixelShader(&yellow);
+    window->setPixelShaderConstant(0, yellowValues); // through the window to the selected shader
+    red.blitAlphaRectF(0, 0, 16, 16, 40, 10);
+    window->setPixelShader(&cyan);
+    red.blitAlphaRectF(0, 0, 16, 16, 70, 10);
+    window->setPixelShader(&broken);
+    red.blitAlphaRectF(0, 0, 16, 16, 100, 10);
+    window->setPixelShader(nullptr);
+    red.blitAlphaRectF(0, 0, 16, 16, 130, 10);
+    KPixelShaderGL::releaseAll();
+    EXPECT_EQ(yellow.getProgram(), 0u);
+    window->setPixelShader(&yellow);
+    red.blitAlphaRectF(0, 0, 16, 16, 160, 10);
+    window->setPixelShader(nullptr);
+
+    const std::vector<uint32_t> shown = captureBackBuffer();
+    ASSERT_FALSE(shown.empty());
+    auto at = [&](int x, int y) { return shown[size_t(y) * 1024 + size_t(x)] & 0xFFFFFFu; };
+    EXPECT_EQ(at(18, 18), 0x0000FFu);  // red: no shader
+    EXPECT_EQ(at(48, 18), 0x00FFFFu);  // yellow
+    EXPECT_EQ(at(78, 18), 0xFFFF00u);  // cyan
+    EXPECT_EQ(at(108, 18), 0x0000FFu); // refused program: as without a shader
+    EXPECT_EQ(at(138, 18), 0x0000FFu);
+    EXPECT_EQ(at(168, 18), 0x0000FFu); // released
+    EXPECT_NE(testsupport::readFile(logPath).find("OpenGL: pixel shader refused at"), std::string::npos);
+}
+
+} // namespace
