@@ -9,7 +9,9 @@
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
 #include "game/board/Resources.h"
+#include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Gate.h"
 #include "game/level/items/LevelItem.h"
 #include "game/profiles/ProfileManager.h"
 
@@ -284,7 +286,12 @@ void LevelManager::AddScore(const char* globalName) {
 }
 
 void LevelManager::DecorateGates() {
-    // The gates' decorated state comes with the gate items; until then nothing changes on the board.
+    if (!board)
+        return;
+    for (const ptr::CountedPointer<LevelItem>& item : board->GetItems())
+        if (item->IsSubtypeIn({"gate_l", "gate_r"}))
+            if (Gate* gate = ItemCast<Gate>(item))
+                gate->Open();
 }
 
 } // namespace Pine

@@ -29,6 +29,10 @@ ptr::CountedPointer<Resources> Resources::CreateInstance() {
     return instanceHolder();
 }
 
+bool Resources::HasInstance() {
+    return bool(instanceHolder());
+}
+
 void Resources::ReleaseInstance() {
     instanceHolder().reset();
 }

@@ -23,6 +23,8 @@ class Resources {
     // A new, empty stock replaces the one in use (which goes with its last reference).
     static ptr::CountedPointer<Resources> CreateInstance();
     static void ReleaseInstance();
+    // A stock is in use (screens without a level keep none).
+    static bool HasInstance();
 
     // Every non-zero resource goes to 0 with its event; score and counters to 0.
     void Reset();

@@ -3,6 +3,7 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
+#include "game/board/BuildingsManager.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/LevelGoal.h"
@@ -10,7 +11,9 @@
 #include "game/board/NPlayer.h"
 #include "game/board/Resources.h"
 #include "game/board/UserUnit.h"
+#include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 
 #include <algorithm>
@@ -87,7 +90,6 @@ UnitsManager::~UnitsManager() {
 void UnitsManager::Init(LevelBoard* levelBoard) {
     board = levelBoard;
     workers.clear();
-    residents.clear();
     roadWorker.reset();
     RefreshHomes();
     mainCastle = board->GetMainCastle();
@@ -107,8 +109,11 @@ void UnitsManager::Init(LevelBoard* levelBoard) {
 }
 
 void UnitsManager::RefreshHomes() {
-    // The storehouses join the castle as homes once the buildings manager lists them.
     homes.clear();
+    if (!board)
+        return;
+    if (const ptr::CountedPointer<BaseManager>& buildings = board->GetManager(MANAGER_BUILDINGS))
+        homes = buildings.staticCast<BuildingsManager>()->GetHomes(false);
 }
 
 void UnitsManager::CreateWorker() {
@@ -140,29 +145,26 @@ void UnitsManager::AddResident(const ItemPtr& building, UserUnit* worker) {
         return;
     if (building)
         worker->home = building;
-    residents[worker->home.get()].push_back(worker);
+    if (Building* home = worker->home ? ItemCast<Building>(worker->home) : nullptr)
+        home->AddUnit(worker);
 }
 
 void UnitsManager::RemoveResident(const BaseUnit* worker) {
-    for (auto& [building, living] : residents)
-        living.erase(std::remove_if(living.begin(), living.end(),
-                                    [worker](const UserUnit* entry) { return entry == worker; }),
-                     living.end());
+    const auto* leaving = dynamic_cast<const UserUnit*>(worker);
+    if (!leaving || !leaving->home)
+        return;
+    if (Building* home = ItemCast<Building>(leaving->home))
+        home->RemoveUnit(leaving);
 }
 
 UserUnit* UnitsManager::FindFreeResident(const ItemPtr& building) const {
-    const auto found = residents.find(building.get());
-    if (found == residents.end())
-        return nullptr;
-    for (UserUnit* worker : found->second)
-        if (!worker->busy)
-            return worker;
-    return nullptr;
+    Building* home = building ? ItemCast<Building>(building) : nullptr;
+    return home ? home->FindFreeUnit() : nullptr;
 }
 
 bool UnitsManager::HasResidents(const ItemPtr& building) const {
-    const auto found = residents.find(building.get());
-    return found != residents.end() && !found->second.empty();
+    Building* home = building ? ItemCast<Building>(building) : nullptr;
+    return home && !home->GetUnits().empty();
 }
 
 void UnitsManager::Draw(Graphics* graphics) {
@@ -466,7 +468,12 @@ void UnitsManager::OnDelivery(UserUnit& worker) {
     stock.AddWood(wood);
     stock.AddGold(gold);
     stock.AddStones(stones);
-    // The home shows each amount rising over it once buildings draw their gains.
+    if (Building* home = worker.home ? ItemCast<Building>(worker.home) : nullptr) {
+        const int amounts[] = {food, wood, gold, stones};
+        for (int kind = 0; kind < 4; ++kind)
+            if (amounts[kind] != 0)
+                home->ShowResourceGain(kind, amounts[kind]);
+    }
     board->ResetWave();
 }
 

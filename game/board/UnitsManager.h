@@ -3,7 +3,6 @@
 #include "framework/util/CountedPointer.h"
 #include "game/board/BaseManager.h"
 
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -62,8 +61,7 @@ class UnitsManager : public BaseManager {
 
     // The cell in front of a home's door; the start cell for the main castle and for none.
     std::pair<int, int> GetDoorCell(const ItemPtr& building) const;
-    // Who lives where. The buildings keep their residents once they have their own class; until
-    // then this manager keeps them, in the order they came home.
+    // Who lives where: each home building keeps its residents, in the order they came home.
     void AddResident(const ItemPtr& building, UserUnit* worker);
     void RemoveResident(const BaseUnit* worker);
     UserUnit* FindFreeResident(const ItemPtr& building) const;
@@ -86,7 +84,6 @@ class UnitsManager : public BaseManager {
     ItemPtr mainCastle;
     int startRow = 0;
     int startColumn = 0;
-    std::map<const LevelItem*, std::vector<UserUnit*>> residents;
 };
 
 } // namespace Pine

@@ -2,12 +2,18 @@
 
 #include "framework/app/PineAppBase.h"
 #include "framework/events/EventsManager.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/util/Utils.h"
+#include "game/app/GameApp.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
 #include "game/board/UnitsManager.h"
+#include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
+#include "game/level/items/ResourceItem.h"
 #include "game/screens/DialogManager.h"
 
 #include <algorithm>
@@ -22,22 +28,9 @@ constexpr int kLastWoodRoadLevel = 10;
 constexpr int kTreeFallMs = 700;
 // States that only show the pick-up.
 constexpr int kPickUpMs = 100;
-constexpr int kStatusBroken = 1;
-constexpr int kStatusNormal = 3;
 
 void PlaySound(const char* name) {
     NPlayer::GetInstance()->PlaySound(name);
-}
-
-int BuildingStatus(const LevelItem& building) {
-    const std::string status = building.GetGameValue("status");
-    if (status == "broken")
-        return kStatusBroken;
-    if (status == "place")
-        return 2;
-    if (status == "normal")
-        return kStatusNormal;
-    return 0;
 }
 
 // The item leaves the board at once.
@@ -259,33 +252,42 @@ void FinishGuard(UserUnit& worker, LevelItem&, int) {
     worker.ReturnHome(false);
 }
 
-void StartBuilding(UserUnit& worker, LevelItem& building) {
-    if (BuildingStatus(building) == kStatusBroken)
+void StartBuilding(UserUnit& worker, LevelItem& item) {
+    auto* building = dynamic_cast<Building*>(&item);
+    if (!building)
+        return;
+    if (building->IsBroken()) {
+        building->StartRepair();
         worker.Post(ToInt(GameEventId::repair_work_started), 0, 0);
-    else
+    } else {
+        building->StartBuild();
         worker.Post(ToInt(GameEventId::construction_work_started), 0, 0);
-    // The building's class starts its repair or construction and scales its build time; until
-    // then the build time stands for it.
-    worker.SetState(BaseUnit::STATE_BUILD, worker.GetBuildTime() + 10);
+    }
+    // The worker stays a frame longer than the building's own state, so the building has
+    // finished its work when the worker's ends.
+    worker.SetState(BaseUnit::STATE_BUILD, building->GetScaledBuildTime() + 10);
 }
 
-void FinishBuilding(UserUnit& worker, LevelItem& building, int) {
-    const int status = BuildingStatus(building);
-    if (status == kStatusBroken) {
+void FinishBuilding(UserUnit& worker, LevelItem& item, int) {
+    auto* building = dynamic_cast<Building*>(&item);
+    if (!building)
+        return;
+    if (building->IsBroken()) {
+        building->FinishRepair();
         EventsManager::GetInstance()->PostTagEvent(ToInt(GameEventId::building_repaired), &worker,
-                                                   building.GetTag(), 0);
+                                                   building->GetTag(), 0);
     } else {
         int kind = 1;
-        if (status == kStatusNormal)
+        if (building->status == BUILDING_STATUS_NORMAL)
             kind = 5;
-        else if (building.IsSubtype("fortress"))
+        else if (building->IsSubtype("fortress"))
             kind = 2;
-        else if (building.IsSubtype("house"))
+        else if (building->IsSubtype("house"))
             kind = 3;
-        else if (building.IsSubtypeIn({"gate_r", "gate_l", "fence_r", "fence_l"}))
+        else if (building->IsSubtypeIn({"gate_r", "gate_l", "fence_r", "fence_l"}))
             kind = 4;
         EventsManager::GetInstance()->PostTagEvent(ToInt(GameEventId::building_built), &worker,
-                                                   building.GetTag(), kind);
+                                                   building->GetTag(), kind);
     }
     worker.ReturnHome(false);
 }
@@ -509,10 +511,18 @@ void UserUnit::ReturnHome(bool withLoad) {
 }
 
 void UserUnit::ShowCave() {
-    if (!target)
+    auto* cave = target ? ItemCast<ResourceItem>(target) : nullptr;
+    if (!cave)
         return;
+    SharedItemRef<PineImage> picture;
+    ResourceManager* resources = gApp ? gApp->GetResourceManager() : nullptr;
+    if (!cave->dialogImage.empty() && resources)
+        picture = resources->GetImage(ToWideString(cave->dialogImage));
+    const std::wstring text = GetStringByName(cave->dialogText);
     PlaySound("SND_CAVE");
-    // The item-info popup shows the cave's picture and text once the in-game dialogs have it.
+    if (GameApp* game = dynamic_cast<GameApp*>(gApp))
+        if (ptr::CountedPointer<DialogManager> dialogs = game->GetDialogManagerPointer())
+            dialogs->OpenItemInfo(picture, text);
 }
 
 } // namespace Pine

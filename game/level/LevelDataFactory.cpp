@@ -3,7 +3,12 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Building.h"
+#include "game/level/items/Castle.h"
+#include "game/level/items/Gate.h"
+#include "game/level/items/House.h"
 #include "game/level/items/LevelItem.h"
+#include "game/level/items/ResourceItem.h"
 
 #include <cstring>
 
@@ -18,6 +23,13 @@ Pine::LevelItem* Kind(const char* kindCode, const char* specialKind = "") {
     item->kindCode = kindCode;
     item->specialKind = specialKind;
     return item;
+}
+
+// A building kind whose own class is still to come: the building base with the kind's second code.
+Pine::LevelItem* PlainBuilding(const char* specialKind = "") {
+    Pine::Building* building = new Pine::Building();
+    building->specialKind = specialKind;
+    return building;
 }
 
 struct FactoryRow {
@@ -35,27 +47,27 @@ namespace Special = Pine::SpecialKind;
 const FactoryRow kRows[] = {
     {"tree", nullptr, [] { return Kind(kTree); }},
     {"obstacle", nullptr, [] { return Kind(kObstacle); }},
-    {"building", "castle", [] { return Kind(kBuilding); }},
-    {"building", "blacksmith", [] { return Kind(kBuilding); }},
-    {"building", "workshop", [] { return Kind(kBuilding); }},
-    {"building", "farm", [] { return Kind(kBuilding); }},
-    {"building", "fisher", [] { return Kind(kBuilding); }},
-    {"building", "goldmine", [] { return Kind(kBuilding); }},
-    {"building", "house", [] { return Kind(kBuilding, Special::kHouse); }},
-    {"building", "house_left", [] { return Kind(kBuilding, Special::kHouse); }},
-    {"building", "house_right", [] { return Kind(kBuilding, Special::kHouse); }},
-    {"building", "gate_l", [] { return Kind(kBuilding); }},
-    {"building", "gate_r", [] { return Kind(kBuilding); }},
-    {"building", "sawmill", [] { return Kind(kBuilding); }},
-    {"building", "stonepit", [] { return Kind(kBuilding); }},
-    {"building", "storehouse", [] { return Kind(kBuilding, Special::kStore); }},
-    {"building", "fortress", [] { return Kind(kBuilding); }},
-    {"building", "fortress_wood", [] { return Kind(kBuilding); }},
-    {"building", "underwater", [] { return Kind(kBuilding, Special::kUnderWater); }},
-    {"building", "boatstation", [] { return Kind(kBuilding, Special::kBoatStation); }},
-    {"building", "balloonstation", [] { return Kind(kBuilding, Special::kBalloonStation); }},
-    {"building", nullptr, [] { return Kind(kBuilding); }},
-    {"resource", nullptr, [] { return Kind(kResource); }},
+    {"building", "castle", []() -> Pine::LevelItem* { return new Pine::Castle(); }},
+    {"building", "blacksmith", [] { return PlainBuilding(); }},
+    {"building", "workshop", [] { return PlainBuilding(); }},
+    {"building", "farm", [] { return PlainBuilding(); }},
+    {"building", "fisher", [] { return PlainBuilding(); }},
+    {"building", "goldmine", [] { return PlainBuilding(); }},
+    {"building", "house", []() -> Pine::LevelItem* { return new Pine::House(); }},
+    {"building", "house_left", []() -> Pine::LevelItem* { return new Pine::House(); }},
+    {"building", "house_right", []() -> Pine::LevelItem* { return new Pine::House(); }},
+    {"building", "gate_l", []() -> Pine::LevelItem* { return new Pine::Gate(); }},
+    {"building", "gate_r", []() -> Pine::LevelItem* { return new Pine::Gate(); }},
+    {"building", "sawmill", [] { return PlainBuilding(); }},
+    {"building", "stonepit", [] { return PlainBuilding(); }},
+    {"building", "storehouse", [] { return PlainBuilding(Special::kStore); }},
+    {"building", "fortress", [] { return PlainBuilding(); }},
+    {"building", "fortress_wood", [] { return PlainBuilding(); }},
+    {"building", "underwater", [] { return PlainBuilding(Special::kUnderWater); }},
+    {"building", "boatstation", [] { return PlainBuilding(Special::kBoatStation); }},
+    {"building", "balloonstation", [] { return PlainBuilding(Special::kBalloonStation); }},
+    {"building", nullptr, [] { return PlainBuilding(); }},
+    {"resource", nullptr, []() -> Pine::LevelItem* { return new Pine::ResourceItem(); }},
     {"destpoint", nullptr, [] { return Kind(kDestPoint); }},
     {"notify", nullptr, [] { return Kind(kNotify); }},
     {"guard", "barbarian", [] { return Kind(kGuard, Special::kBarbarian); }},
@@ -108,6 +120,13 @@ LevelData::CreateItem(Pine::LevelBoard* board, bool interactive,
         item->SetChecked(false);
         if (item->IsType("notify"))
             item->OccupyCells(item);
+    }
+    if (item->IsType("building")) {
+        Pine::Building& building = static_cast<Pine::Building&>(*item);
+        building.SetBaseTemplate(FindFirstLevelTemplate(building.templateName));
+        building.imageOffset = GetInheritedPoint(building, "image_spnt");
+        building.animationOffset = GetInheritedPoint(building, "anim_pnt");
+        building.unitAnimationOffset = GetInheritedPoint(building, "uanim_pnt");
     }
     return item;
 }

@@ -1,3 +1,6 @@
+#include "framework/app/PineAppBase.h"
+#include "framework/graphics/PineImage.h"
+#include "framework/resources/ResourceManager.h"
 #include "game/level/LevelData.h"
 #include "game/level/items/LevelItem.h"
 #include "tests/game/level/LevelFixture.h"
@@ -75,6 +78,24 @@ std::string TemplateName(size_t index) {
     return "t" + std::to_string(index);
 }
 
+// The pictures every building looks up, as blank images of a size: no window, no files.
+class BlankImages : public Pine::ResourceManager {
+  protected:
+    bool DoLoadImage(ImageRes* res) override {
+        auto* blank = new Pine::PineImage(false);
+        blank->Create(16, 16);
+        res->image = Pine::SharedItemRef<Pine::PineImage>(blank, true);
+        return true;
+    }
+};
+
+class BlankImagesApp : public Pine::PineAppBase {
+  public:
+    BlankImagesApp() { resourceManager = &images; }
+    ~BlankImagesApp() override { resourceManager = nullptr; }
+    BlankImages images;
+};
+
 class ItemFactory : public LevelFiles {
   protected:
     void SetUp() override {
@@ -86,11 +107,20 @@ class ItemFactory : public LevelFiles {
                          std::to_string(i) + "\"/></template>";
         templates += "</different></templates>";
         WriteTemplates(templates);
+        Write("res/xml/resources.xml",
+              "<ResourceManifest><Resources id=\"G\">"
+              "<Image id=\"IMG_II_BUILDING_BUTTONS\" path=\"b\"/><Image id=\"IMG_II_BUILDING_HOR_BAR\" "
+              "path=\"h\"/>"
+              "<Image id=\"IMG_SH_SPOT\" path=\"s\"/><Image id=\"IMG_II_WORKER_FACE\" path=\"f\"/>"
+              "</Resources></ResourceManifest>");
+        ASSERT_TRUE(app.images.ParseResourcesFile(L"res/xml/resources.xml"));
+        ASSERT_TRUE(app.images.LoadGroup(L"G"));
         WriteLevel("level01",
                    "<items><item name=\"t0\" x=\"3\" y=\"5\"><gamevalues gives_wood=\"77\"/></item>"
                    "</items>");
         ASSERT_TRUE(level.LoadLevelFile("level01"));
     }
+    BlankImagesApp app;
     LevelData level;
 };
 
@@ -117,7 +147,9 @@ TEST_F(ItemFactory, ChoosesTheClassByTypeAndSubtype) {
             // Landings and notify points stay out of sight and out of the orders.
             bool hidden = row.type == std::string("destpoint") || row.type == std::string("notify");
             EXPECT_EQ(item->IsVisible(), !hidden);
-            EXPECT_EQ(item->IsChecked(), !hidden);
+            // A building without a next level has nothing to offer, so it is never checked.
+            const bool building = row.type == std::string("building");
+            EXPECT_EQ(item->IsChecked(), !hidden && !building);
         }
     }
     EXPECT_TRUE(fatals.empty());

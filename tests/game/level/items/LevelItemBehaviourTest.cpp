@@ -297,6 +297,8 @@ TEST_F(LevelItemBehaviour, DrawsThroughTheEffectsTransform) {
     ItemPtr pile = Board().CreateLevelItem("pile_food");
     pile->SetCell(2, 11);
     g.names.push_back({pile->image, "pile"});
+    // A new pile's first flash is over.
+    pile->blinkPeriodsDone = pile->blinkPeriodsWanted;
     pile->effect.x = 20.0f;
     pile->Draw(g);
     EXPECT_EQ(g.calls, Strings{"cel pile 32,176 #0"});

@@ -43,6 +43,16 @@ Codes ExpectedCodes(const std::string& type, const std::string& subtype) {
     return codes;
 }
 
+// The class the factory makes, by the template's type and subtype.
+std::string ExpectedClass(const std::string& type, const std::string& subtype) {
+    static const std::map<std::string, std::string> buildings = {
+        {"castle", "Castle"},     {"house", "House"}, {"house_left", "House"},
+        {"house_right", "House"}, {"gate_l", "Gate"}, {"gate_r", "Gate"}};
+    if (type == "building")
+        return buildings.count(subtype) ? buildings.at(subtype) : "Building";
+    return type == "resource" ? "ResourceItem" : "LevelItem";
+}
+
 // The map an item should hold: the template's entries, the record's replacing equal keys.
 std::map<std::string, std::string> Merged(const std::unordered_map<std::string, std::string>& base,
                                           const std::unordered_map<std::string, std::string>& own) {
@@ -72,7 +82,7 @@ TEST_F(LevelItemRecords, EveryRecordOfTheDemoLevel) {
                      record->GetAttribute("y"));
 
         EXPECT_EQ(item.GetTemplate().get(), &source);
-        EXPECT_EQ(item.GetName(), "LevelItem");
+        EXPECT_EQ(item.GetName(), ExpectedClass(source.GetType(), source.GetSubtype()));
         EXPECT_EQ(item.type, source.GetType());
         EXPECT_EQ(item.subtype, source.GetSubtype());
         EXPECT_EQ(item.templateName, source.GetName());
@@ -106,7 +116,9 @@ TEST_F(LevelItemRecords, EveryRecordOfTheDemoLevel) {
         // The amounts follow the merged game values.
         EXPECT_EQ(item.needs.wood, std::atoi(gameValues["need_wood"].c_str()));
         EXPECT_EQ(item.gives.gold, std::atoi(gameValues["gives_gold"].c_str()));
-        EXPECT_EQ(item.actionTime, std::atoi(gameValues["time_for_action_ms"].c_str()));
+        // A building's work lasts its build time.
+        const char* actionKey = item.IsType("building") ? "build_time_ms" : "time_for_action_ms";
+        EXPECT_EQ(item.actionTime, std::atoi(gameValues[actionKey].c_str()));
         EXPECT_EQ(item.GetBoard(), &board);
         EXPECT_TRUE(item.IsInteractive());
         ++checked;
