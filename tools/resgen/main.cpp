@@ -299,9 +299,37 @@ void PaintMapArrow(ArtPainter& painter, int cols, CelSize cel) {
     }
 }
 
+// The main menu's front layer: leaves along the top edge and down both sides, clear in the
+// middle so the menu's picture shows through it.
+void PaintFoliage(ArtPainter& painter, const std::string& stem, CelSize cel) {
+    const uint32_t leaves[3] = {ArtPainter::Rgba(34, 84, 40), ArtPainter::Rgba(52, 110, 50),
+                                ArtPainter::Rgba(76, 136, 60)};
+    uint32_t seed = Hash(stem);
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(std::max(1, range)));
+    };
+    for (int i = 0; i < 90; i++) {
+        const int size = 24 + next(28);
+        painter.Ellipse(next(cel.width) - size / 2, next(36) - size / 2, size, size * 2 / 3, leaves[i % 3]);
+    }
+    for (int side = 0; side < 2; side++)
+        for (int i = 0; i < 40; i++) {
+            const int size = 20 + next(24);
+            const int depth = 40 + next(40);
+            const int x = side == 0 ? next(depth) - size / 2 : cel.width - next(depth) - size / 2;
+            painter.Ellipse(x, next(cel.height) - size / 2, size, size * 2 / 3, leaves[(i + side) % 3]);
+        }
+    painter.Label(stem, 8, 4, 120, 18, ArtPainter::Rgba(255, 255, 255, 200));
+}
+
 void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols, CelSize cel) {
     if (PaintFrame(painter, stem, cel))
         return;
+    if (stem == "main_front") {
+        PaintFoliage(painter, stem, cel);
+        return;
+    }
     uint32_t hash = Hash(stem);
     int red = 60 + int(hash % 160), green = 60 + int((hash >> 8) % 160), blue = 60 + int((hash >> 16) % 160);
     uint32_t base = ArtPainter::Rgba(red, green, blue);

@@ -43,6 +43,7 @@ class FlowApp : public Pine::GameApp {
         musicManager = new Pine::MusicManager();
         resourceManager = new Pine::ResourceManager();
         resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
+        globalValues->ParseGlobalsFile("res/xml/globals.xml");
         // The groups the program loads behind its loading screen that the screens draw from.
         for (const wchar_t* group :
              {L"INIT", L"MAIN_MENU", L"MAIN_MENU_ONLY", L"MAP_MENU", L"LEVEL_LOAD_MENU", L"INGAME_INTERFACE",

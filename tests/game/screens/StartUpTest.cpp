@@ -384,12 +384,13 @@ std::wstring Caption(PlayedGame& game) {
 }
 
 // The comics as a player meets them, on the real program: Play in the main menu of a new player
-// starts the opening comic; Next moves on frame by
+// starts the opening comic, whose first frame looks like its reference; Next moves on frame by
 // frame, each caption in the other text control; the last frame plays out into the episode map.
 // Back in the menu with all four episodes won, Play starts the final comic; Skip ends it in the
 // main menu with the highscores over it.
 TEST(StartUp, TheComicsLeadFromTheMenuToTheMapAndAtTheEndBackToTheHighscores) {
     testsupport::TempDir home;
+    const std::string comicPicture = home.file("comic.png");
     auto child = testsupport::runInChild([&] {
         useFolders(home);
         {
@@ -418,6 +419,7 @@ TEST(StartUp, TheComicsLeadFromTheMenuToTheMapAndAtTheEndBackToTheHighscores) {
                                           L"stones and fallen trees.");
                 }),
                 [](PlayedGame& g) { return Comic(g)->GetElapsed() >= 1000; },
+                Picture(comicPicture),
                 [](PlayedGame& g) { return g.ClickControl("ComicsMenu", "idNextBtn"); },
                 [](PlayedGame& g) { return Comic(g)->GetTextIndex() == 1 && !Comic(g)->IsChanging(); },
                 Check([](PlayedGame& g) {
@@ -485,6 +487,7 @@ TEST(StartUp, TheComicsLeadFromTheMenuToTheMapAndAtTheEndBackToTheHighscores) {
         EXPECT_NE(found, std::string::npos) << line << "\n" << log;
         at = found == std::string::npos ? at : found + 1;
     }
+    ExpectLikeReference(comicPicture, "comics_reference.png");
 }
 
 } // namespace
