@@ -180,6 +180,19 @@ PlayedGame::Step Picture(const std::string& path) {
     };
 }
 
+// A step that waits until the menu's backdrop has played for the given time: fades run by the
+// frame, so the backdrop's own clock decides the moment it is seen.
+constexpr int kMenuPictureMs = 6000;
+PlayedGame::Step BackdropAt(int ms) {
+    return [ms](PlayedGame& game) {
+        auto* menu = dynamic_cast<Pine::MainMenuDlg*>(game.Named("MainMenu"));
+        const int clock = menu && menu->GetMainField() ? menu->GetMainField()->GetWindClock() : -1;
+        if (clock > ms)
+            ADD_FAILURE() << "the backdrop had played " << clock << " ms already";
+        return clock >= ms;
+    };
+}
+
 std::wstring Greeting(PlayedGame& game) {
     auto* menu = dynamic_cast<Pine::MainMenuDlg*>(game.Named("MainMenu"));
     return menu && menu->GetMainField() ? menu->GetMainField()->GetText() : L"<no menu>";
@@ -316,6 +329,7 @@ TEST(StartUp, AFirstStartAsAPlayerMakesIt) {
                     EXPECT_EQ(g.GetProfileManager()->GetUserName(), L"ANN");
                     EXPECT_EQ(Greeting(g), L"Hello, ANN!");
                 }),
+                BackdropAt(kMenuPictureMs),
                 Picture(menuPicture),
                 [](PlayedGame& g) { return g.ClickControl("MainMenu", "idChangePlayer"); },
                 [](PlayedGame& g) { return g.Settled("ProfilesMenu"); },
