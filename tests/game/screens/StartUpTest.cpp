@@ -1,3 +1,4 @@
+#include "engine/graphics/KGraphic.h"
 #include "engine/image/KImage.h"
 #include "engine/window/KWindow.h"
 #include "framework/controls/NButton.h"
@@ -8,6 +9,7 @@
 #include "framework/controls/NText.h"
 #include "framework/effects/XmlEffect.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/PineImage.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
@@ -41,6 +43,16 @@ class PlayedGame : public Pine::GameApp {
   public:
     using Step = std::function<bool(PlayedGame&)>;
 
+    bool Init() override {
+        const bool ready = GameApp::Init();
+        // Paced by the vertical sync, the loop runs a varying number of updates per frame and
+        // steps the screen fades by the frame, until it finds the display too fast for its rate
+        // and falls back to the clock: at a moment that depends on how busy the machine is.
+        // Paced by the clock from the start, every update is followed by its own 10 ms fade step.
+        SetWaitForVSync(false);
+        return ready;
+    }
+
     void UpdateTick() override {
         // The game stands still from the update that asks for a picture until the picture is
         // taken: a slow frame may be followed by several updates at once, and the moving menu
@@ -65,6 +77,12 @@ class PlayedGame : public Pine::GameApp {
         if (capturePath.empty())
             return;
         Pine::Graphics::EndRenderTarget();
+        // The frame is drawn into the screen image and reaches the window only when presented:
+        // until then the window holds the last presented frame, whose moment depends on how
+        // busy the machine was. Put this frame there first, as presenting does.
+        if (Pine::gUseScreenImage && Pine::gScreenImage)
+            if (KGraphic* screen = Pine::gScreenImage->GetKGraphic())
+                screen->blitRect(0, 0, float(width), float(height), 0, 0, false, false);
         window->saveBackBuffer(capturePath.c_str(), KImage::kTypePng, 0, 0);
         capturePath.clear();
     }
