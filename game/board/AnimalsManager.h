@@ -27,6 +27,8 @@ class AnimalsManager : public BaseManager {
 
     std::string GetTooltip() const { return tooltip; }
     int GetShotsCount() const { return shotsCount; }
+    // The animal on the board, or none.
+    ptr::CountedPointer<LevelItem> GetCurrentAnimal() const { return currentAnimal; }
 
     std::vector<std::pair<int, int>> cells;
     std::string animalName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/events/EventListener.h"
+#include "framework/util/CountedPointer.h"
 #include "game/level/GameObject.h"
 
 #include <string>
@@ -9,6 +10,7 @@ namespace Pine {
 
 class Graphics;
 class LevelBoard;
+class LevelItem;
 
 // The base of the level's managers: set up with the board, drawn, updated and told of events.
 // The board owns the managers for one level; a manager never owns the board.
@@ -26,6 +28,8 @@ class BaseManager : public GameObject, public EventListener {
     virtual void Update(int elapsedMs) { (void)elapsedMs; }
 
     LevelBoard* GetBoard() const { return board; }
+    // The first item of the board's list whose tag is the name; none without a board.
+    ptr::CountedPointer<LevelItem> FindItemByName(const std::string& name) const;
 
   protected:
     LevelBoard* board = nullptr;

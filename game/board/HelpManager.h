@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/effects/SignEffect.h"
+#include "framework/util/CountedPointer.h"
 #include "game/board/BaseManager.h"
 
 #include <string>
@@ -7,13 +9,30 @@
 
 namespace Pine {
 
-// Stand-in for the help manager until it is built: it keeps the board it is set up with and the level's help
-// tags.
+// Hints at the items the level file names: a bobbing arrow over each until the player first
+// sends a worker there. One sign is drawn at every hinted item, so they all bob in step.
 class HelpManager : public BaseManager {
   public:
-    virtual void SetHelpTags(const std::vector<std::string>& tags) { helpTags = tags; }
+    static constexpr float kSignAmplitude = 5.0f;
+
+    HelpManager();
+    ~HelpManager() override;
+
+    void Init(LevelBoard* levelBoard) override;
+    void Update(int elapsedMs) override;
+    void Draw(Graphics* graphics) override;
+    void OnEvent(Event& event) override;
+
+    // The level's help tags, in file order; each names the first board item with that tag.
+    void SetHelpList(const std::vector<std::string>& tags);
+    const std::vector<ptr::CountedPointer<LevelItem>>& GetHintedItems() const { return hintedItems; }
+    const SignEffect& GetSign() const { return sign; }
 
     std::vector<std::string> helpTags;
+
+  private:
+    SignEffect sign;
+    std::vector<ptr::CountedPointer<LevelItem>> hintedItems;
 };
 
 } // namespace Pine

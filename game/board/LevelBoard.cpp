@@ -292,7 +292,7 @@ void LevelBoard::CreateManagers(const ptr::CountedPointer<LevelData>& record) {
     make(MANAGER_RESOURCES).Init(this);
     managers.GetAs<ResourcesManager>(MANAGER_RESOURCES)->Collect(items);
     make(MANAGER_HELP).Init(this);
-    managers.GetAs<HelpManager>(MANAGER_HELP)->SetHelpTags(record->GetHelpTags());
+    managers.GetAs<HelpManager>(MANAGER_HELP)->SetHelpList(record->GetHelpTags());
     make(MANAGER_TUTORIALS);
     managers.GetAs<TutorialsManager>(MANAGER_TUTORIALS)->LoadLevel(this, record);
     make(MANAGER_BROKE);

@@ -102,6 +102,7 @@ class LevelBoard : public Widget,
     void Update() override;
     void UpdateF(float fraction) override;
     void Draw(Graphics* g) override;
+    // The board's keys are its cheat keys (LevelBoardCheats.cpp).
     void KeyChar(wchar_t character) override;
     void KeyDown(int key) override;
     void MouseMove(int mouseX, int mouseY) override;
@@ -271,6 +272,9 @@ class LevelBoard : public Widget,
 
     // Input and hover.
     void OpenGameMenu();
+    // Single upper-case letters, only while the cheat mode is on: debug views, level time jumps
+    // to a loss or a win, fast workers and some resources.
+    void HandleCheatKey(wchar_t character);
     // The board's one tooltip, for the interaction code.
     void ShowTooltipAt(int pointX, int pointY, int style, const std::wstring& text) {
         tooltip.ShowAt(pointX, pointY, style, text);
@@ -314,6 +318,7 @@ class LevelBoard : public Widget,
     ActiveItemsArray<NPyroEffect>& GetParticles() { return particles; }
     EffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
     Weather* GetWeather() const { return weather.get(); }
+    EarthQuake* GetEarthQuake() const { return earthQuake.get(); }
     EffectsLayer* GetHudLayer() const { return hudLayer; }
     void SetHudLayer(EffectsLayer* layer) { hudLayer = layer; }
     float GetDimFactor() const { return dimFactor; }
@@ -352,6 +357,10 @@ class LevelBoard : public Widget,
             throw ptr::NullPointerException();
         return *cells[std::size_t(index)];
     }
+    void CheatDefeatLevel();
+    void CheatCompleteLevel();
+    void CheatCompleteExpert();
+    void CheatAddResources();
     // Where the workers start: the units manager's start cell.
     std::pair<int, int> GetUnitsStartCell() const;
     // A station on the way that still waits for its builders.

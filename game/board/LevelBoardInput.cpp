@@ -33,7 +33,7 @@ std::wstring AmountsText(const int (&amounts)[4]) {
 } // namespace
 
 void LevelBoard::KeyChar(wchar_t character) {
-    Widget::KeyChar(character);
+    HandleCheatKey(character);
 }
 
 void LevelBoard::KeyDown(int key) {

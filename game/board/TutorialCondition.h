@@ -11,6 +11,10 @@ class TutorialCondition {
         : type(type), tag(tag), value(value) {}
     virtual ~TutorialCondition() = default;
 
+    // The word must be the type. A stock word fires when the stock hits the value exactly, the
+    // click count once it reaches the value; any other word needs the event's text to be the tag.
+    bool Matches(const std::string& word, const std::string& eventValue, int number) const;
+
     std::string type;
     std::string tag;
     std::string value;

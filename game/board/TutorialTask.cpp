@@ -16,4 +16,13 @@ void TutorialTask::Init(const std::vector<ptr::CountedPointer<TutorialCondition>
     shown = false;
 }
 
+bool TutorialTask::Matches(const std::string& word, const std::string& value, int number) const {
+    if (shown)
+        return false;
+    for (const ptr::CountedPointer<TutorialCondition>& condition : conditions)
+        if (condition && condition->Matches(word, value, number))
+            return true;
+    return false;
+}
+
 } // namespace Pine

@@ -24,6 +24,9 @@ class TutorialTask {
               const std::string& arrowTag, const std::string& arrowSide,
               const std::vector<Arrow>& furtherArrows);
 
+    // Not once shown; then any condition that matches.
+    bool Matches(const std::string& word, const std::string& value, int number) const;
+
     std::vector<ptr::CountedPointer<TutorialCondition>> conditions;
     std::string image;
     std::string text;

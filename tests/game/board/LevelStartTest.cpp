@@ -139,8 +139,8 @@ TEST_F(LevelStart, MakesTheManagersInTheirOrder) {
         EXPECT_EQ(board.GetLevelManager()->goals.size(), 1u);
         EXPECT_EQ(board.GetManager(Pine::MANAGER_HELP).staticCast<Pine::HelpManager>()->helpTags,
                   Strings{"t_tree"});
-        EXPECT_EQ(board.GetManager(Pine::MANAGER_TUTORIALS).staticCast<Pine::TutorialsManager>()->levelData,
-                  app->GetLevelData());
+        EXPECT_EQ(board.GetManager(Pine::MANAGER_TUTORIALS).staticCast<Pine::TutorialsManager>()->GetTasks(),
+                  app->GetLevelData()->GetTutorialSteps());
         EXPECT_EQ(board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->levelNumber, 90);
         // The generators of the board, none on this one.
         EXPECT_TRUE(board.GetManager(Pine::MANAGER_RESOURCES)
