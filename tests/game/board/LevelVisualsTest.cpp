@@ -74,6 +74,7 @@ class LevelVisuals : public leveltest::BoardFixture {
             {board->ArrowSign(), "section sign"},
             {image("IMG_SH_FOG"), "fog"},
             {image("IMG_SH_RAINDROP"), "weather"},
+            {image("IMAGE_II_SIGN_ARROW_2"), "hint signs"},
         };
     }
 
@@ -83,7 +84,8 @@ class LevelVisuals : public leveltest::BoardFixture {
 
 // The layers of a running level's frame come in the board's order: water, the road's strip with its
 // relief over the built part, the markers, the items standing on the board, the sign over the next
-// section, the fog, the weather's veil and its drops, and the evening veil over everything.
+// section, the fog, the weather's veil and its drops, the hint signs over the helped items, and the
+// evening veil over everything.
 // Set KELVARA_WRITE_REFERENCE=1 to write the reference picture anew after a deliberate change.
 TEST_F(LevelVisuals, AFrameOfTheDemoLevelDrawsItsLayersInOrder) {
     StartVisuals();
@@ -112,8 +114,8 @@ TEST_F(LevelVisuals, AFrameOfTheDemoLevelDrawsItsLayersInOrder) {
     // The ground pass of the items comes before the road; the built section's relief right after
     // its texture, then the sections still to build.
     const std::vector<std::string> expected = {
-        "water", "items",        "road", "road relief",  "road",    "road markers",
-        "items", "section sign", "fog",  "weather veil", "weather", "evening veil",
+        "water",        "items", "road",         "road relief", "road",       "road markers", "items",
+        "section sign", "fog",   "weather veil", "weather",     "hint signs", "evening veil",
     };
     EXPECT_EQ(order, expected);
     // One batch for all clouds and one for all drops.

@@ -41,8 +41,9 @@ class Tutorials : public leveltest::BoardFixture {
         app = std::move(owned);
         ASSERT_EQ(app->error, "");
     }
+    // The demo level as the second level, whose steps the demo tutorial holds.
     void StartDemo() {
-        StartOnBoard(1, "01");
+        StartOnBoard(2, "01");
         Tick();
         ASSERT_EQ(Opened(), Strings());
     }

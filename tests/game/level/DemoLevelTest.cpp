@@ -39,7 +39,8 @@ class DemoLevel : public ::testing::Test {
   protected:
     void SetUp() override {
         app.LoadStringTable();
-        ASSERT_TRUE(level.LoadLevel(1, "01"));
+        // The demo tutorial's steps are the second level's.
+        ASSERT_TRUE(level.LoadLevel(2, "01"));
         ASSERT_TRUE(fatals.texts.empty()) << fatals.texts.front();
     }
     std::string Name(const ptr::CountedPointer<ItemTemplate>& record) const {
