@@ -68,9 +68,9 @@ inline bool Write(const std::string& path, const Picture& picture) {
 }
 
 // Compares the shrunk screen with the reference file under the source tree (a path from its
-// root), or writes the file anew when KELVARA_WRITE_REFERENCE is set. Blocks may differ by 8 a
-// channel.
-inline void ExpectLikeReference(const Picture& shrunk, const std::string& reference) {
+// root), or writes the file anew when KELVARA_WRITE_REFERENCE is set. Blocks may differ by the
+// tolerance a channel.
+inline void ExpectLikeReference(const Picture& shrunk, const std::string& reference, int tolerance = 8) {
     const std::string path = testsupport::sourceDir() + reference;
     if (std::getenv("KELVARA_WRITE_REFERENCE")) {
         ASSERT_TRUE(Write(path, shrunk)) << path;
@@ -85,10 +85,16 @@ inline void ExpectLikeReference(const Picture& shrunk, const std::string& refere
         for (int c = 0; c < 3; c++) {
             int diff = std::abs(int((shrunk.pixels[i] >> (8 * c)) & 0xFF) -
                                 int((expected.pixels[i] >> (8 * c)) & 0xFF));
-            if (diff > 8 && failures++ < 10)
+            if (diff > tolerance && failures++ < 10)
                 ADD_FAILURE() << reference << ": block " << i % size_t(shrunk.width) << ","
                               << i / size_t(shrunk.width) << " channel " << c << " differs by " << diff;
         }
+}
+
+// Writes the whole screen to the file KELVARA_WRITE_FULL_CAPTURE names, when it is set, to look at.
+inline void WriteFullCaptureIfAsked(const std::vector<uint32_t>& screen) {
+    if (const char* full = std::getenv("KELVARA_WRITE_FULL_CAPTURE"))
+        Write(full, Picture{1024, 768, screen});
 }
 
 } // namespace referencepicture

@@ -1,4 +1,3 @@
-#include "engine/image/KImage.h"
 #include "framework/app/PineAppBase.h"
 #include "framework/graphics/FontManager.h"
 #include "framework/graphics/Graphics.h"
@@ -8,10 +7,10 @@
 #include "game/board/Road.h"
 #include "game/level/LevelData.h"
 #include "tests/framework/graphics/GLTestWindow.h"
+#include "tests/game/board/ReferencePicture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -50,59 +49,6 @@ class RoadDrawApp : public Pine::PineAppBase {
     }
 };
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels; // red in the low byte
-};
-
-Picture Shrink(const std::vector<uint32_t>& screen) {
-    Picture out{1024 / kShrink, 768 / kShrink, {}};
-    for (int by = 0; by < out.height; by++)
-        for (int bx = 0; bx < out.width; bx++) {
-            int sum[3] = {0, 0, 0};
-            for (int y = 0; y < kShrink; y++)
-                for (int x = 0; x < kShrink; x++) {
-                    uint32_t p = screen[size_t(by * kShrink + y) * 1024 + size_t(bx * kShrink + x)];
-                    for (int c = 0; c < 3; c++)
-                        sum[c] += int((p >> (8 * c)) & 0xFF);
-                }
-            uint32_t packed = 0xFF000000u;
-            for (int c = 0; c < 3; c++)
-                packed |= uint32_t(sum[c] / (kShrink * kShrink)) << (8 * c);
-            out.pixels.push_back(packed);
-        }
-    return out;
-}
-
-bool ReadPicture(const std::string& path, Picture* picture) {
-    std::string bytes = testsupport::readFile(path);
-    KImage image;
-    if (bytes.empty() ||
-        !image.decodeImage(KImage::kTypePng, reinterpret_cast<const unsigned char*>(bytes.data()),
-                           bytes.size()))
-        return false;
-    picture->width = image.getWidth();
-    picture->height = image.getHeight();
-    picture->pixels.assign(image.getPixels(),
-                           image.getPixels() + size_t(picture->width) * size_t(picture->height));
-    return true;
-}
-
-bool WritePicture(const std::string& path, const Picture& picture) {
-    auto* pixels = new uint32_t[picture.pixels.size()];
-    std::copy(picture.pixels.begin(), picture.pixels.end(), pixels);
-    KImage image;
-    image.setPixels(picture.width, picture.height, true, pixels);
-    unsigned char* data = nullptr;
-    size_t size = 0;
-    if (!image.encodeImage(KImage::kTypePng, &data, &size))
-        return false;
-    testsupport::writeFile(path, std::string(reinterpret_cast<char*>(data), size));
-    delete[] data;
-    return true;
-}
-
 class RoadDrawGL : public IsolatedGLWindow {};
 
 // The first level's road as the level file gives it, with its second section half built: the
@@ -138,25 +84,7 @@ TEST_F(RoadDrawGL, TheFirstLevelsRoadDrawsLikeItsReference) {
             road.Draw(&g);
             Pine::Graphics::EndRenderTarget();
         }
-        Picture shrunk = Shrink(Capture());
-        const std::string referencePath = testsupport::sourceDir() + kReference;
-        if (std::getenv("KELVARA_WRITE_REFERENCE")) {
-            ASSERT_TRUE(WritePicture(referencePath, shrunk));
-            return;
-        }
-        Picture reference;
-        ASSERT_TRUE(ReadPicture(referencePath, &reference)) << referencePath;
-        ASSERT_EQ(reference.width, shrunk.width);
-        ASSERT_EQ(reference.height, shrunk.height);
-        int failures = 0;
-        for (size_t i = 0; i < shrunk.pixels.size(); i++)
-            for (int c = 0; c < 3; c++) {
-                int diff = std::abs(int((shrunk.pixels[i] >> (8 * c)) & 0xFF) -
-                                    int((reference.pixels[i] >> (8 * c)) & 0xFF));
-                if (diff > 8 && failures++ < 10)
-                    ADD_FAILURE() << "block " << i % size_t(shrunk.width) << "," << i / size_t(shrunk.width)
-                                  << " channel " << c << " differs by " << diff;
-            }
+        referencepicture::ExpectLikeReference(referencepicture::Shrink(Capture(), kShrink), kReference);
     });
 }
 
