@@ -114,6 +114,13 @@ class LevelApp : public Pine::GameApp {
     }
 
     bool HasFocus() override { return true; }
+    // Records the samples played among the names the test watches.
+    void PlaySample(int sampleId, bool loop, unsigned argument) override {
+        for (const std::string& name : watchedSounds)
+            if (GetSoundByName(name, false) == sampleId)
+                sounds.push_back(name);
+        Pine::GameApp::PlaySample(sampleId, loop, argument);
+    }
     // Loads "level<id>" into the application's level record.
     bool Load(int index, const std::string& id) { return levelData->LoadLevel(index, id); }
     Pine::LevelBoard& Board() { return *gameScreen->GetBoard(); }
@@ -132,6 +139,8 @@ class LevelApp : public Pine::GameApp {
 
     std::string error;
     std::vector<std::string> fatals;
+    std::vector<std::string> watchedSounds;
+    std::vector<std::string> sounds;
 
   private:
     Pine::FatalErrorHandler previousHandler;
