@@ -7,8 +7,10 @@
 #include "game/board/NPlayer.h"
 #include "game/board/Resources.h"
 #include "game/board/UnitsManager.h"
+#include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 
 #include <algorithm>
@@ -47,7 +49,8 @@ InteractionManager::InteractionManager() {
 }
 
 std::string InteractionManager::ClickKind(const LevelItem& item) {
-    if (item.IsKind(KindCode::kBuilding) && item.GetGameValue("status") == "broken")
+    const auto* building = dynamic_cast<const Building*>(&item);
+    if (building && building->IsBroken())
         return "BUILDING_BROKEN";
     return item.kindCode;
 }
@@ -115,8 +118,10 @@ bool InteractionManager::IsClickable(const ItemPtr& item) {
         const ResourceAmounts needs = item->GetNeeds();
         bool open = units && units->CountIdleWorkers() > 0 && item->IsChecked() && item->IsAccessible() &&
                     needs.food <= stock.GetFood() && stock.HasEnough(needs.gold, needs.wood, needs.stones);
-        if (item->IsKind(KindCode::kBuilding))
-            open = open && !item->GetGameValue("next_level").empty();
+        if (item->IsKind(KindCode::kBuilding)) {
+            const Building* building = ItemCast<Building>(item);
+            open = open && building && building->HasUpgrade();
+        }
         return open;
     }
     if (kind == KindCode::kAnimal)

@@ -10,6 +10,8 @@
 #include "game/board/Resources.h"
 #include "game/board/UnitsManager.h"
 #include "game/level/LevelData.h"
+#include "game/level/ItemCast.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 
 #include <algorithm>
@@ -321,9 +323,10 @@ ResourceAmounts LevelBoard::SumFreeResourcePiles() const {
 
 namespace {
 
-// Built, or under works (a building class answers that; none is built yet).
-bool IsProducing(const LevelBoard::ItemPtr& building) {
-    return building && building->GetGameValue("status") == "normal";
+// Built, or under works.
+bool IsProducing(const LevelBoard::ItemPtr& item) {
+    const Building* building = item ? ItemCast<Building>(item) : nullptr;
+    return building && (building->status == BUILDING_STATUS_NORMAL || building->IsUnderWorks());
 }
 
 } // namespace

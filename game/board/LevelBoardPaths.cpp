@@ -1,6 +1,8 @@
 #include "game/board/LevelBoard.h"
 #include "game/level/BaseElement.h"
 #include "game/level/KindCodes.h"
+#include "game/level/ItemCast.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 
 #include <cstdint>
@@ -173,9 +175,9 @@ ResourceAmounts LevelBoard::GetPathBuildCost(const ItemPtr& item) {
 bool LevelBoard::IsUnbuiltIdleStation(const ItemPtr& item) {
     if (!item->IsSubtype("boatstation") && !item->IsSubtype("balloonstation"))
         return false;
-    // A boat or balloon station counts while it is not built (building status 2) and its state
-    // machine stands in state 0; no item is a building yet, so none does.
-    return false;
+    // A boat or balloon station counts while it is not built and nobody works on it.
+    const Building* station = ItemCast<Building>(item);
+    return station && station->status == BUILDING_STATUS_PLACE && station->GetState() == BUILDING_STATE_IDLE;
 }
 
 bool LevelBoard::IsResourceAmountsZero(const ResourceAmounts& amounts) {

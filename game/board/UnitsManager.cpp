@@ -248,8 +248,8 @@ bool UnitsManager::SendWorkerToItem(const ItemPtr& item) {
         return StartWorker(worker, item);
     }
     if (kind == KindCode::kBuilding) {
-        // Until buildings have their own class, a building offers work while it names a next level.
-        if (item->GetGameValue("next_level").empty())
+        const Building* building = ItemCast<Building>(item);
+        if (!building || !building->HasUpgrade())
             return false;
         const bool started = StartWorker(worker, item);
         if (started)

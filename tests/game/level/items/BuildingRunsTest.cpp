@@ -155,6 +155,11 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
     ASSERT_TRUE(Units().SendWorkerToItem(pile));
     ASSERT_GT(RunUntil([&] { return !Board().GetItemAtCell(27, 12); }, 3000), 0);
     EXPECT_EQ(RunUntil([&] { return farm.IsGenerating(); }, 3), 1);
+    // The worker's home shows what came in rising over it.
+    Pine::Building& castle = Built("castle");
+    ASSERT_GT(RunUntil([&] { return castle.floatingGains.GetCount() > 0; }, 3000), 0);
+    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetKind(), 0);
+    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetAmount(), 5);
     EXPECT_EQ(Sounds(), Strings{});
 }
 
