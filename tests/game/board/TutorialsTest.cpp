@@ -255,8 +255,9 @@ TEST_F(Tutorials, TheAnimalArrow) {
         Post(GameEventId::on_animal);
         EXPECT_EQ(TakeOpened(), Strings{"IMG_TUTORIAL_BUILDING TUT_ANIMAL"});
         EXPECT_EQ(Manager().GetArrowTag(0), animalOnBoard ? "animal" : "road");
-        if (animalOnBoard)
+        if (animalOnBoard) {
             EXPECT_EQ(Manager().GetArrow(0)->x, float(animal->positionX));
+        }
         Post(GameEventId::animal);
         EXPECT_EQ(Manager().GetArrowTag(0), animalOnBoard ? "" : "road");
         Board().GetAnimalsManager()->currentAnimal = ItemPtr();
