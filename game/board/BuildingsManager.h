@@ -7,21 +7,45 @@
 
 namespace Pine {
 
-class LevelItem;
+class Building;
 
-// Stand-in for the buildings manager until it is built: it keeps the board it is set up with; no building
-// boosts or adds anything yet.
+// Keeps the level's buildings at hand: all of them, the storehouses (which are also the workers'
+// homes), the blacksmith and the workshop. It answers the speed factors and the workers' homes,
+// draws the buildings' station pictures and keeps their action buttons in step with the stock.
 class BuildingsManager : public BaseManager {
   public:
-    virtual void DrawStationImages(Graphics* graphics) { (void)graphics; }
-    virtual float GetWorkshopBoost() const { return 0.0f; }
-    virtual float GetBlacksmithBoost() const { return 0.0f; }
-    virtual int SumAddValue() const { return 0; }
-    // The storehouses that can house workers; none yet.
-    virtual std::vector<ptr::CountedPointer<LevelItem>> GetHomes(bool onlyWithWorkers) const {
-        (void)onlyWithWorkers;
-        return {};
-    }
+    using BuildingPtr = ptr::CountedPointer<Building>;
+
+    BuildingsManager();
+    ~BuildingsManager() override;
+
+    // Lists the board's buildings once; buildings made later are not added.
+    void Init(LevelBoard* levelBoard) override;
+    void OnEvent(Event& event) override;
+    virtual void DrawStationImages(Graphics* graphics);
+
+    // The extra units each delivery brings: "add_value" over the standing storehouses.
+    virtual int SumAddValue() const;
+    // The boost per building level times the level of a standing workshop (blacksmith), else 0.
+    virtual float GetWorkshopBoost() const;
+    virtual float GetBlacksmithBoost() const;
+    // The storehouses with workers living in them and, unless only those are asked for, the
+    // standing reachable ones; in storehouse order.
+    virtual std::vector<ptr::CountedPointer<LevelItem>> GetHomes(bool onlyWithWorkers) const;
+
+    const std::vector<BuildingPtr>& GetBuildings() const { return buildings; }
+    const std::vector<BuildingPtr>& GetStorehouses() const { return storehouses; }
+    const BuildingPtr& GetBlacksmith() const { return blacksmith; }
+    const BuildingPtr& GetWorkshop() const { return workshop; }
+
+  private:
+    float LevelBoost(const BuildingPtr& building) const;
+
+    std::vector<BuildingPtr> buildings;
+    std::vector<BuildingPtr> storehouses;
+    BuildingPtr blacksmith;
+    BuildingPtr workshop;
+    float boostPerBuildingLevel = 0.0f;
 };
 
 } // namespace Pine

@@ -211,6 +211,8 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     float drawScale = 1.0f;
     bool shaded = false;
     bool taskNotified = false;
+    // Set by the breakdowns while the quake before the item's break runs.
+    bool aboutToBreak = false;
     bool interactive = true;
     int animationClock = 0;
     int animationTime = 0;

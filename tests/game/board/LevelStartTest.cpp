@@ -141,7 +141,9 @@ TEST_F(LevelStart, MakesTheManagersInTheirOrder) {
                   Strings{"t_tree"});
         EXPECT_EQ(board.GetManager(Pine::MANAGER_TUTORIALS).staticCast<Pine::TutorialsManager>()->GetTasks(),
                   app->GetLevelData()->GetTutorialSteps());
-        EXPECT_EQ(board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->levelNumber, 90);
+        // The demo schedule has nothing for this level.
+        EXPECT_TRUE(
+            board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->GetTasks().empty());
         // The generators of the board, none on this one.
         EXPECT_TRUE(board.GetManager(Pine::MANAGER_RESOURCES)
                         .staticCast<Pine::ResourcesManager>()
@@ -161,7 +163,11 @@ TEST_F(LevelStart, MakesTheManagersInTheirOrder) {
             made.push_back(entry.substr(5));
     EXPECT_EQ(made, (Strings{"animals", "interaction", "bonus", "buildings", "units", "level", "resources",
                              "help", "tutorials", "broke", "fish", "bird"}));
-    EXPECT_EQ(board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->levelNumber, 1);
+    // The demo schedule's farm of the first level.
+    ASSERT_EQ(board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->GetTasks().size(), 1u);
+    EXPECT_EQ(
+        board.GetManager(Pine::MANAGER_BROKE).staticCast<Pine::BrokeManager>()->GetTasks()[0]->buildingTag,
+        "farm");
     Pine::EventsManager::GetInstance()->Clear();
 }
 

@@ -277,14 +277,15 @@ TEST_F(Workers, WorkOnItemsByKind) {
         int stones;
         bool removed;
     } cases[] = {
+        // The standing storehouse adds one to every delivery.
         // A tree falls 700 ms after the last stroke: the worker chops its work time less that.
-        {"t_tree", Pine::BaseUnit::STATE_CHOP, 1300, {"64", "18:t_tree", "2", "5"}, 10, 25, 0, false},
+        {"t_tree", Pine::BaseUnit::STATE_CHOP, 1300, {"64", "18:t_tree", "2", "5"}, 10, 26, 0, false},
         {"t_pile",
          Pine::BaseUnit::STATE_TAKE_RESOURCE,
          100,
          {"64", "18:t_pile", "20", "2", "5"},
          10,
-         30,
+         31,
          0,
          true},
         // Stones stay on the board once hacked; they cost food and yield stones.
@@ -294,7 +295,7 @@ TEST_F(Workers, WorkOnItemsByKind) {
          {"64", "18:t_stones", "23", "24", "2", "5"},
          8,
          20,
-         5,
+         6,
          false},
     };
     for (const Case& c : cases) {
