@@ -159,7 +159,8 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
     Pine::Building& castle = Built("castle");
     ASSERT_GT(RunUntil([&] { return castle.floatingGains.GetCount() > 0; }, 3000), 0);
     EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetKind(), 0);
-    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetAmount(), 5);
+    // The pile's 5 and one more from the level's standing storehouse.
+    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetAmount(), 6);
     EXPECT_EQ(Sounds(), Strings{});
 }
 
