@@ -310,8 +310,11 @@ void PaintFoliage(ArtPainter& painter, const std::string& stem, CelSize cel) {
         return int((seed >> 8) % uint32_t(std::max(1, range)));
     };
     for (int i = 0; i < 90; i++) {
+        // One draw a statement: the order of arguments differs between compilers.
         const int size = 24 + next(28);
-        painter.Ellipse(next(cel.width) - size / 2, next(36) - size / 2, size, size * 2 / 3, leaves[i % 3]);
+        const int x = next(cel.width) - size / 2;
+        const int y = next(36) - size / 2;
+        painter.Ellipse(x, y, size, size * 2 / 3, leaves[i % 3]);
     }
     for (int side = 0; side < 2; side++)
         for (int i = 0; i < 40; i++) {
