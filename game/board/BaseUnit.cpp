@@ -8,8 +8,10 @@
 #include "game/board/LevelManager.h"
 #include "game/board/NPlayer.h"
 #include "game/board/UnitsManager.h"
+#include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
+#include "game/level/items/ITransfer.h"
 #include "game/level/items/LevelItem.h"
 
 #include <algorithm>
@@ -134,10 +136,16 @@ bool BaseUnit::GoTo(const ItemPtr& walkTarget, const Path& walkPath) {
     if (busy)
         return false;
     path = walkPath;
-    // Transfer items learn of the crossings planned over them once transfers exist; until then
-    // no path holds a transfer step.
-    if (board)
+    if (board) {
+        // A station keeps its vehicle for the crossing planned over it.
+        for (const auto& [row, column] : path) {
+            LevelBoard::CellPtr cell = board->CellAt(row, column);
+            if (cell && cell->kind == LevelCell::KIND_TRANSFER && cell->transferItem)
+                if (ITransfer* transfer = ItemCast<ITransfer>(cell->transferItem))
+                    transfer->ReserveTransfer(row, column);
+        }
         board->ResetWave();
+    }
     int index = 0;
     while (index < int(path.size()) && path[size_t(index)] == Cell(cellRow, cellColumn))
         ++index;
@@ -222,8 +230,15 @@ bool BaseUnit::TryEnterTransfer(int row, int column) {
     const auto [followRow, followColumn] = path[following];
     if (std::abs(followRow - row) <= 1 && std::abs(followColumn - column) <= 1)
         return false;
-    // The crossing itself belongs to the transfer items; none takes a unit over yet.
-    return false;
+    ITransfer* transfer = cell->transferItem ? ItemCast<ITransfer>(cell->transferItem) : nullptr;
+    if (!transfer)
+        return false;
+    transferEnds[0] = here;
+    transferEnds[1] = Cell(cell->linkedRow, cell->linkedColumn);
+    handedOver = true;
+    // The item moves the unit from here on and lets it off with PlaceAtCell.
+    transfer->Transfer(this, cell.get());
+    return true;
 }
 
 void BaseUnit::PlaceAtCell(int row, int column) {

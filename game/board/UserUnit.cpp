@@ -501,7 +501,9 @@ void UserUnit::ReturnHome(bool withLoad) {
         SetState(STATE_WALK_ENDED, -1);
         return;
     }
-    TryEnterTransfer(cellRow, cellColumn);
+    // Standing on a transfer cell the way home may start across it; the item then leads on.
+    if (TryEnterTransfer(cellRow, cellColumn))
+        return;
     int index = 0;
     while (index < int(path.size()) && path[size_t(index)] == Cell(cellRow, cellColumn))
         ++index;

@@ -5,10 +5,14 @@
 #include "game/level/KindCodes.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/Castle.h"
+#include "game/level/items/DestPoint.h"
 #include "game/level/items/Gate.h"
 #include "game/level/items/House.h"
+#include "game/level/items/Ladder.h"
 #include "game/level/items/LevelItem.h"
 #include "game/level/items/ResourceItem.h"
+#include "game/level/items/Rope.h"
+#include "game/level/items/Teleport.h"
 
 #include <cstring>
 
@@ -68,7 +72,7 @@ const FactoryRow kRows[] = {
     {"building", "balloonstation", [] { return PlainBuilding(Special::kBalloonStation); }},
     {"building", nullptr, [] { return PlainBuilding(); }},
     {"resource", nullptr, []() -> Pine::LevelItem* { return new Pine::ResourceItem(); }},
-    {"destpoint", nullptr, [] { return Kind(kDestPoint); }},
+    {"destpoint", nullptr, []() -> Pine::LevelItem* { return new Pine::DestPoint(); }},
     {"notify", nullptr, [] { return Kind(kNotify); }},
     {"guard", "barbarian", [] { return Kind(kGuard, Special::kBarbarian); }},
     {"guard", "idol", [] { return Kind(kGuard, Special::kIdol); }},
@@ -80,9 +84,9 @@ const FactoryRow kRows[] = {
     {"res_generator", "woodhelper", [] { return Kind(kResGenerator); }},
     {"res_generator", nullptr, [] { return Kind(kResGenerator); }},
     {"artefakt", nullptr, [] { return Kind(kArtefakt); }},
-    {"teleport", nullptr, [] { return Kind(kTeleport); }},
-    {"ladder", nullptr, [] { return Kind(kLadder); }},
-    {"rope", nullptr, [] { return Kind(kRope); }},
+    {"teleport", nullptr, []() -> Pine::LevelItem* { return new Pine::Teleport(); }},
+    {"ladder", nullptr, []() -> Pine::LevelItem* { return new Pine::Ladder(); }},
+    {"rope", nullptr, []() -> Pine::LevelItem* { return new Pine::Rope(); }},
     {"key", nullptr, [] { return Kind(kKey); }},
     {"animation", nullptr, [] { return Kind(kAnimation); }},
     {"effect_item", nullptr, [] { return Kind(kEffectItem); }},

@@ -149,7 +149,9 @@ TEST_F(ItemFactory, ChoosesTheClassByTypeAndSubtype) {
             EXPECT_EQ(item->IsVisible(), !hidden);
             // A building without a next level has nothing to offer, so it is never checked.
             const bool building = row.type == std::string("building");
-            EXPECT_EQ(item->IsChecked(), !hidden && !building);
+            // A teleport whose template does not lock it is open and takes no orders.
+            const bool open = row.type == std::string("teleport");
+            EXPECT_EQ(item->IsChecked(), !hidden && !building && !open);
         }
     }
     EXPECT_TRUE(fatals.empty());
