@@ -325,8 +325,16 @@ void BaseUnit::Update(int elapsedMs) {
 }
 
 void BaseUnit::Draw(Graphics& g) {
-    if (!visible)
-        return;
+    if (visible && !transportPass)
+        DrawBody(g);
+}
+
+void BaseUnit::DrawTransport(Graphics& g) {
+    if (visible && transportPass)
+        DrawBody(g);
+}
+
+void BaseUnit::DrawBody(Graphics& g) {
     const int state = GetAnimationState();
     if (state < 0 || state >= kStateCount || !stateImages[state])
         return;

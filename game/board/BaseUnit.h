@@ -86,6 +86,7 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     // Puts the unit on the cell, its pixel position at the cell's corner.
     void SetCell(int column, int row) override;
     void Draw(Graphics& g) override;
+    void DrawTransport(Graphics& g) override;
     bool IsUnit() const override { return true; }
 
     // The direction code (0 south, 2 east, 4 north, 6 west, odd codes between) from one cell
@@ -150,6 +151,8 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     int actionTimeMs = 0;
     int minimumStayMs = 0;
     bool visible = true;
+    // Drawn in the board's transport pass, above the items (a balloon's rider).
+    bool transportPass = false;
 
     // Animation.
     int ticks = 0;
@@ -172,6 +175,7 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     void PlayFrameSounds(int state);
     void ResetTransferEnds();
     void LeaveHome();
+    void DrawBody(Graphics& g);
 
     NStateMachine machine;
 };

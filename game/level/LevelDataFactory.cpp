@@ -3,6 +3,8 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/BalloonStation.h"
+#include "game/level/items/BoatStation.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/Castle.h"
 #include "game/level/items/DestPoint.h"
@@ -13,6 +15,7 @@
 #include "game/level/items/ResourceItem.h"
 #include "game/level/items/Rope.h"
 #include "game/level/items/Teleport.h"
+#include "game/level/items/UnderWater.h"
 
 #include <cstring>
 
@@ -67,9 +70,9 @@ const FactoryRow kRows[] = {
     {"building", "storehouse", [] { return PlainBuilding(Special::kStore); }},
     {"building", "fortress", [] { return PlainBuilding(); }},
     {"building", "fortress_wood", [] { return PlainBuilding(); }},
-    {"building", "underwater", [] { return PlainBuilding(Special::kUnderWater); }},
-    {"building", "boatstation", [] { return PlainBuilding(Special::kBoatStation); }},
-    {"building", "balloonstation", [] { return PlainBuilding(Special::kBalloonStation); }},
+    {"building", "underwater", []() -> Pine::LevelItem* { return new Pine::UnderWater(); }},
+    {"building", "boatstation", []() -> Pine::LevelItem* { return new Pine::BoatStation(); }},
+    {"building", "balloonstation", []() -> Pine::LevelItem* { return new Pine::BalloonStation(); }},
     {"building", nullptr, [] { return PlainBuilding(); }},
     {"resource", nullptr, []() -> Pine::LevelItem* { return new Pine::ResourceItem(); }},
     {"destpoint", nullptr, []() -> Pine::LevelItem* { return new Pine::DestPoint(); }},

@@ -22,6 +22,8 @@ class DestPoint : public LevelItem, public ITransfer, public ITransferTransport 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     // The point's own picture is never shown once the board has placed it.
     void SetVisible(bool) override { visible = false; }
+    // The board resets the landing: the station and the point no longer hold each other.
+    void ResetTransfer() override { station.reset(); }
     virtual bool IsArrivalMarked() const { return arrivalMark; }
 
     // The trip back, by the station.

@@ -3,6 +3,7 @@
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
 #include "game/level/LevelCell.h"
+#include "game/level/items/Building.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 #include <set>
@@ -72,11 +73,18 @@ TEST_F(Transfers, AWorkerCrossesEachTransferOutAndBack) {
         bool toCliffTop;
         std::set<int> rideStates;
         bool hidden;
+        // A station, built for the trip; (row, column) of its two ends.
+        bool station;
+        std::pair<int, int> boarding, landing;
     } cases[] = {
-        {"ladder", 14, 4, 10, 2, true, {24}, true},
-        {"rope", 14, 9, 10, 2, true, {21}, false},
+        {"ladder", 14, 4, 10, 2, true, {24}, true, false, {}, {}},
+        {"rope", 14, 9, 10, 2, true, {21}, false, false, {}, {}},
         // Teleports hide the worker on the far cell for their time.
-        {"teleport", 19, 9, 12, 35, false, {}, true},
+        {"teleport", 19, 9, 12, 35, false, {}, true, false, {}, {}},
+        {"boat", 22, 14, 12, 35, false, {17}, false, true, {22, 16}, {22, 22}},
+        {"balloon", 24, 14, 12, 35, false, {19}, false, true, {24, 16}, {24, 24}},
+        // The submarine hides its passenger under water.
+        {"submarine", 26, 14, 12, 35, false, {}, true, true, {26, 16}, {26, 22}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +95,10 @@ TEST_F(Transfers, AWorkerCrossesEachTransferOutAndBack) {
         ASSERT_TRUE(transfer);
         ItemPtr target = Board().GetItemAtCell(c.targetRow, c.targetColumn);
         ASSERT_TRUE(target);
-        transfer->FinishAction();
+        if (c.station)
+            static_cast<Pine::Building&>(*transfer).ApplyNextLevel();
+        else
+            transfer->FinishAction();
         const Trip trip = c.toCliffTop ? Follow(target, cliffTop) : Follow(target, eastBank);
         EXPECT_TRUE(trip.reachedFarSide);
         EXPECT_TRUE(trip.home);
@@ -99,6 +110,12 @@ TEST_F(Transfers, AWorkerCrossesEachTransferOutAndBack) {
         EXPECT_TRUE(worker.visible);
         EXPECT_FALSE(worker.handedOver);
         EXPECT_FALSE(worker.overItem);
+        EXPECT_FALSE(worker.transportPass);
+        if (c.station) {
+            // Both ends free for the next trip once the vehicle is back.
+            EXPECT_FALSE(Board().CellAt(c.boarding.first, c.boarding.second)->transferBusy);
+            EXPECT_FALSE(Board().CellAt(c.landing.first, c.landing.second)->transferBusy);
+        }
         EXPECT_EQ(app->fatals, Strings());
     }
 }
