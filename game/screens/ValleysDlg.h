@@ -1,28 +1,44 @@
 #pragma once
 
-#include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
-#include "game/screens/DialogManager.h"
 #include "game/screens/NDialog.h"
+
+#include <string>
 
 namespace Pine {
 
-// Stand-in for the valleys screen until it is built: back and Next go to the map.
+class ButtonWidget;
+class GameApp;
+class NButton;
+class NValleyField;
+
+// The valleys screen: the valley field under two buttons. Opened from the map it offers Back;
+// after a won level it offers Next once the field's scene is over, which leads on to the comic
+// of a finished episode or to the map.
 class ValleysDlg : public NDialog {
   public:
-    ValleysDlg(GameApp* application, int source, bool flag)
-        : NDialog(application, "ValleysMenu", nullptr), source(source), flag(flag) {
-        LoadLayout();
-    }
+    // source 1: after a finished level; 0: from the map. flag: a sculpture gains a part.
+    ValleysDlg(GameApp* application, int source, bool flag);
+    ~ValleysDlg() override;
 
-    void ButtonDepress(ButtonWidget* button) override {
-        NDialog::ButtonDepress(button);
-        if (button->name == "idBack" || button->name == "idNext")
-            application->GetDialogManagerPointer()->OpenMap(false);
-    }
+    void SetVisible(bool isVisible) override;
+    void OnActivate() override;
+    void OnActivated() override;
+    void OnDeactivate() override;
+    void ButtonDepress(ButtonWidget* button) override;
+
+    // The field's scene hides the next button and shows it when it is over.
+    void ShowNext(bool show);
+    NValleyField* GetField() const { return field; }
+    NButton* GetBackButton() const { return backButton; }
+    NButton* GetNextButton() const { return nextButton; }
 
     int source;
     bool flag;
+
+  private:
+    NValleyField* field = nullptr;
+    NButton* backButton = nullptr;
+    NButton* nextButton = nullptr;
 };
 
 } // namespace Pine

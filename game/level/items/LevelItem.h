@@ -147,6 +147,8 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     bool IsBusy() const { return busy; }
     bool IsInteractive() const { return interactive; }
     void SetInteractive(bool on) { interactive = on; }
+    // The cel drawn, for items whose picture shows a stage (the valley's sculptures).
+    void SetFrame(int cel) { frame = cel; }
     const ptr::CountedPointer<ItemTemplate>& GetItemRecord() const { return itemRecord; }
     const ptr::CountedPointer<ItemTemplate>& GetTemplate() const { return itemTemplate; }
     const std::vector<std::pair<int, int>>& GetCellOffsets() const { return cellOffsets; }

@@ -20,11 +20,11 @@ class DemoManager : public ResourceManager {
 
 // The groups the application loads: two at start-up, the rest behind the loading screen, and
 // last the groups of the screens that load their own: the level's, which the level loading
-// screen loads, and the main menu's.
+// screen loads, the main menu's and the valleys screen's.
 const wchar_t* const kGroups[] = {
-    L"INIT",          L"LOADING_SCREEN", L"MAIN_MENU",      L"MAP_MENU",       L"INGAME_INTERFACE",
-    L"LEVELS_SHARED", L"EP01",           L"TUTORIAL",       L"COMICS",         L"BLAST",
-    L"SOUNDS",        L"LEVEL01",        L"MAIN_MENU_ONLY", L"LEVEL_LOAD_MENU"};
+    L"INIT",          L"LOADING_SCREEN", L"MAIN_MENU",      L"MAP_MENU",        L"INGAME_INTERFACE",
+    L"LEVELS_SHARED", L"EP01",           L"TUTORIAL",       L"COMICS",          L"BLAST",
+    L"SOUNDS",        L"LEVEL01",        L"MAIN_MENU_ONLY", L"LEVEL_LOAD_MENU", L"LEVEL_VALLEY"};
 
 // The file a record names, with the image extension search of the loader.
 std::filesystem::path FindFile(const ResourceManager::BaseRes& res) {
