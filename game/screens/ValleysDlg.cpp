@@ -4,6 +4,7 @@
 #include "framework/events/EventsManager.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/board/BlackWidget.h"
 #include "game/app/GameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
@@ -62,6 +63,7 @@ void ValleysDlg::OnDeactivate() {
 void ValleysDlg::SetVisible(bool isVisible) {
     IDialog::SetVisible(isVisible);
     dimVisible = isVisible;
+    dimWidget->SetVisible(isVisible);
     for (const ControlPtr& control : controls) {
         Widget* widget = NControl::AsWidget(control.get());
         if (!widget || widget->name == "idNext" || widget->name == "idBack" || widget->name == "idUnderTop" ||

@@ -166,8 +166,9 @@ TEST_F(Valleys, StagesScheduleAndNewsFollowTheProgress) {
             // Played to its end: nothing is left pending, and only a scene brings ribbons.
             Step(*field, 600);
             EXPECT_EQ(News(*field), "");
-            if (!row.scene)
+            if (!row.scene) {
                 EXPECT_TRUE(field->GetRibbons().empty());
+            }
         }
     });
 }
@@ -236,12 +237,11 @@ TEST_F(Valleys, WorkersLeaveForNewResourcesEvery700Ms) {
     RunAtHome([](FlowApp& app, LogReader&) {
         SetProgress(app, {1, 0, 1, {}});
         auto field = MakeField(false, false);
+        // The valley's three piles announce themselves as they appear on the board.
         std::vector<Pine::NValleyField::ItemPtr> piles;
         for (const char* name : {"pile_food", "pile_wood", "pile_stones"}) {
             piles.push_back(field->FindItemByName(name));
             ASSERT_TRUE(piles.back()) << name;
-            Pine::EventsManager::GetInstance()->PostEvent(ToInt(Pine::GameEventId::resource_item_appeared),
-                                                          piles.back().get(), 0, 0);
         }
         // Other events and unknown senders queue nothing.
         Pine::EventsManager::GetInstance()->PostEvent(ToInt(Pine::GameEventId::board_items_changed),
