@@ -11,20 +11,30 @@
 
 namespace Pine {
 
+class Animal;
 class LevelItem;
 
-// Stand-in for the animals manager until the level's managers are built: it keeps the level's
-// wandering-animal set-up and arms its timer. It sends no animal yet.
-class AnimalsManager : public BaseManager {
+// Sends the level's wild animal onto the board now and then: a random-interval timer fires, the
+// manager picks a reachable animal cell and puts the animal there until it has been driven off.
+// There is never more than one animal on the board.
+class AnimalsManager : public BaseManager, public IGenerateListener {
   public:
-    AnimalsManager() = default;
+    AnimalsManager();
+    ~AnimalsManager() override;
 
+    std::string GetName() const override { return "AnimalsManager"; }
+    void Init(LevelBoard* levelBoard) override;
     // cells are (row, column). The first animal waits latencyMs, every one an interval drawn
     // from [genMinMs, genMaxMs].
     void Setup(const std::string& name, const std::string& tooltipId, int genMinMs, int genMaxMs, int shots,
                int latencyMs, const std::vector<std::pair<int, int>>& animalCells,
                const TemplateMap& templateMap);
+    void Update(int elapsedMs) override;
+    void OnEvent(Event& event) override;
+    void OnGenerate() override;
 
+    // Empty while no animal is on the board.
+    ptr::CountedPointer<Animal> GetCurrentAnimal() const;
     std::string GetTooltip() const { return tooltip; }
     int GetShotsCount() const { return shotsCount; }
     // The animal on the board, or none.

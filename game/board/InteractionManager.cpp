@@ -10,6 +10,7 @@
 #include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
+#include "game/level/items/Animal.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 
@@ -193,8 +194,10 @@ void InteractionManager::OnClick(int x, int y) {
     if (std::find(clickable.begin(), clickable.end(), kind) != clickable.end() && !board->IsAnimalOnMap()) {
         if (ptr::CountedPointer<UnitsManager> units = board->GetUnitsManager())
             units->SendWorkerToItem(item);
+    } else if (kind == KindCode::kAnimal) {
+        if (ptr::CountedPointer<Animal> animal = item.dynamicCast<Animal>())
+            animal->Kick();
     }
-    // A click on an animal drives it off once animals have their own class.
 }
 
 void InteractionManager::OnMouseMove(int x, int y) {

@@ -305,6 +305,7 @@ class LevelBoard : public Widget,
     const ptr::CountedPointer<LevelData>& GetLevelData() const { return levelData; }
     const std::vector<CellPtr>& GetCells() const { return cells; }
     const std::vector<int>& GetFogGrid() const { return fogGrid; }
+    Fog& GetFog() { return fog; }
     const ItemList& GetItems() const { return items; }
     const ItemList& GetAmbientItems() const { return ambientItems; }
     const ItemList& GetRemains() const { return remains; }

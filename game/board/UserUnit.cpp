@@ -12,6 +12,7 @@
 #include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/items/Building.h"
+#include "game/level/items/IdolGuard.h"
 #include "game/level/items/LevelItem.h"
 #include "game/level/items/ResourceItem.h"
 #include "game/screens/DialogManager.h"
@@ -246,8 +247,9 @@ void StartGuard(UserUnit& worker, LevelItem& guard) {
     guard.StartAction();
 }
 
-void FinishGuard(UserUnit& worker, LevelItem&, int) {
-    // The guard's own class takes its reward.
+void FinishGuard(UserUnit& worker, LevelItem& guard, int) {
+    if (auto* paid = dynamic_cast<IdolGuard*>(&guard))
+        paid->OnWorkDone();
     worker.carrying = false;
     worker.ReturnHome(false);
 }

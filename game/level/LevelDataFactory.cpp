@@ -3,13 +3,16 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Animation.h"
 #include "game/level/items/BalloonStation.h"
 #include "game/level/items/BoatStation.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/Castle.h"
 #include "game/level/items/DestPoint.h"
 #include "game/level/items/Gate.h"
+#include "game/level/items/Guard.h"
 #include "game/level/items/House.h"
+#include "game/level/items/IdolGuard.h"
 #include "game/level/items/Ladder.h"
 #include "game/level/items/LevelItem.h"
 #include "game/level/items/ResourceItem.h"
@@ -77,8 +80,8 @@ const FactoryRow kRows[] = {
     {"resource", nullptr, []() -> Pine::LevelItem* { return new Pine::ResourceItem(); }},
     {"destpoint", nullptr, []() -> Pine::LevelItem* { return new Pine::DestPoint(); }},
     {"notify", nullptr, [] { return Kind(kNotify); }},
-    {"guard", "barbarian", [] { return Kind(kGuard, Special::kBarbarian); }},
-    {"guard", "idol", [] { return Kind(kGuard, Special::kIdol); }},
+    {"guard", "barbarian", []() -> Pine::LevelItem* { return new Pine::Guard(); }},
+    {"guard", "idol", []() -> Pine::LevelItem* { return new Pine::IdolGuard(); }},
     {"guard", nullptr, nullptr},
     {"bonus", nullptr, [] { return Kind(kBonus); }},
     {"bridge", nullptr, [] { return Kind(kBridge); }},
@@ -91,7 +94,7 @@ const FactoryRow kRows[] = {
     {"ladder", nullptr, []() -> Pine::LevelItem* { return new Pine::Ladder(); }},
     {"rope", nullptr, []() -> Pine::LevelItem* { return new Pine::Rope(); }},
     {"key", nullptr, [] { return Kind(kKey); }},
-    {"animation", nullptr, [] { return Kind(kAnimation); }},
+    {"animation", nullptr, []() -> Pine::LevelItem* { return new Pine::Animation(); }},
     {"effect_item", nullptr, [] { return Kind(kEffectItem); }},
 };
 

@@ -104,6 +104,7 @@ NMapField::NMapField(NDialog* owner, const std::string& id)
         FormatTableText(Text("MAP_LEVELNUMBER_RIBBON"), {won, normal ? kBonusLevel : kRegularLevels}));
 
     birds.reset(new BirdManager());
+    birds->InitFromLevelData(mapLevel);
 
     if (won == 0)
         ribbon.visible = false;
@@ -179,6 +180,7 @@ void NMapField::LoadPoints() {
                      [](const ItemPtr& a, const ItemPtr& b) { return a->cellRow < b->cellRow; });
 
     fish.reset(new FishManager());
+    fish->InitFromItems(mapLevel, mapItems);
 
     for (const MapPoint& point : contents.points)
         mapPoints.push_back(MapPoint{point.x, point.y + float(kTopOffset), 0});

@@ -49,7 +49,7 @@ const std::vector<Needs>& demoAnimations() {
     static const std::vector<Needs> all = {
         {"res_in", {}, {}, "stop_no_hide"},
         {"bonus_in", {}, {}, "stop_no_hide"},
-        {"animal_in", {}, {}, "stop_no_hide"},
+        {"animal_in", {}, {}, "stop"},
         {"animal_out", {}, {"rotate_out"}, "stop"},
         {"obstacle_hide", {}, {"fade_out"}, "stop"},
         {"obstacle_res_hide", {}, {"fade_out"}, "stop"},

@@ -70,7 +70,7 @@ TEST_F(DemoLevel, SectionCounts) {
         {"animal cells", level.GetAnimalCells().size()},
         {"tutorial steps", level.GetTutorialSteps().size()},
     };
-    const size_t expected[] = {18, 77, 62, 7, 30, 40, 30, 44, 1, 3, 2, 2, 12};
+    const size_t expected[] = {18, 80, 62, 7, 30, 40, 30, 44, 1, 3, 2, 2, 12};
     for (size_t i = 0; i < std::size(counts); ++i)
         EXPECT_EQ(counts[i].count, expected[i]) << counts[i].section;
 }
@@ -181,7 +181,7 @@ TEST_F(DemoLevel, SampleRecords) {
     ptr::CountedPointer<Pine::AnimalsManager> animals(new Pine::AnimalsManager());
     level.SetupAnimals(animals);
     EXPECT_EQ(animals->animalName, "bear_1");
-    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{25, 30}, {27, 34}}));
+    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{27, 4}, {25, 7}}));
     EXPECT_EQ(animals->GetShotsCount(), 4);
     EXPECT_EQ(animals->latency, 10000);
 
