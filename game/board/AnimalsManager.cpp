@@ -55,7 +55,7 @@ void AnimalsManager::Setup(const std::string& name, const std::string& tooltipId
     generator.Init(latencyMs, latencyMs, genMinMs, genMaxMs);
 }
 
-ptr::CountedPointer<Animal> AnimalsManager::GetCurrentAnimal() const {
+ptr::CountedPointer<Animal> AnimalsManager::GetAnimal() const {
     return currentAnimal.dynamicCast<Animal>();
 }
 

@@ -34,11 +34,11 @@ class AnimalsManager : public BaseManager, public IGenerateListener {
     void OnGenerate() override;
 
     // Empty while no animal is on the board.
-    ptr::CountedPointer<Animal> GetCurrentAnimal() const;
+    ptr::CountedPointer<LevelItem> GetCurrentAnimal() const { return currentAnimal; }
+    // The same as its own class.
+    ptr::CountedPointer<Animal> GetAnimal() const;
     std::string GetTooltip() const { return tooltip; }
     int GetShotsCount() const { return shotsCount; }
-    // The animal on the board, or none.
-    ptr::CountedPointer<LevelItem> GetCurrentAnimal() const { return currentAnimal; }
 
     std::vector<std::pair<int, int>> cells;
     std::string animalName;

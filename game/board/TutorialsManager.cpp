@@ -10,6 +10,7 @@
 #include "game/board/LevelBoard.h"
 #include "game/board/Resources.h"
 #include "game/level/LevelData.h"
+#include "game/level/items/Animal.h"
 #include "game/level/items/LevelItem.h"
 #include "game/screens/DialogManager.h"
 

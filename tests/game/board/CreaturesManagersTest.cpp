@@ -36,7 +36,7 @@ class CreaturesManagers : public BoardFixture {
         return -1;
     }
     void DriveOff() {
-        ptr::CountedPointer<Pine::Animal> animal = Animals().GetCurrentAnimal();
+        ptr::CountedPointer<Pine::Animal> animal = Animals().GetAnimal();
         ASSERT_TRUE(animal);
         animal->SetFraction(1.0f);
         for (int tick = 0; tick < 500 && Animals().GetCurrentAnimal(); ++tick)
@@ -52,7 +52,7 @@ TEST_F(CreaturesManagers, AnimalsComeAtLatencyPlusInterval) {
     const int first = TicksUntil(71, 1000);
     EXPECT_GE(first, 298);
     EXPECT_LE(first, 302);
-    ptr::CountedPointer<Pine::Animal> animal = Animals().GetCurrentAnimal();
+    ptr::CountedPointer<Pine::Animal> animal = Animals().GetAnimal();
     ASSERT_TRUE(animal);
     EXPECT_EQ(std::make_pair(animal->cellRow, animal->cellColumn), std::make_pair(9, 12));
     EXPECT_FALSE(Animals().generator.IsRunning());
@@ -101,7 +101,7 @@ TEST_F(CreaturesManagers, CellsAndFacing) {
         SCOPED_TRACE(c.name);
         Animals().cells = c.cells;
         Animals().OnGenerate();
-        ptr::CountedPointer<Pine::Animal> animal = Animals().GetCurrentAnimal();
+        ptr::CountedPointer<Pine::Animal> animal = Animals().GetAnimal();
         ASSERT_EQ(bool(animal), c.spawns);
         if (!c.spawns) {
             Animals().generator.Update(60000);
@@ -276,7 +276,7 @@ TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
     // latency 10 s + 20 to 30 s, and the animal's arrival.
     EXPECT_GE(ticks, 3000);
     EXPECT_LE(ticks, 4100);
-    ptr::CountedPointer<Pine::Animal> bear = animals.GetCurrentAnimal();
+    ptr::CountedPointer<Pine::Animal> bear = animals.GetAnimal();
     ASSERT_TRUE(bear);
     EXPECT_TRUE(bear->IsSubtype("bear"));
     const auto cell = std::make_pair(bear->cellRow, bear->cellColumn);

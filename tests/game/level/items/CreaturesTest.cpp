@@ -35,7 +35,7 @@ class Creatures : public leveltest::BoardFixture {
         Animals().shotsCount = shots;
         Animals().animalName = name;
         Animals().OnGenerate();
-        ptr::CountedPointer<Pine::Animal> animal = Animals().GetCurrentAnimal();
+        ptr::CountedPointer<Pine::Animal> animal = Animals().GetAnimal();
         EXPECT_TRUE(animal);
         return animal;
     }
