@@ -9,6 +9,7 @@
 #include "game/board/NPlayer.h"
 #include "game/board/UnitsManager.h"
 #include "game/level/ItemCast.h"
+#include "game/level/items/NotifyPoint.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
 #include "game/level/items/ITransfer.h"
@@ -177,7 +178,9 @@ void BaseUnit::StepToNextCell(int index) {
     if (cell && cell->notifyFlag) {
         cell->notifyFlag = false;
         // The notify point reports once, whoever passes later.
-        if (cell->item && cell->item->IsKind(KindCode::kNotify))
+        if (auto* point = dynamic_cast<NotifyPoint*>(cell->item.get()))
+            point->Trigger();
+        else if (cell->item && cell->item->IsKind(KindCode::kNotify))
             cell->item->NotifyTaskProgress();
     }
     if (cell && cell->kind != LevelCell::KIND_FREE && lying && target && lying.get() == target.get()) {

@@ -9,6 +9,8 @@
 #include "game/board/InteractionManager.h"
 #include "game/board/Resources.h"
 #include "game/board/UnitsManager.h"
+#include "game/level/items/HelpSituation.h"
+#include "game/level/items/ResGenerator.h"
 #include "game/level/LevelData.h"
 #include "game/level/ItemCast.h"
 #include "game/level/items/Building.h"
@@ -352,8 +354,15 @@ bool LevelBoard::HasGoldmine() const {
 }
 
 int LevelBoard::SumPendingBushYield() const {
-    // Bushes grow produce only once the generators are built; until then none is due.
-    return 0;
+    int food = 0;
+    for (const ItemPtr& entry : items) {
+        auto* bush = dynamic_cast<const ResGenerator*>(entry.get());
+        if (!bush || !bush->IsBush() || !entry->IsAccessible())
+            continue;
+        if (bush->IsHolding() || (bush->IsStarted() && bush->GetTimeToProduce() <= HelpSituation::kBushDueMs))
+            food += entry->gives.food;
+    }
+    return food;
 }
 
 ResourceAmounts LevelBoard::GetMaxPendingCost() const {
@@ -382,9 +391,12 @@ LevelBoard::ItemPtr LevelBoard::FindNearestSource(const std::string& type, const
             continue;
         if (!minimum.IsZero() && !entry->gives.Covers(minimum))
             continue;
-        // A bush counts once its produce is ready; generators come later, so none is.
-        if (subtype == "bush")
-            continue;
+        // A bush counts once its produce is ready.
+        if (subtype == "bush") {
+            auto* bush = dynamic_cast<const ResGenerator*>(entry.get());
+            if (!bush || !bush->IsHolding())
+                continue;
+        }
         int length =
             int(FindPath(false, startRow, startColumn, entry->cellRow, entry->cellColumn, entry).size());
         if (length > 0 && length < best) {

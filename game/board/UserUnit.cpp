@@ -11,10 +11,12 @@
 #include "game/board/UnitsManager.h"
 #include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
+#include "game/level/items/Bonus.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/IdolGuard.h"
 #include "game/level/items/LevelItem.h"
 #include "game/level/items/ResourceItem.h"
+#include "game/level/items/Tree.h"
 #include "game/screens/DialogManager.h"
 
 #include <algorithm>
@@ -56,7 +58,8 @@ void StartTree(UserUnit& worker, LevelItem& tree) {
     // holds forever: the stroke lasts at least a millisecond.
     worker.SetState(BaseUnit::STATE_CHOP, std::max(1, work - kTreeFallMs));
     tree.StartAction();
-    // The tree's own class picks its side of fall from the worker's direction (0 to 3 one way).
+    if (auto* standing = dynamic_cast<Tree*>(&tree))
+        standing->SetFallToOtherSide(worker.direction >= 0 && worker.direction <= 3);
 }
 
 void FinishChop(UserUnit& worker, LevelItem& item, int) {
@@ -162,7 +165,8 @@ void StartBonus(UserUnit& worker, LevelItem& bonus) {
 }
 
 void FinishBonus(UserUnit& worker, LevelItem& bonus, int) {
-    // The bonus's own class sends it flying to the panel.
+    if (auto* pickup = dynamic_cast<Bonus*>(&bonus))
+        pickup->SendToPanel();
     RemoveFromBoard(worker, bonus);
     worker.Post(ToInt(GameEventId::bonus_taken), 0, 0);
     worker.ReturnHome(false);

@@ -4,21 +4,33 @@
 #include "framework/util/Utils.h"
 #include "game/level/KindCodes.h"
 #include "game/level/items/Animation.h"
+#include "game/level/items/Artefakt.h"
 #include "game/level/items/BalloonStation.h"
 #include "game/level/items/BoatStation.h"
+#include "game/level/items/Bonus.h"
+#include "game/level/items/Bridge.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/Castle.h"
 #include "game/level/items/DestPoint.h"
+#include "game/level/items/EffectItem.h"
+#include "game/level/items/FoodHelper.h"
 #include "game/level/items/Gate.h"
+#include "game/level/items/GoldHelper.h"
 #include "game/level/items/Guard.h"
 #include "game/level/items/House.h"
 #include "game/level/items/IdolGuard.h"
+#include "game/level/items/Key.h"
 #include "game/level/items/Ladder.h"
 #include "game/level/items/LevelItem.h"
+#include "game/level/items/NotifyPoint.h"
+#include "game/level/items/Obstacle.h"
+#include "game/level/items/ResGenerator.h"
 #include "game/level/items/ResourceItem.h"
 #include "game/level/items/Rope.h"
 #include "game/level/items/Teleport.h"
+#include "game/level/items/Tree.h"
 #include "game/level/items/UnderWater.h"
+#include "game/level/items/WoodHelper.h"
 
 #include <cstring>
 
@@ -42,6 +54,10 @@ Pine::LevelItem* PlainBuilding(const char* specialKind = "") {
     return building;
 }
 
+template <typename Item> Pine::LevelItem* Make() {
+    return new Item();
+}
+
 struct FactoryRow {
     const char* type;
     // Null matches any subtype.
@@ -55,8 +71,8 @@ namespace Special = Pine::SpecialKind;
 
 // Types in the order they are tested, and within a type its subtypes in order.
 const FactoryRow kRows[] = {
-    {"tree", nullptr, [] { return Kind(kTree); }},
-    {"obstacle", nullptr, [] { return Kind(kObstacle); }},
+    {"tree", nullptr, Make<Pine::Tree>},
+    {"obstacle", nullptr, Make<Pine::Obstacle>},
     {"building", "castle", []() -> Pine::LevelItem* { return new Pine::Castle(); }},
     {"building", "blacksmith", [] { return PlainBuilding(); }},
     {"building", "workshop", [] { return PlainBuilding(); }},
@@ -79,23 +95,23 @@ const FactoryRow kRows[] = {
     {"building", nullptr, [] { return PlainBuilding(); }},
     {"resource", nullptr, []() -> Pine::LevelItem* { return new Pine::ResourceItem(); }},
     {"destpoint", nullptr, []() -> Pine::LevelItem* { return new Pine::DestPoint(); }},
-    {"notify", nullptr, [] { return Kind(kNotify); }},
+    {"notify", nullptr, Make<Pine::NotifyPoint>},
     {"guard", "barbarian", []() -> Pine::LevelItem* { return new Pine::Guard(); }},
     {"guard", "idol", []() -> Pine::LevelItem* { return new Pine::IdolGuard(); }},
     {"guard", nullptr, nullptr},
-    {"bonus", nullptr, [] { return Kind(kBonus); }},
-    {"bridge", nullptr, [] { return Kind(kBridge); }},
-    {"res_generator", "goldhelper", [] { return Kind(kResGenerator); }},
-    {"res_generator", "foodhelper", [] { return Kind(kResGenerator); }},
-    {"res_generator", "woodhelper", [] { return Kind(kResGenerator); }},
-    {"res_generator", nullptr, [] { return Kind(kResGenerator); }},
-    {"artefakt", nullptr, [] { return Kind(kArtefakt); }},
+    {"bonus", nullptr, Make<Pine::Bonus>},
+    {"bridge", nullptr, Make<Pine::Bridge>},
+    {"res_generator", "goldhelper", Make<Pine::GoldHelper>},
+    {"res_generator", "foodhelper", Make<Pine::FoodHelper>},
+    {"res_generator", "woodhelper", Make<Pine::WoodHelper>},
+    {"res_generator", nullptr, Make<Pine::ResGenerator>},
+    {"artefakt", nullptr, Make<Pine::Artefakt>},
     {"teleport", nullptr, []() -> Pine::LevelItem* { return new Pine::Teleport(); }},
     {"ladder", nullptr, []() -> Pine::LevelItem* { return new Pine::Ladder(); }},
     {"rope", nullptr, []() -> Pine::LevelItem* { return new Pine::Rope(); }},
-    {"key", nullptr, [] { return Kind(kKey); }},
+    {"key", nullptr, Make<Pine::Key>},
     {"animation", nullptr, []() -> Pine::LevelItem* { return new Pine::Animation(); }},
-    {"effect_item", nullptr, [] { return Kind(kEffectItem); }},
+    {"effect_item", nullptr, Make<Pine::EffectItem>},
 };
 
 Pine::LevelItem* Construct(const std::string& type, const std::string& subtype) {

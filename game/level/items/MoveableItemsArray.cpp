@@ -74,4 +74,16 @@ int MoveableItemsArray::Count() const {
     return count;
 }
 
+bool MoveableItemsArray::Contains(const IMoveItem* item) const {
+    if (!item)
+        return false;
+    for (const IMoveItem* held : items)
+        if (held == item)
+            return true;
+    for (const IMoveItem* held : pending)
+        if (held == item)
+            return true;
+    return false;
+}
+
 } // namespace Pine

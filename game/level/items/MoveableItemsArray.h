@@ -28,6 +28,8 @@ class MoveableItemsArray {
 
     // Items held, pending ones included.
     int Count() const;
+    // The item is still held (pending or merged): a pointer kept by someone else is still valid.
+    bool Contains(const IMoveItem* item) const;
     // The merged items, free slots (null) included; added ones join at the next Update.
     const std::vector<IMoveItem*>& GetItems() const { return items; }
 

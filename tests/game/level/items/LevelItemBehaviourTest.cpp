@@ -31,36 +31,37 @@ class LevelItemBehaviour : public ItemFixture {
 // progress once (61 with the tag) and reachability (19 with the tag), in that order.
 TEST_F(LevelItemBehaviour, ActionCyclePostsItsEvents) {
     Play();
-    ItemPtr tree = Tagged("t_tree");
-    ASSERT_EQ(tree->actionTime, 2000);
+    // A pile: a tree ends its action itself when its fall ends.
+    ItemPtr pile = Tagged("t_pile");
+    pile->actionTime = 2000;
     Take({});
-    EXPECT_TRUE(tree->IsFree());
-    tree->StartAction();
-    EXPECT_TRUE(tree->IsBusy());
-    EXPECT_EQ(tree->actionBar.state, Pine::RoundBar::STATE_RUNNING);
+    EXPECT_TRUE(pile->IsFree());
+    pile->StartAction();
+    EXPECT_TRUE(pile->IsBusy());
+    EXPECT_EQ(pile->actionBar.state, Pine::RoundBar::STATE_RUNNING);
     Ticks(150);
-    EXPECT_EQ(tree->actionElapsed, 1500);
+    EXPECT_EQ(pile->actionElapsed, 1500);
     Ticks(150);
-    EXPECT_EQ(tree->actionElapsed, 2000);
-    tree->FinishAction();
-    EXPECT_TRUE(tree->IsDone());
-    EXPECT_FALSE(tree->IsBusy());
-    EXPECT_TRUE(tree->IsBusyOrDone());
-    EXPECT_EQ(tree->actionBar.state, Pine::RoundBar::STATE_NONE);
-    tree->NotifyTaskProgress();
-    tree->NotifyTaskProgress();
+    EXPECT_EQ(pile->actionElapsed, 2000);
+    pile->FinishAction();
+    EXPECT_TRUE(pile->IsDone());
+    EXPECT_FALSE(pile->IsBusy());
+    EXPECT_TRUE(pile->IsBusyOrDone());
+    EXPECT_EQ(pile->actionBar.state, Pine::RoundBar::STATE_NONE);
+    pile->NotifyTaskProgress();
+    pile->NotifyTaskProgress();
     Board().ResetWave();
     Tick();
     Strings all = Take({19, 61, 62, 63});
     Strings mine;
     for (const std::string& entry : all)
-        if (entry == "62" || entry.find(":t_tree") != std::string::npos)
+        if (entry == "62" || entry.find(":t_pile") != std::string::npos)
             mine.push_back(entry);
     ASSERT_GE(mine.size(), 4u);
     EXPECT_EQ(Strings(mine.begin(), mine.begin() + 4),
-              (Strings{"63:t_tree", "62", "61:t_tree", "19:t_tree"}));
-    EXPECT_EQ(std::count(all.begin(), all.end(), "61:t_tree"), 1);
-    EXPECT_EQ(std::count(all.begin(), all.end(), "63:t_tree"), 1);
+              (Strings{"63:t_pile", "62", "61:t_pile", "19:t_pile"}));
+    EXPECT_EQ(std::count(all.begin(), all.end(), "61:t_pile"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "63:t_pile"), 1);
 
     // Untagged: no 63 and no 61; not interactive: no 62.
     ItemPtr swamp = Board().FindItemByName("obst_swamp");
@@ -68,12 +69,12 @@ TEST_F(LevelItemBehaviour, ActionCyclePostsItsEvents) {
     swamp->StartAction();
     swamp->NotifyTaskProgress();
     swamp->FinishAction();
-    ItemPtr pile = Tagged("t_pile");
-    pile->SetInteractive(false);
-    pile->StartAction();
-    pile->FinishAction();
+    ItemPtr other = Tagged("t_tree");
+    other->SetInteractive(false);
+    other->StartAction();
+    other->FinishAction();
     Tick();
-    EXPECT_EQ(Take({61, 62, 63}), (Strings{"62", "63:t_pile"}));
+    EXPECT_EQ(Take({61, 62, 63}), (Strings{"62", "63:t_tree"}));
 }
 
 // The picture an item keeps after its action, by its remove method and its second picture.

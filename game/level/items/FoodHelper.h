@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/level/items/HelpSituation.h"
+#include "game/level/items/ResGenerator.h"
+
+namespace Pine {
+
+// Drops food when the player could no longer afford a farm or a fisher without it.
+class FoodHelper : public ResGenerator {
+  public:
+    FoodHelper() = default;
+    ~FoodHelper() override;
+    std::string GetName() const override { return "FoodHelper"; }
+
+    void Generate(bool forced) override;
+    // The decision on the board's figures: true when the pile is to be dropped.
+    static bool NeedsHelp(const HelpSituation& situation);
+};
+
+} // namespace Pine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "game/level/items/LevelItem.h"
+
+namespace Pine {
+
+// A key a worker picks up to open a teleport.
+class Key : public LevelItem {
+  public:
+    Key();
+    ~Key() override;
+    std::string GetName() const override { return "Key"; }
+
+    void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
+    void FinishAction() override;
+};
+
+} // namespace Pine

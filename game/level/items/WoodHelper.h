@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/level/items/HelpSituation.h"
+#include "game/level/items/ResGenerator.h"
+
+namespace Pine {
+
+// Drops wood when the player could no longer afford a sawmill without it.
+class WoodHelper : public ResGenerator {
+  public:
+    WoodHelper() = default;
+    ~WoodHelper() override;
+    std::string GetName() const override { return "WoodHelper"; }
+
+    void Generate(bool forced) override;
+    // The decision on the board's figures: true when the pile is to be dropped.
+    static bool NeedsHelp(const HelpSituation& situation);
+};
+
+} // namespace Pine
