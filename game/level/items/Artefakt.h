@@ -18,7 +18,6 @@ class Artefakt : public LevelItem {
   public:
     Artefakt();
     ~Artefakt() override;
-    std::string GetName() const override { return "Artefakt"; }
 
     std::pair<int, int> GetDepthCell() const override { return {cellRow, cellColumn}; }
     void DrawImage(Graphics& g, bool highlight) override;

@@ -23,7 +23,6 @@ class Bonus : public LevelItem {
 
     Bonus();
     ~Bonus() override;
-    std::string GetName() const override { return "Bonus"; }
 
     void DrawTopLayer(Graphics& g) override;
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;

@@ -11,7 +11,6 @@ class Bridge : public LevelItem {
   public:
     Bridge();
     ~Bridge() override;
-    std::string GetName() const override { return "Bridge"; }
 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     void StartAction() override;

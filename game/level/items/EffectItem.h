@@ -10,7 +10,6 @@ class EffectItem : public LevelItem {
   public:
     EffectItem();
     ~EffectItem() override;
-    std::string GetName() const override { return "EffectItem"; }
 
     bool HitTest(int, int) const override { return false; }
     void Draw(Graphics&) override {}

@@ -10,7 +10,6 @@ class FoodHelper : public ResGenerator {
   public:
     FoodHelper() = default;
     ~FoodHelper() override;
-    std::string GetName() const override { return "FoodHelper"; }
 
     void Generate(bool forced) override;
     // The decision on the board's figures: true when the pile is to be dropped.

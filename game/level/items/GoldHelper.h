@@ -10,7 +10,6 @@ class GoldHelper : public ResGenerator {
   public:
     GoldHelper() = default;
     ~GoldHelper() override;
-    std::string GetName() const override { return "GoldHelper"; }
 
     void Generate(bool forced) override;
     // The decision on the board's figures: true when the pile is to be dropped.

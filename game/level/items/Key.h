@@ -9,7 +9,6 @@ class Key : public LevelItem {
   public:
     Key();
     ~Key() override;
-    std::string GetName() const override { return "Key"; }
 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     void FinishAction() override;

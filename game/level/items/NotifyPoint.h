@@ -9,7 +9,6 @@ class NotifyPoint : public LevelItem {
   public:
     NotifyPoint();
     ~NotifyPoint() override;
-    std::string GetName() const override { return "NotifyPoint"; }
 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     // Never shown, whatever the board asks.

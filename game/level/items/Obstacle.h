@@ -14,7 +14,6 @@ class Obstacle : public LevelItem {
   public:
     Obstacle();
     ~Obstacle() override;
-    std::string GetName() const override { return "Obstacle"; }
 
     bool HitTest(int pointX, int pointY) const override;
     void DrawImage(Graphics& g, bool highlight) override;

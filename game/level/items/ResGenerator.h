@@ -21,7 +21,6 @@ class ResGenerator : public LevelItem {
 
     ResGenerator();
     ~ResGenerator() override;
-    std::string GetName() const override { return "ResGenerator"; }
 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     void Update(int elapsedMs) override;

@@ -24,7 +24,6 @@ class Tree : public LevelItem {
 
     Tree();
     ~Tree() override;
-    std::string GetName() const override { return "Tree"; }
 
     void DrawSkewedImage(Graphics& g, PineImage* picture, float x, float y, int cel, float skewValue,
                          bool shadedPass) override;

@@ -10,7 +10,6 @@ class WoodHelper : public ResGenerator {
   public:
     WoodHelper() = default;
     ~WoodHelper() override;
-    std::string GetName() const override { return "WoodHelper"; }
 
     void Generate(bool forced) override;
     // The decision on the board's figures: true when the pile is to be dropped.

@@ -52,7 +52,7 @@ TEST_F(ItemWork, WorkersClearFellBuildAndPickUp) {
         {"swamp", 10, 3, {"23", "62", "39"}, false, 0},
         {"tree", 2, 10, {"62"}, false, 5},
         {"bridge", 18, 10, {"26", "63:t_bridge", "62", "61:t_bridge", "27"}, false, 0},
-        {"bonus", 2, 22, {"63:bonus1", "21"}, false, 0},
+        {"bonus", 2, 22, {"63:bonus1", "21", "61:bonus1"}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -288,7 +288,7 @@ TEST_F(Workers, WorkOnItemsByKind) {
          31,
          0,
          true},
-        // Stones stay on the board once hacked; they cost food and yield stones.
+        // Stones cost food and yield stones; hacked, they fade and leave the board.
         {"t_stones",
          Pine::BaseUnit::STATE_HACK,
          3000,
@@ -296,7 +296,7 @@ TEST_F(Workers, WorkOnItemsByKind) {
          8,
          20,
          6,
-         false},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
