@@ -6,6 +6,8 @@
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
+#include "game/board/Resources.h"
+#include "game/board/UnitsManager.h"
 #include "game/level/LevelCell.h"
 
 #include <cstdlib>
@@ -138,7 +140,11 @@ bool ResGenerator::IsLevelWon() const {
 }
 
 bool ResGenerator::CanHelpNow() const {
-    return board && !IsLevelWon() && IsOwnCellFree() && started && IsOwnCellFreeOfUnits();
+    // While the level's items are still being placed there are no workers, no castle and no stock
+    // to judge by: the first update decides instead.
+    if (!board || !board->GetUnitsManager() || !Resources::GetInstance())
+        return false;
+    return !IsLevelWon() && IsOwnCellFree() && started && IsOwnCellFreeOfUnits();
 }
 
 void ResGenerator::GiveHelp(int ResourceAmounts::*own) {
