@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 // The item factory: the class of an item by its template's type and subtype (each class told
@@ -113,6 +115,13 @@ class ItemFactory : public LevelFiles {
               "path=\"h\"/>"
               "<Image id=\"IMG_SH_SPOT\" path=\"s\"/><Image id=\"IMG_II_WORKER_FACE\" path=\"f\"/>"
               "</Resources></ResourceManifest>");
+        // Trees, piled obstacles and artefacts read their removal animations when they are made.
+        std::filesystem::create_directories("res/animations");
+        for (const char* animation : {"tree_fall", "obstacle_hide", "obstacle_res_hide"})
+            Write(std::string("res/animations/") + animation + ".xml",
+                  "<animation><commands><action id=\"fade_out\" type=\"move\" params=\"alpha\" from=\"255\" "
+                  "to=\"0\" time=\"100\"/></commands><program><block id=\"start\"><command "
+                  "action=\"fade_out\" on_complete=\"stop\"/></block></program></animation>");
         ASSERT_TRUE(app.images.ParseResourcesFile(L"res/xml/resources.xml"));
         ASSERT_TRUE(app.images.LoadGroup(L"G"));
         WriteLevel("level01",
@@ -144,9 +153,12 @@ TEST_F(ItemFactory, ChoosesTheClassByTypeAndSubtype) {
             EXPECT_EQ(item->IsInteractive(), interactive);
             EXPECT_EQ(item->GetBoard(), nullptr);
             EXPECT_EQ(item->gives.wood, int(i));
-            // Landings and notify points stay out of sight and out of the orders.
+            // Landings and notify points stay out of sight and out of the orders; generators other
+            // than bushes are never seen.
             bool hidden = row.type == std::string("destpoint") || row.type == std::string("notify");
-            EXPECT_EQ(item->IsVisible(), !hidden);
+            const bool generator =
+                row.type == std::string("res_generator") && row.subtype != std::string("bush");
+            EXPECT_EQ(item->IsVisible(), !hidden && !generator);
             // A building without a next level has nothing to offer, so it is never checked.
             const bool building = row.type == std::string("building");
             // A teleport whose template does not lock it is open and takes no orders.
@@ -154,7 +166,7 @@ TEST_F(ItemFactory, ChoosesTheClassByTypeAndSubtype) {
             EXPECT_EQ(item->IsChecked(), !hidden && !building && !open);
         }
     }
-    EXPECT_TRUE(fatals.empty());
+    EXPECT_TRUE(fatals.empty()) << (fatals.empty() ? "" : fatals.front());
 }
 
 // The record's own values sit over the template's; the class comes from the template.

@@ -82,7 +82,7 @@ TEST_F(LevelItemRecords, EveryRecordOfTheDemoLevel) {
                      record->GetAttribute("y"));
 
         EXPECT_EQ(item.GetTemplate().get(), &source);
-        EXPECT_EQ(item.GetName(), "LevelItem");
+        EXPECT_EQ(item.GetName(), ExpectedClass(source.GetType(), source.GetSubtype()));
         EXPECT_EQ(item.type, source.GetType());
         EXPECT_EQ(item.subtype, source.GetSubtype());
         EXPECT_EQ(item.templateName, source.GetName());
