@@ -50,7 +50,8 @@ TEST_F(ItemWork, WorkersClearFellBuildAndPickUp) {
         int woodGained;
     } cases[] = {
         {"swamp", 10, 3, {"23", "62", "39"}, false, 0},
-        {"tree", 2, 10, {"62"}, false, 5},
+        // The storehouse adds one to every load brought home.
+        {"tree", 2, 10, {"62"}, false, 6},
         {"bridge", 18, 10, {"26", "63:t_bridge", "62", "61:t_bridge", "27"}, false, 0},
         {"bonus", 2, 22, {"63:bonus1", "21", "61:bonus1"}, false, 0},
     };
