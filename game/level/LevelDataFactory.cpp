@@ -38,15 +38,6 @@ namespace {
 
 using ItemPtr = ptr::CountedPointer<Pine::LevelItem>;
 
-// An item kind whose own class is still to come: the item base with the kind's codes, so the
-// board, the workers and the screens already tell it apart.
-Pine::LevelItem* Kind(const char* kindCode, const char* specialKind = "") {
-    Pine::LevelItem* item = new Pine::LevelItem();
-    item->kindCode = kindCode;
-    item->specialKind = specialKind;
-    return item;
-}
-
 // A building kind whose own class is still to come: the building base with the kind's second code.
 Pine::LevelItem* PlainBuilding(const char* specialKind = "") {
     Pine::Building* building = new Pine::Building();
