@@ -1,19 +1,34 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/board/ClickEffect.h"
 
 namespace Pine {
 
-// Stand-in for the click-to-start overlay until the panel's parts are built: a widget over the
-// board whose ribbon shows nothing.
+// The click-to-start overlay over the board: the "Click to start" ribbon near its bottom. A
+// click anywhere on it, or Enter, starts the level; Escape still reaches the board's menu key.
 class ClickWidget : public Widget {
   public:
-    ClickWidget() = default;
+    static constexpr int kKeyEnter = 7;
+    static constexpr int kKeyEscape = 24;
 
-    virtual void ShowEffect() { effectShown = true; }
-    virtual void HideEffect() { effectShown = false; }
+    ClickWidget();
 
-    bool effectShown = false;
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void OnMouseDown(int mouseX, int mouseY, int clickCount) override;
+    void KeyDown(int key) override;
+
+    // The ribbon's text and pictures are looked up here: the board is made before the level's
+    // pictures are loaded.
+    virtual void ShowEffect();
+    virtual void HideEffect() { effect.Hide(); }
+    bool IsEffectShown() const { return effect.active; }
+
+    ClickEffect effect;
+
+  private:
+    void PostClickToStart();
 };
 
 } // namespace Pine

@@ -108,7 +108,7 @@ void Game::StartLevel(int levelNumber) {
     ptr::CountedPointer<LevelData> levelData = application->GetLevelData();
     board->Init(levelNumber, levelData);
     level = levelNumber;
-    panel->SetBoard(board.get());
+    panel->SetBoard(board);
     panelLayer->board = board.get();
     board->SetHudLayer(panelLayer);
     BringToFront(panel);

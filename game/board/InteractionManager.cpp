@@ -226,6 +226,7 @@ void InteractionManager::OnMouseMove(int x, int y) {
         return;
     }
     roadSectionShown = -1;
+    board->SetHighlight(false, nullptr);
     board->SetHoveredItem(item->IsChecked() ? item : ItemPtr());
     ItemTooltip tip = item->GetTooltip(false);
     int style = tip.blocked ? 1 : 0;
@@ -244,6 +245,7 @@ void InteractionManager::ShowRoadTooltip(int x, int y, bool isClick) {
         roadSectionShown = -1;
         tooltipText.clear();
         board->HideTooltip();
+        board->SetHighlight(false, nullptr);
         return;
     }
     ptr::CountedPointer<RoadSection> section = road.GetSection(index);
@@ -252,6 +254,7 @@ void InteractionManager::ShowRoadTooltip(int x, int y, bool isClick) {
                         board->IsCellKind(section->workRow, section->workColumn, LevelCell::KIND_FREE)) ||
                        (before && before->state == RoadSection::STATE_BRIDGE && road.IsNextInLine(before));
     board->HideTooltip();
+    board->SetHighlight(shown, shown ? section : nullptr);
     if (!shown)
         return;
     int style = 0;

@@ -280,10 +280,27 @@ class LevelBoard : public Widget,
         tooltip.ShowAt(pointX, pointY, style, text);
     }
     void HideTooltip() { tooltip.Hide(); }
+    const Tooltip& GetTooltip() const { return tooltip; }
     const MultiEffects<CrossEffect>& GetCrossEffects() const { return crossEffects; }
     bool IsHoveredItem(const LevelItem* item) const;
     const ItemPtr& GetHoveredItem() const { return hoveredItem; }
     void SetHoveredItem(const ItemPtr& item) { hoveredItem = item; }
+    // The hover mark's colours (cels of the selection pictures); kMarkNone draws no mark.
+    static constexpr int kMarkImpossible = 0;
+    static constexpr int kMarkShort = 1;
+    static constexpr int kMarkPossible = 2;
+    static constexpr int kMarkNoWorker = 3;
+    static constexpr int kMarkNone = 5;
+    // The road section under the mouse, marked while no item is hovered.
+    void SetHighlight(bool show, const ptr::CountedPointer<RoadSection>& section);
+    bool IsHighlightShown() const { return showHighlight; }
+    const ptr::CountedPointer<RoadSection>& GetHighlightedSection() const { return highlightedSection; }
+    // The mark's colour for a road section or a hovered item; throws ptr::NullPointerException
+    // without a units manager.
+    int GetSectionMarkColor(const ptr::CountedPointer<RoadSection>& section);
+    int GetItemMarkColor(LevelItem& item);
+    // The last mark drawn for the hovered item said the action is possible.
+    bool IsActionableHover() const { return actionableHover; }
     void DrawSelection(Graphics* g);
     std::wstring FormatResourcesText(int food, int wood, int gold, int stones,
                                      const std::wstring& heading) const;
@@ -397,6 +414,7 @@ class LevelBoard : public Widget,
     ItemPtr hoveredItem;
     ItemPtr highlightedItem;
     bool showHighlight = false;
+    bool actionableHover = false;
     ptr::CountedPointer<RoadSection> highlightedSection;
     ItemPtr mainCastle;
     // While the level's items are placed one by one, the floods wait for the level's start.

@@ -1,10 +1,13 @@
 #include "game/board/LevelBoard.h"
 
 #include "framework/app/PineAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/PineImage.h"
 #include "framework/util/Utils.h"
 #include "game/app/GameApp.h"
 #include "game/board/InteractionManager.h"
 #include "game/board/Resources.h"
+#include "game/board/UnitsManager.h"
 #include "game/level/items/LevelItem.h"
 #include "game/screens/DialogManager.h"
 
@@ -75,8 +78,80 @@ bool LevelBoard::IsHoveredItem(const LevelItem* item) const {
     return hoveredItem && hoveredItem.get() == item;
 }
 
-void LevelBoard::DrawSelection(Graphics*) {
-    // The hover marks come with the board's hover selection.
+void LevelBoard::SetHighlight(bool show, const ptr::CountedPointer<RoadSection>& section) {
+    showHighlight = show;
+    highlightedSection = section;
+}
+
+int LevelBoard::GetSectionMarkColor(const ptr::CountedPointer<RoadSection>& section) {
+    int color = kMarkPossible;
+    switch (GetSectionState(section)) {
+    case 2:
+        color = kMarkNoWorker;
+        break;
+    case 1:
+    case 3:
+    case 4:
+        color = kMarkImpossible;
+        break;
+    default:
+        break;
+    }
+    return IsAnimalOnMap() ? kMarkImpossible : color;
+}
+
+int LevelBoard::GetItemMarkColor(LevelItem& item) {
+    int color = kMarkPossible;
+    const bool building = item.IsType("building");
+    if (item.IsType("animal"))
+        return kMarkPossible;
+    if (building && !item.IsChecked()) {
+        color = kMarkNone;
+    } else {
+        const Resources& stock = *Resources::GetInstance();
+        const ResourceAmounts needs = item.GetNeeds();
+        ptr::CountedPointer<UnitsManager> units = GetUnitsManager();
+        if (!units)
+            throw ptr::NullPointerException();
+        if (needs.food > stock.GetFood() || !stock.HasEnough(needs.gold, needs.wood, needs.stones))
+            color = kMarkShort;
+        else if (units->CountIdleWorkers() < 1)
+            color = kMarkNoWorker;
+    }
+    // Unreachable, or an animal keeps the workers in: nothing can be done now.
+    if (!item.IsAccessible() || IsAnimalOnMap())
+        color = kMarkImpossible;
+    return color;
+}
+
+void LevelBoard::DrawSelection(Graphics* g) {
+    g->SetColorizeImages(false);
+    Color opaque = g->GetColor();
+    opaque.alpha = 255;
+    g->SetColor(opaque);
+    auto drawMark = [g](PineImage* mark, int pointX, int pointY, int color) {
+        if (mark)
+            g->DrawImageCel(mark, pointX - mark->GetCelWidth() / 2, pointY - mark->GetCelHeight() / 2, color);
+    };
+    if (!hoveredItem) {
+        if (showHighlight && highlightedSection) {
+            const int color = GetSectionMarkColor(highlightedSection);
+            drawMark(selectionImages[LevelItem::SELECTION_MIDDLE], int(highlightedSection->middle.x),
+                     int(highlightedSection->middle.y), color);
+        }
+        return;
+    }
+    LevelItem& item = *hoveredItem;
+    if (!item.IsChecked() && !item.IsType("building"))
+        return;
+    if (item.selectionSize < LevelItem::SELECTION_SMALL || item.selectionSize > LevelItem::SELECTION_BIG)
+        return;
+    const int color = GetItemMarkColor(item);
+    actionableHover = color == kMarkPossible;
+    if (color == kMarkNone)
+        return;
+    drawMark(selectionImages[item.selectionSize], item.positionX + item.selectionPoint.x,
+             item.positionY + item.selectionPoint.y, color);
 }
 
 std::wstring LevelBoard::FormatResourcesText(int food, int wood, int gold, int stones,

@@ -269,7 +269,9 @@ void LevelBoard::OnEvent(Event& event) {
         break;
     case ToInt(GameEventId::hud_shown):
         AddWidget(clickWidget.get());
-        SetFocus(clickWidget.get());
+        // The overlay takes the keys from the manager: Enter starts, Escape asks for the menu.
+        if (gApp && gApp->GetWidgetManager())
+            gApp->GetWidgetManager()->SetFocus(clickWidget.get());
         clickWidget->ShowEffect();
         break;
     case ToInt(GameEventId::click_to_start):
