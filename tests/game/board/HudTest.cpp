@@ -213,8 +213,9 @@ TEST_F(Hud, CountersFollowTheStockAndTheDeliveryBonus) {
     EXPECT_EQ(panel.GetCounter(Pine::MainWidget::WOOD)->text, std::to_wstring(stock.GetWood()));
     EXPECT_EQ(panel.GetCounter(Pine::MainWidget::GOLD)->text, std::to_wstring(stock.GetGold()));
     EXPECT_EQ(panel.GetCounter(Pine::MainWidget::STONES)->text, std::to_wstring(stock.GetStones()));
+    // The demo level's storehouse adds one to every delivery.
     for (int i = 0; i < Pine::MainWidget::RESOURCE_COUNT; ++i)
-        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"");
+        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"+1");
     // The places: food, wood, stones, gold from the left.
     EXPECT_EQ(panel.GetCounter(Pine::MainWidget::FOOD)->x, 398);
     EXPECT_EQ(panel.GetCounter(Pine::MainWidget::WOOD)->x, 474);
@@ -243,7 +244,7 @@ TEST_F(Hud, BonusEventsDriveTheBonusBar) {
     EXPECT_EQ(panel.GetBonusCel(), 2);
     EXPECT_NEAR(panel.GetBonusBar()->shown, 0.5f, 0.01f);
     for (int i = 0; i < Pine::MainWidget::RESOURCE_COUNT; ++i)
-        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"+1");
+        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"+2");
 
     // The bar follows the bonus time left every other tick.
     level.bonusTimeLeft = 2500;
@@ -260,7 +261,7 @@ TEST_F(Hud, BonusEventsDriveTheBonusBar) {
     EXPECT_EQ(panel.GetBonusCel(), 0);
     EXPECT_EQ(panel.GetBonusBar()->shown, 0.0f);
     for (int i = 0; i < Pine::MainWidget::RESOURCE_COUNT; ++i)
-        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"");
+        EXPECT_EQ(panel.GetExtraLabel(Pine::MainWidget::Resource(i))->text, L"+1");
 }
 
 TEST_F(Hud, BonusIconCelsByKind) {
