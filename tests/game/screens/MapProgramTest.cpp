@@ -101,8 +101,9 @@ class MapScript : public Pine::GameApp {
 };
 
 // A player who has seen the opening comics starts from the main menu, picks the first level on
-// the map with a double click, waits on the loading screen until it asks for a click, and plays
-// the first level; leaving it for the map through the game menu lets its resources go.
+// the map with a double click, waits on the loading screen until it asks for a click, and starts
+// the first level with a click on its overlay; leaving it for the map through the game menu lets
+// its resources go.
 TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) {
     testsupport::TempDir home;
     const std::string result = home.file("result");
@@ -165,12 +166,20 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
                         out += " but not shown";
                     return true;
                 },
-                [&](MapScript& g) {
-                    if (++levelTicks < 100)
+                // Once the bar has slid in, the player's click on the overlay starts the level.
+                [&](MapScript&) {
+                    if (++levelTicks < 150)
                         return false;
-                    if (!g.GetGameScreen() || g.GetGameScreen()->GetLevel() != 1 ||
-                        g.GetGameScreen()->IsPaused())
-                        out += " stopped";
+                    MapScript::Press(500, 400, 1);
+                    return true;
+                },
+                [&](MapScript& g) {
+                    Pine::Game* level = g.GetGameScreen();
+                    const bool running = level && level->GetLevel() == 1 && !level->IsPaused() &&
+                                         level->GetBoard() && level->GetBoard()->IsRunning();
+                    if (!running && ++levelTicks < 450)
+                        return false;
+                    out += running ? " running" : " never running";
                     MapScript::Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
                     return true;
                 },
@@ -201,7 +210,7 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
     EXPECT_EQ(child.exitCode, 0) << child.output;
     const std::string log = testsupport::readFile(userFolder + "log.txt");
     EXPECT_EQ(testsupport::readFile(result),
-              "01234567 level 1 LEVEL01 loaded; map, level -1 LEVEL01 unloaded ready")
+              "012345678 level 1 LEVEL01 loaded running; map, level -1 LEVEL01 unloaded ready")
         << log;
     // In this order, and the level is opened and loaded once.
     size_t at = 0;
