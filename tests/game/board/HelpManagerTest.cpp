@@ -49,7 +49,9 @@ TEST_F(Hints, FirstClicksTakeTheSignsAway) {
     const ItemPtr one = Tagged("t_one");
     ASSERT_EQ(Help().GetHintedItems(), (std::vector<ItemPtr>{twin, one, twin}));
     ASSERT_NE(GetImageByName("IMAGE_II_SIGN_ARROW_2", false), nullptr);
-    EXPECT_EQ(SignPlaces(), (Strings{PlaceOf(twin), PlaceOf(one), PlaceOf(twin)}));
+    // Drawing moves the sign along its bob, so the places are compared with where it stands after.
+    const Strings places = SignPlaces();
+    EXPECT_EQ(places, (Strings{PlaceOf(twin), PlaceOf(one), PlaceOf(twin)}));
     EXPECT_TRUE(Help().GetSign().shown);
 
     struct Step {
