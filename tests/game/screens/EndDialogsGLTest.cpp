@@ -6,7 +6,6 @@
 #include "framework/graphics/Graphics.h"
 #include "game/board/Game.h"
 #include "game/board/LevelBoard.h"
-#include "game/level/items/LevelItem.h"
 
 #include <cstdlib>
 
@@ -118,13 +117,12 @@ TEST_F(EndDialogsGL, TheStatisticsLookLikeTheirReference) {
         WinLevels(app, 1, 2, 1, 3000);
         app.Dialogs().StartLevel(3);
         app.Settle();
-        // The level behind stands still at its first frame: its buildings' animations run by
-        // the real clock, which the picture cannot follow.
+        // The picture is of the dialog: the level behind it is hidden, since its animations and
+        // effects run by the real clock, which the picture cannot follow.
         ASSERT_NE(app.Level(), nullptr);
         Pine::LevelBoard& board = *app.Level()->GetBoard();
         board.SetPaused(true);
-        for (const ptr::CountedPointer<Pine::LevelItem>& item : board.GetItems())
-            item->animationClock = item->animationTime = 0;
+        board.visible = false;
         RecordResult(app, 3, 2, 12480, 86, 5, 125400);
         app.Dialogs().OpenStatistics(3);
         ASSERT_NE(app.Named("StatisticsMenu"), nullptr);
