@@ -26,3 +26,27 @@ void LevelCell::Reset() {
     transferBusy = false;
     notifyFlag = false;
 }
+
+void LevelCell::BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& transfer, bool enabled) {
+    transferItem = transfer;
+    transferEnabled = enabled;
+    if (kind == KIND_BLOCKED) {
+        kind = KIND_TRANSFER;
+        baseKind = KIND_BLOCKED;
+    } else if (kind == KIND_OCCUPIED) {
+        if (item)
+            baseKind = KIND_TRANSFER;
+    } else {
+        kind = KIND_TRANSFER;
+        baseKind = KIND_FREE;
+    }
+}
+
+void LevelCell::Link(const ptr::CountedPointer<LevelCell>& one, const ptr::CountedPointer<LevelCell>& other) {
+    one->linkedCell = other;
+    one->linkedRow = other->row;
+    one->linkedColumn = other->column;
+    other->linkedCell = one;
+    other->linkedRow = one->row;
+    other->linkedColumn = one->column;
+}

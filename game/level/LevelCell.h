@@ -29,6 +29,11 @@ class LevelCell {
     // Back to a free cell with no links; the transfer item that acted here forgets its transfer.
     // Row and column stay.
     void Reset();
+    // The cell where a transfer starts: it stays passable and remembers what it was under the
+    // transfer (blocked ground, or the item standing on it).
+    void BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& transfer, bool enabled);
+    // The two ends of one transfer lead to each other.
+    static void Link(const ptr::CountedPointer<LevelCell>& one, const ptr::CountedPointer<LevelCell>& other);
 
     int kind = KIND_FREE;
     // What the cell becomes again when the item standing on it leaves.

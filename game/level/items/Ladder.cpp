@@ -53,19 +53,7 @@ void Ladder::Draw(Graphics& g) {
 }
 
 void Ladder::CloseEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column) {
-    LevelCell& cell = *board->GetCell(column, row);
-    cell.transferItem = self;
-    cell.transferEnabled = false;
-    if (cell.kind == LevelCell::KIND_BLOCKED) {
-        cell.kind = LevelCell::KIND_TRANSFER;
-        cell.baseKind = LevelCell::KIND_BLOCKED;
-    } else if (cell.kind == LevelCell::KIND_OCCUPIED) {
-        if (cell.item)
-            cell.baseKind = LevelCell::KIND_TRANSFER;
-    } else {
-        cell.kind = LevelCell::KIND_TRANSFER;
-        cell.baseKind = LevelCell::KIND_FREE;
-    }
+    board->GetCell(column, row)->BecomeTransfer(self, false);
 }
 
 void Ladder::OccupyCells(const ptr::CountedPointer<LevelItem>& self) {
@@ -79,14 +67,7 @@ void Ladder::OccupyCells(const ptr::CountedPointer<LevelItem>& self) {
 void Ladder::LinkTransferCells() {
     const auto [topRow, topColumn] = GetTopCell();
     const auto [startRow, startColumn] = GetStartCell();
-    LevelBoard::CellPtr top = board->GetCell(topColumn, topRow);
-    LevelBoard::CellPtr start = board->GetCell(startColumn, startRow);
-    top->linkedCell = start;
-    top->linkedRow = startRow;
-    top->linkedColumn = startColumn;
-    start->linkedCell = top;
-    start->linkedRow = topRow;
-    start->linkedColumn = topColumn;
+    LevelCell::Link(board->GetCell(topColumn, topRow), board->GetCell(startColumn, startRow));
 }
 
 void Ladder::Update(int elapsedMs) {

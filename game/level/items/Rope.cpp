@@ -119,14 +119,7 @@ void Rope::OccupyCells(const ptr::CountedPointer<LevelItem>& self) {
 void Rope::LinkTransferCells() {
     const auto [topRow, topColumn] = GetTopCell();
     const auto [startRow, startColumn] = GetStartCell();
-    LevelBoard::CellPtr top = board->GetCell(topColumn, topRow);
-    LevelBoard::CellPtr start = board->GetCell(startColumn, startRow);
-    top->linkedCell = start;
-    top->linkedRow = startRow;
-    top->linkedColumn = startColumn;
-    start->linkedCell = top;
-    start->linkedRow = topRow;
-    start->linkedColumn = topColumn;
+    LevelCell::Link(board->GetCell(topColumn, topRow), board->GetCell(startColumn, startRow));
 }
 
 void Rope::Update(int elapsedMs) {

@@ -102,19 +102,7 @@ void Teleport::OccupyCells(const ptr::CountedPointer<LevelItem>& self) {
     if (!board)
         return;
     board->ReleaseItemCells(self);
-    LevelCell& cell = *GetTransferCell();
-    cell.transferItem = self;
-    cell.transferEnabled = true;
-    if (cell.kind == LevelCell::KIND_BLOCKED) {
-        cell.kind = LevelCell::KIND_TRANSFER;
-        cell.baseKind = LevelCell::KIND_BLOCKED;
-    } else if (cell.kind == LevelCell::KIND_OCCUPIED) {
-        if (cell.item)
-            cell.baseKind = LevelCell::KIND_TRANSFER;
-    } else {
-        cell.kind = LevelCell::KIND_TRANSFER;
-        cell.baseKind = LevelCell::KIND_FREE;
-    }
+    GetTransferCell()->BecomeTransfer(self, true);
 }
 
 bool Teleport::IsAccessible() const {
