@@ -114,7 +114,7 @@ void Building::ReadGameValues() {
     startLatency = GetGameValueInt("start_latency");
     generationTime = GetGameValueInt("gen_time");
     const auto [rowOffset, columnOffset] = GetGameValueCell("start_cell");
-    startCell = {cellRow + rowOffset, cellColumn + columnOffset};
+    startCell = CellAtOffset(rowOffset, columnOffset);
     noProgressBar = true;
 }
 

@@ -34,7 +34,7 @@ void IdolGuard::Init(const TemplateMap& templateMap, const ptr::CountedPointer<I
     LevelItem::Init(templateMap, record);
     if (subtype == "idol") {
         const auto [rowOffset, columnOffset] = GetGameValueCell("start_cell");
-        idolCell = {cellRow + rowOffset, cellColumn + columnOffset};
+        idolCell = CellAtOffset(rowOffset, columnOffset);
         // A cell off the board blocks nothing.
         if (board)
             if (LevelBoard::CellPtr cell = board->CellAt(idolCell.first, idolCell.second))

@@ -40,11 +40,11 @@ void Ladder::Init(const TemplateMap& templateMap, const ptr::CountedPointer<Item
 }
 
 std::pair<int, int> Ladder::GetStartCell() const {
-    return {cellRow + startOffset.first, cellColumn + startOffset.second};
+    return CellAtOffset(startOffset.first, startOffset.second);
 }
 
 std::pair<int, int> Ladder::GetTopCell() const {
-    return {cellRow + topOffset.first, cellColumn + topOffset.second};
+    return CellAtOffset(topOffset.first, topOffset.second);
 }
 
 void Ladder::Draw(Graphics& g) {
@@ -77,12 +77,14 @@ void Ladder::Update(int elapsedMs) {
 void Ladder::FinishAction() {
     LevelItem::FinishAction();
     checked = false;
-    for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
-        LevelCell& cell = *board->GetCell(column, row);
-        cell.transferEnabled = true;
-        cell.kind = LevelCell::KIND_TRANSFER;
+    if (board) {
+        for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
+            LevelCell& cell = *board->GetCell(column, row);
+            cell.transferEnabled = true;
+            cell.kind = LevelCell::KIND_TRANSFER;
+        }
+        board->ResetWave();
     }
-    board->ResetWave();
     NotifyTaskProgress();
 }
 

@@ -43,6 +43,13 @@ int Add(int a, int b) {
     return Saturate(int64_t(a) + int64_t(b));
 }
 
+// Cells are kept within a range no board comes near, so that cell sums and the pixel arithmetic
+// built on them (a few cells times the cell size) stay inside int.
+constexpr int kCellRange = 1 << 20;
+int BoundCell(int value) {
+    return std::clamp(value, -kCellRange, kCellRange);
+}
+
 int FramesPerSequence(const PineImage* picture) {
     int perSequence = picture->GetAnimInfo().framesPerSequence;
     return perSequence > 0 ? perSequence : picture->GetNumCels();
@@ -68,7 +75,8 @@ std::pair<int, int> ParseItemCell(const std::string& text) {
     size_t separator = text.find(';');
     if (separator == std::string::npos)
         return {LevelItem::kNoCell, LevelItem::kNoCell};
-    return {ParseItemInt(text.substr(separator + 1)), ParseItemInt(text.substr(0, separator))};
+    return {BoundCell(ParseItemInt(text.substr(separator + 1))),
+            BoundCell(ParseItemInt(text.substr(0, separator)))};
 }
 
 LevelItem::LevelItem() {
@@ -291,7 +299,8 @@ void LevelItem::Init(const TemplateMap& templateMap, const ptr::CountedPointer<I
     auto found = templateMap.find(placement.GetName());
     itemRecord = record;
     itemTemplate = found == templateMap.end() ? ptr::CountedPointer<ItemTemplate>() : found->second;
-    SetCell(ParseItemInt(placement.GetAttribute("x")), ParseItemInt(placement.GetAttribute("y")));
+    SetCell(BoundCell(ParseItemInt(placement.GetAttribute("x"))),
+            BoundCell(ParseItemInt(placement.GetAttribute("y"))));
     ReadTemplateValues(itemTemplate, true);
 
     imageOffset = GetAttributePoint("image_spnt");
@@ -481,6 +490,10 @@ std::pair<int, int> LevelItem::GetCellsCenter() const {
         column = int64_t(float(columnSum) / float(count));
     }
     return {Saturate(cellRow + row), Saturate(cellColumn + column)};
+}
+
+std::pair<int, int> LevelItem::CellAtOffset(int rowOffset, int columnOffset) const {
+    return {Add(cellRow, rowOffset), Add(cellColumn, columnOffset)};
 }
 
 void LevelItem::SetVisible(bool visibleFlag) {

@@ -83,6 +83,9 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     virtual void UpdateVisuals(int elapsedMs);
     // (row, column) of the middle of the covered cells.
     virtual std::pair<int, int> GetCellsCenter() const;
+    // {row, column} of the cell this far from the item's own, saturating like the rest of the
+    // cell arithmetic: a level file's offsets may be anything.
+    std::pair<int, int> CellAtOffset(int rowOffset, int columnOffset) const;
     virtual void SetVisible(bool visibleFlag);
     virtual bool IsDone() const { return done; }
     virtual bool NeedsCheckMark() const;

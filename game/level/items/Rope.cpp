@@ -26,11 +26,11 @@ void Rope::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTe
 }
 
 std::pair<int, int> Rope::GetStartCell() const {
-    return {cellRow + startOffset.first, cellColumn + startOffset.second};
+    return CellAtOffset(startOffset.first, startOffset.second);
 }
 
 std::pair<int, int> Rope::GetTopCell() const {
-    return {cellRow + topOffset.first, cellColumn + topOffset.second};
+    return CellAtOffset(topOffset.first, topOffset.second);
 }
 
 bool Rope::IsTopReached() const {
@@ -130,12 +130,14 @@ void Rope::FinishAction() {
     LevelItem::FinishAction();
     frame = GetAttributeInt("frame") + 1;
     checked = false;
-    for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
-        LevelCell& cell = *board->GetCell(column, row);
-        cell.transferEnabled = true;
-        cell.kind = LevelCell::KIND_TRANSFER;
+    if (board) {
+        for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
+            LevelCell& cell = *board->GetCell(column, row);
+            cell.transferEnabled = true;
+            cell.kind = LevelCell::KIND_TRANSFER;
+        }
+        board->ResetWave();
     }
-    board->ResetWave();
     NotifyTaskProgress();
 }
 

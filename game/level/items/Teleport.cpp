@@ -49,7 +49,7 @@ void Teleport::Init(const TemplateMap& templateMap, const ptr::CountedPointer<It
 }
 
 std::pair<int, int> Teleport::GetTransferCellPos() const {
-    return {cellRow + startOffset.first, cellColumn + startOffset.second};
+    return CellAtOffset(startOffset.first, startOffset.second);
 }
 
 ptr::CountedPointer<LevelCell> Teleport::GetTransferCell() const {
@@ -154,6 +154,8 @@ void Teleport::FinishAction() {
     locked = false;
     EventsManager::GetInstance()->PostEvent(ToInt(GameEventId::teleport_unlocked), this, 0, 0);
     frame = GetAttributeInt("frame") + 1;
+    if (!board)
+        return;
     OccupyCells(board->FindItem(this));
     board->ResetWave();
     if (destination && !board->IsValley()) {

@@ -35,7 +35,7 @@ void TransportStation::Init(const TemplateMap& templateMap, const ptr::CountedPo
 
 std::pair<int, int> TransportStation::GetTransportCellPos() const {
     const auto [rowOffset, columnOffset] = GetGameValueCell("transport_cell");
-    return {cellRow + rowOffset, cellColumn + columnOffset};
+    return CellAtOffset(rowOffset, columnOffset);
 }
 
 LevelCell& TransportStation::CellOf(std::pair<int, int> cell) const {
