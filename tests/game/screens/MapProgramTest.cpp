@@ -1,6 +1,4 @@
 #include "framework/resources/ResourceManager.h"
-#include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
 #include "game/board/Game.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelData.h"
@@ -10,95 +8,18 @@
 #include "game/screens/LoadLevelDlg.h"
 #include "game/screens/MapDlg.h"
 #include "game/screens/NMapField.h"
+#include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
-// The real program on an off-screen window; after every update a script looks at the screens
-// and acts with the player's hand, through the window's input queue.
-class MapScript : public Pine::GameApp {
-  public:
-    using Step = std::function<bool(MapScript&)>;
-
-    bool Init() override {
-        const bool ready = GameApp::Init();
-        // Paced by the clock, every update comes after the input that the script sent.
-        SetWaitForVSync(false);
-        return ready;
-    }
-
-    void UpdateTick() override {
-        GameApp::UpdateTick();
-        ++ticks;
-        if (next < steps.size() && steps[next](*this)) {
-            reached += std::to_string(next);
-            ++next;
-        }
-        if (ticks > kTickLimit && !IsShutdownRequested())
-            RequestShutdown();
-    }
-
-    Pine::NDialog* Named(const std::string& name) {
-        return dynamic_cast<Pine::NDialog*>(widgetManager->GetNamedDialog(name));
-    }
-    bool Settled(const std::string& name) {
-        Pine::NDialog* shown = Named(name);
-        return shown && shown->visible && widgetManager->fadeLevel == 0.0f && !dialogManager->IsFading();
-    }
-    // Presses of the left button at a point: a second press within the double-click time
-    // counts two clicks.
-    static void Press(int x, int y, int clicks) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        SDL_PushEvent(&motion);
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = uint8_t(clicks);
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-    }
-    static void Key(SDL_Keycode key, SDL_Scancode scancode) {
-        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            event.key.keysym.scancode = scancode;
-            SDL_PushEvent(&event);
-        }
-    }
-    bool ClickControl(const std::string& dialog, const std::string& id) {
-        Pine::NDialog* owner = Named(dialog);
-        Pine::Widget* control = owner ? Pine::NControl::AsWidget(owner->FindControl(id).get()) : nullptr;
-        if (!control)
-            return false;
-        Press(control->x + control->width / 2, control->y + control->height / 2, 1);
-        return true;
-    }
-
-    static constexpr int kTickLimit = 6000;
-    int ticks = 0;
-    std::vector<Step> steps;
-    size_t next = 0;
-    std::string reached;
-};
+using programtest::ProgramScript;
 
 // A player who has seen the opening comics starts from the main menu, picks the first level on
 // the map with a double click, waits on the loading screen until it asks for a click, and starts
@@ -109,54 +30,52 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
     const std::string result = home.file("result");
     const std::string userFolder = home.path() + "/data/Kelvara/";
     auto child = testsupport::runInChild([&] {
-        std::filesystem::create_directories(userFolder);
-        std::filesystem::create_directories(home.path() + "/run");
-        setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
+        programtest::MoveHomeTo(home);
         testsupport::writeFile(userFolder + "settings.xml",
                                "<Properties><String id=\"UserName\">ANNA</String></Properties>");
         std::string out;
         {
-            MapScript game;
+            ProgramScript game;
+            game.tickLimit = 6000;
             int readyAt = 0;
             int levelTicks = 0;
             game.steps = {
-                [](MapScript& g) {
+                [](ProgramScript& g) {
                     if (!g.IsLoaded() || !g.Settled("MainMenu"))
                         return false;
                     g.GetProfileManager()->GetLevelTable().openingComicsShown = 1;
                     g.GetProfileManager()->SaveProfile();
                     return g.ClickControl("MainMenu", "idStartGame");
                 },
-                [](MapScript& g) {
+                [](ProgramScript& g) {
                     if (!g.Settled("MapMenu"))
                         return false;
                     auto* map = dynamic_cast<Pine::MapDlg*>(g.Named("MapMenu"));
                     Pine::NMapField::DotPtr dot = map->GetMapField()->GetDot(0);
                     if (!dot || !dot->visible)
                         return false;
-                    MapScript::Press(dot->centreX, dot->centreY, 1);
-                    MapScript::Press(dot->centreX, dot->centreY, 2);
+                    ProgramScript::Press(dot->centreX, dot->centreY, 1);
+                    ProgramScript::Press(dot->centreX, dot->centreY, 2);
                     return true;
                 },
                 // Clicks before the bar is full do nothing.
-                [&](MapScript& g) {
+                [&](ProgramScript& g) {
                     if (!g.Settled("LoadLevelMenu"))
                         return false;
-                    MapScript::Press(500, 400, 1);
+                    ProgramScript::Press(500, 400, 1);
                     return true;
                 },
-                [&](MapScript& g) {
+                [&](ProgramScript& g) {
                     auto* loading = dynamic_cast<Pine::LoadLevelDlg*>(g.Named("LoadLevelMenu"));
                     if (g.GetGameScreen() || !loading || !loading->IsReady())
                         return false;
                     readyAt = g.ticks;
-                    MapScript::Press(500, 400, 1);
-                    MapScript::Press(500, 400, 1);
+                    ProgramScript::Press(500, 400, 1);
+                    ProgramScript::Press(500, 400, 1);
                     return true;
                 },
                 // The first level is on the screen, played, its resources loaded.
-                [&](MapScript& g) {
+                [&](ProgramScript& g) {
                     Pine::Game* level = g.GetGameScreen();
                     if (!level || g.GetDialogManagerPointer()->IsFading() || level->GetLevel() != 1)
                         return false;
@@ -167,27 +86,27 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
                     return true;
                 },
                 // Once the bar has slid in, the player's click on the overlay starts the level.
-                [&](MapScript&) {
+                [&](ProgramScript&) {
                     if (++levelTicks < 150)
                         return false;
-                    MapScript::Press(500, 400, 1);
+                    ProgramScript::Press(500, 400, 1);
                     return true;
                 },
-                [&](MapScript& g) {
+                [&](ProgramScript& g) {
                     Pine::Game* level = g.GetGameScreen();
                     const bool running = level && level->GetLevel() == 1 && !level->IsPaused() &&
                                          level->GetBoard() && level->GetBoard()->IsRunning();
                     if (!running && ++levelTicks < 450)
                         return false;
                     out += running ? " running" : " never running";
-                    MapScript::Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+                    ProgramScript::Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
                     return true;
                 },
-                [](MapScript& g) {
+                [](ProgramScript& g) {
                     return g.Settled("GameMenu") && g.ClickControl("GameMenu", "idBackToMapBtn");
                 },
                 // Back on the map the level is over and its resources are let go.
-                [&](MapScript& g) {
+                [&](ProgramScript& g) {
                     if (!g.Settled("MapMenu"))
                         return false;
                     out += "; map, level " +

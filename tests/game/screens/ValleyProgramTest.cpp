@@ -1,91 +1,20 @@
-#include "framework/controls/NControl.h"
-#include "framework/controls/NText.h"
 #include "framework/resources/ResourceManager.h"
-#include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
 #include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
-#include "game/screens/NDialog.h"
 #include "game/screens/ValleysDlg.h"
+#include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
 
-// The program as it runs, on an off-screen window, with a script that looks at it after every
-// update and acts as the rest of the game would, or clicks as a player's hand would.
-class ScriptedGame : public Pine::GameApp {
-  public:
-    using Step = std::function<bool(ScriptedGame&)>;
-
-    void UpdateTick() override {
-        GameApp::UpdateTick();
-        ++ticks;
-        if (next < steps.size() && steps[next](*this)) {
-            reached += std::to_string(next);
-            ++next;
-        }
-        if (ticks > kTickLimit && !IsShutdownRequested())
-            RequestShutdown();
-    }
-
-    Pine::NDialog* Named(const std::string& name) {
-        return dynamic_cast<Pine::NDialog*>(widgetManager->GetNamedDialog(name));
-    }
-    bool Settled(const std::string& name) {
-        Pine::NDialog* shown = Named(name);
-        return shown && shown->visible && widgetManager->fadeLevel == 0.0f && !dialogManager->IsFading();
-    }
-    Pine::Widget* Control(const std::string& dialog, const std::string& id) {
-        Pine::NDialog* owner = Named(dialog);
-        return owner ? Pine::NControl::AsWidget(owner->FindControl(id).get()) : nullptr;
-    }
-    std::wstring Text(const std::string& dialog, const std::string& id) {
-        Pine::NDialog* owner = Named(dialog);
-        auto* text = owner ? dynamic_cast<Pine::NText*>(owner->FindControl(id).get()) : nullptr;
-        return text ? text->GetText() : L"?";
-    }
-    // A left click in the middle of a shown control, through the window's input queue.
-    bool ClickControl(const std::string& dialog, const std::string& id) {
-        Pine::Widget* control = Control(dialog, id);
-        if (!control || !control->visible)
-            return false;
-        const int x = control->x + control->width / 2;
-        const int y = control->y + control->height / 2;
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        SDL_PushEvent(&motion);
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        return true;
-    }
-
-    static constexpr int kTickLimit = 8000;
-    int ticks = 0;
-    std::vector<Step> steps;
-    size_t next = 0;
-    std::string reached;
-};
+using programtest::ProgramScript;
 
 struct ProgramCase {
     const char* name;
@@ -116,19 +45,16 @@ TEST(ValleyProgram, StatisticsLeadToTheValleysAndNextToTheEpisodesComic) {
         const std::string result = home.file("result");
         const std::string userFolder = home.path() + "/data/Kelvara/";
         auto child = testsupport::runInChild([&] {
-            std::filesystem::create_directories(userFolder);
-            std::filesystem::create_directories(home.path() + "/run");
-            setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
+            programtest::MoveHomeTo(home);
             testsupport::writeFile(userFolder + "settings.xml",
                                    "<Properties><String id=\"UserName\">ANNA</String>"
                                    "<Boolean id=\"CustomCursors\">false</Boolean></Properties>");
             std::string out;
             {
-                ScriptedGame game;
+                ProgramScript game;
                 game.steps = {
                     // The main menu: the earlier wins, which the map has seen; then the level.
-                    [&row](ScriptedGame& g) {
+                    [&row](ProgramScript& g) {
                         if (!g.IsLoaded() || !g.Settled("MainMenu"))
                             return false;
                         Pine::ProfileManager* profiles = g.GetProfileManager();
@@ -150,7 +76,7 @@ TEST(ValleyProgram, StatisticsLeadToTheValleysAndNextToTheEpisodesComic) {
                         return true;
                     },
                     // Won before the evening; the level's end records it and opens the tally.
-                    [&row](ScriptedGame& g) {
+                    [&row](ProgramScript& g) {
                         if (!g.GetGameScreen() || g.GetDialogManagerPointer()->IsFading())
                             return false;
                         Pine::ProfileManager* profiles = g.GetProfileManager();
@@ -165,21 +91,21 @@ TEST(ValleyProgram, StatisticsLeadToTheValleysAndNextToTheEpisodesComic) {
                         return true;
                     },
                     // The tally runs to the total of every won level's score.
-                    [&row](ScriptedGame& g) {
+                    [&row](ProgramScript& g) {
                         return g.Text("StatisticsMenu", "idTotalValue") ==
                                    std::to_wstring(row.wonBefore * 500 + 900) &&
                                g.ClickControl("StatisticsMenu", "idContinueBtn");
                     },
                     // The valleys, with the tutorial over them on this first visit.
-                    [](ScriptedGame& g) {
+                    [](ProgramScript& g) {
                         return g.Settled("ValleysMenu") && g.Named("ValleyTutorialMenu") &&
                                g.ClickControl("ValleyTutorialMenu", "idContinueBtn");
                     },
                     // Next comes with the end of the scene.
-                    [](ScriptedGame& g) {
+                    [](ProgramScript& g) {
                         return !g.Named("ValleyTutorialMenu") && g.ClickControl("ValleysMenu", "idNext");
                     },
-                    [](ScriptedGame& g) {
+                    [](ProgramScript& g) {
                         if (!g.Settled("ComicsMenu"))
                             return false;
                         g.RequestShutdown();
