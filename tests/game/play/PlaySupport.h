@@ -1,0 +1,95 @@
+#pragma once
+
+#include "game/profiles/ProfileManager.h"
+#include "tests/game/play/RecordPlayer.h"
+#include "tests/game/screens/ProgramScript.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace playtest {
+
+inline std::string RecordsFolder() {
+    return testsupport::sourceDir() + "/tests/game/play/records/";
+}
+
+// What a run of the program from start-up left behind.
+struct PlayOutcome {
+    bool ran = false;
+    std::string result; // what the run's steps wrote
+    std::string log;    // the program's log.txt
+    std::string users;  // users.dat
+    std::string profile;
+    std::string output; // the child's own output
+};
+
+// Runs the real program from a first start in a fresh home, fed the records one after another,
+// and stops it when the last record ends. The steps (`prepare` adds them) look at the program
+// after every update, one after the other, and only look: the records play. What they append to
+// `result` comes back, followed by the numbers of the steps reached.
+inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
+                               const std::function<void(RecordPlayer&, std::string& result)>& prepare,
+                               const std::string& playerName) {
+    testsupport::TempDir home;
+    const std::string resultFile = home.file("result");
+    const std::string userFolder = home.path() + "/data/Kelvara/";
+    PlayOutcome outcome;
+    auto child = testsupport::runInChild([&] {
+        programtest::MoveHomeTo(home);
+        std::string result;
+        {
+            RecordPlayer game;
+            for (const std::string& name : records)
+                game.Add(LoadInputRecord(RecordsFolder() + name), name);
+            for (const std::string& error : game.errors)
+                result += "record error: " + error + "\n";
+            if (const char* folder = std::getenv("KELVARA_PLAY_TRACE"); folder && *folder) {
+                const char* pictures = std::getenv("KELVARA_PLAY_PICTURES");
+                game.TraceInto(folder, pictures ? std::atoi(pictures) : 0);
+            }
+            prepare(game, result);
+            // The run ends with the last record.
+            game.tickLimit = game.End();
+            if (!game.Init())
+                return 1;
+            game.RunMainLoop();
+            result += "steps " + game.reached;
+        }
+        testsupport::writeFile(resultFile, result);
+        return 0;
+    });
+    outcome.ran = child.exited && child.exitCode == 0;
+    outcome.output = child.output;
+    outcome.result = testsupport::readFile(resultFile);
+    outcome.log = testsupport::readFile(userFolder + "log.txt");
+    outcome.users = testsupport::readFile(userFolder + "users.dat");
+    outcome.profile = testsupport::readFile(userFolder + "profile_" + playerName + ".dat");
+    return outcome;
+}
+
+// The log's lines in this order (others between them).
+inline std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line, at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
+}
+
+// profile_<NAME>.dat: the version byte, the game mode and its padding, the normal table's
+// reserved int, then 28 bytes a level from record 0, the state and the score first.
+inline int LevelState(const std::string& profile, int level) {
+    return programtest::ReadInt(profile, 1 + 4 + 4 + 28 * size_t(level));
+}
+inline int LevelScore(const std::string& profile, int level) {
+    return programtest::ReadInt(profile, 1 + 4 + 4 + 28 * size_t(level) + 4);
+}
+
+} // namespace playtest

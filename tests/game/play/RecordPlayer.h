@@ -1,0 +1,269 @@
+#pragma once
+
+#include "engine/graphics/KGraphic.h"
+#include "engine/image/KImage.h"
+#include "engine/window/KWindow.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/PineImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/board/Game.h"
+#include "game/board/LevelBoard.h"
+#include "game/board/Resources.h"
+#include "game/board/Road.h"
+#include "game/board/RoadSection.h"
+#include "game/level/items/LevelItem.h"
+#include "platform/system/Clock.h"
+#include "tests/game/play/InputRecord.h"
+#include "tests/game/screens/ProgramScript.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace playtest {
+
+// The real program from start-up, played by records: each record's events go into the window's
+// input queue at their ticks, before that tick's update pumps the queue, and the next record
+// starts where the one before ends. The program's clock is the script's: every pause of the
+// main loop moves it on, so the game runs as fast as the machine can update and draw it, and
+// the same records give the same game on every run.
+class RecordPlayer : public programtest::ProgramScript {
+  public:
+    RecordPlayer() {
+        // The fireworks' shuffle is the one draw the program makes from the C library.
+        std::srand(1);
+        mainThread = std::this_thread::get_id();
+        now = RealNanoseconds();
+        platform::setClockSource(&Now);
+        tickLimit = 60 * 60 * 100;
+    }
+    ~RecordPlayer() override { platform::setClockSource(nullptr); }
+
+    // Adds a record after those added before; false when it had errors (in errors).
+    bool Add(const InputRecord& record, const std::string& name) {
+        for (const std::string& error : record.errors)
+            errors.push_back(name + " " + error);
+        starts.push_back(recordEnd);
+        for (const InputEvent& event : record.events) {
+            timeline.push_back(event);
+            timeline.back().tick += recordEnd;
+        }
+        recordEnd += record.length;
+        return record.errors.empty();
+    }
+    // The tick at which the record added as number index (from 0) begins.
+    int StartOf(size_t index) const { return index < starts.size() ? starts[index] : -1; }
+    int End() const { return recordEnd; }
+
+    bool Init() override {
+        const bool ready = ProgramScript::Init();
+        Deliver();
+        return ready;
+    }
+
+    void UpdateTick() override {
+        // The loader's work takes no game time: an update waits for it, so the first update
+        // that sees it done is the same on every run.
+        for (int waited = 0; loaderStarted && !loaderDone && waited < 300000; ++waited)
+            platform::sleepMilliseconds(1);
+        ProgramScript::UpdateTick();
+        Deliver();
+        if (trace.is_open())
+            Trace();
+    }
+
+    // With KELVARA_PLAY_TRACE naming a folder, what a record's writer needs goes into its
+    // trace.txt (see records/README.md), and with KELVARA_PLAY_PICTURES=n a picture of the
+    // window every n ticks into the same folder.
+    void TraceInto(const std::string& folder, int pictureTicks) {
+        traceFolder = folder;
+        trace.open(folder + "/trace.txt");
+        pictureEvery = pictureTicks;
+    }
+    void DrawFrame(Pine::Graphics* g) override {
+        const bool picture = pictureEvery > 0 && ticks >= nextPicture;
+        if (picture)
+            widgetManager->MarkAllDirty();
+        ProgramScript::DrawFrame(g);
+        if (!picture)
+            return;
+        nextPicture = ticks + pictureEvery;
+        Pine::Graphics::EndRenderTarget();
+        if (Pine::gUseScreenImage && Pine::gScreenImage)
+            if (KGraphic* screen = Pine::gScreenImage->GetKGraphic())
+                screen->blitRect(0, 0, float(width), float(height), 0, 0, false, false);
+        const std::string path = traceFolder + "/tick" + std::to_string(ticks) + ".png";
+        window->saveBackBuffer(path.c_str(), KImage::kTypePng, 0, 0);
+        if (Pine::gUseScreenImage && Pine::gScreenImage && graphics)
+            graphics->PrepareForDraw();
+    }
+
+    // Updates between two drawn frames (1 draws every frame).
+    int drawEvery = 10;
+    std::vector<std::string> errors;
+
+  protected:
+    void Sleep(int32_t milliseconds) override {
+        now += (int64_t(std::max(milliseconds, 0)) + 10 * int64_t(std::max(drawEvery - 1, 0))) * 1000000;
+    }
+
+  private:
+    void Trace() {
+        std::string shown;
+        for (const auto& [name, dialog] : widgetManager->namedDialogs)
+            if (dialog && dialog->visible)
+                shown += " " + name;
+        if (dialogManager->IsFading() || widgetManager->fadeLevel != 0.0f)
+            shown += " (fading)";
+        Line("dialogs" + shown, lastDialogs);
+        Pine::Game* level = GetGameScreen();
+        const Pine::LevelBoard* board = level ? level->GetBoard().get() : nullptr;
+        if (!board) {
+            listed = false;
+            return;
+        }
+        const Pine::Resources& stock = *Pine::Resources::GetInstance();
+        Line("level " + std::to_string(level->GetLevel()) + (level->IsPaused() ? " paused" : "") +
+                 (board->IsRunning() ? " running" : "") + " food " + std::to_string(stock.GetFood()) +
+                 " wood " + std::to_string(stock.GetWood()) + " stones " + std::to_string(stock.GetStones()) +
+                 " gold " + std::to_string(stock.GetGold()),
+             lastLevel);
+        if (listed || !board->IsRunning())
+            return;
+        listed = true;
+        auto* road = const_cast<Pine::LevelBoard*>(board);
+        trace << ticks << ": board at " << board->x << "," << board->y << "\n";
+        for (const auto& item : board->GetItems())
+            trace << ticks << ":   item " << item->GetName() << " [" << item->GetTag() << "] at "
+                  << board->x + item->hitCenterX << "," << board->y + item->hitCenterY
+                  << (item->IsAccessible() ? "" : " (out of reach)") << "\n";
+        const Pine::Road& way = road->GetRoad();
+        for (int i = 0; i < way.GetSectionCount(); ++i) {
+            const auto section = way.GetSection(i);
+            trace << ticks << ":   road " << i << " at " << board->x + int(section->middle.x) << ","
+                  << board->y + int(section->middle.y) << " state " << section->state << "\n";
+        }
+    }
+    // A line when what it says changed.
+    void Line(const std::string& text, std::string& last) {
+        if (text == last)
+            return;
+        last = text;
+        trace << ticks << ": " << text << "\n";
+        trace.flush();
+    }
+
+    static int64_t RealNanoseconds() {
+        timespec real{};
+        clock_gettime(CLOCK_MONOTONIC, &real);
+        return int64_t(real.tv_sec) * 1000000000LL + real.tv_nsec;
+    }
+    // Only the main loop runs on the script's time; the loader paces itself by the real clock.
+    static int64_t Now() { return std::this_thread::get_id() == mainThread ? now.load() : RealNanoseconds(); }
+
+    // Sends the events due by now: those of tick t after t updates.
+    void Deliver() {
+        while (delivered < timeline.size() && timeline[delivered].tick <= ticks)
+            Send(timeline[delivered++]);
+    }
+
+    static void Send(const InputEvent& event) {
+        const uint8_t button = event.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+        switch (event.kind) {
+        case InputKind::Move:
+            Motion(event.x, event.y);
+            break;
+        case InputKind::Down:
+        case InputKind::Up:
+            Motion(event.x, event.y);
+            Button(event.kind == InputKind::Down, button, 1, event.x, event.y);
+            break;
+        case InputKind::Click:
+            Motion(event.x, event.y);
+            Button(true, button, 1, event.x, event.y);
+            Button(false, button, 1, event.x, event.y);
+            break;
+        case InputKind::DoubleClick:
+            Motion(event.x, event.y);
+            for (uint8_t clicks : {1, 2}) {
+                Button(true, button, clicks, event.x, event.y);
+                Button(false, button, clicks, event.x, event.y);
+            }
+            break;
+        case InputKind::Key:
+        case InputKind::KeyDown:
+        case InputKind::KeyUp:
+            if (event.kind != InputKind::KeyUp)
+                KeyEvent(true, event.name);
+            if (event.kind != InputKind::KeyDown)
+                KeyEvent(false, event.name);
+            break;
+        case InputKind::Text:
+            Typed(event.name);
+            break;
+        case InputKind::End:
+            break;
+        }
+    }
+    static void Motion(int x, int y) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = x;
+        motion.motion.y = y;
+        SDL_PushEvent(&motion);
+    }
+    static void Button(bool down, uint8_t button, uint8_t clicks, int x, int y) {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = button;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = clicks;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+    static void KeyEvent(bool down, const std::string& name) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+        event.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+        SDL_PushEvent(&event);
+    }
+    // Typed text, a character an event, as a keyboard sends it.
+    static void Typed(const std::string& text) {
+        for (size_t i = 0; i < text.size();) {
+            size_t length = 1;
+            while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+                ++length;
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            text.copy(event.text.text, std::min(length, sizeof(event.text.text) - 1), i);
+            SDL_PushEvent(&event);
+            i += length;
+        }
+    }
+
+    static inline std::atomic<int64_t> now{0};
+    static inline std::thread::id mainThread;
+    std::vector<InputEvent> timeline;
+    std::vector<int> starts;
+    int recordEnd = 0;
+    size_t delivered = 0;
+    std::ofstream trace;
+    std::string traceFolder;
+    std::string lastDialogs;
+    std::string lastLevel;
+    bool listed = false;
+    int pictureEvery = 0;
+    int nextPicture = 0;
+};
+
+} // namespace playtest
