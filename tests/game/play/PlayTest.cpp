@@ -1,3 +1,8 @@
+#include "game/board/Game.h"
+#include "game/board/LevelBoard.h"
+#include "game/board/Resources.h"
+#include "game/profiles/ProfileData.h"
+#include "game/profiles/ProfileManager.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +14,23 @@ namespace {
 
 using playtest::PlayRecords;
 using programtest::ProgramScript;
+
+// The map, after a level: the level screen stays, without a level.
+bool BackOnTheMap(ProgramScript& g) {
+    return g.Settled("MapMenu") && (!g.GetGameScreen() || g.GetGameScreen()->GetLevel() < 0);
+}
+
+bool LevelRunning(ProgramScript& g, int level) {
+    Pine::Game* screen = g.GetGameScreen();
+    return screen && screen->GetLevel() == level && !screen->IsPaused() && screen->GetBoard() &&
+           screen->GetBoard()->IsRunning();
+}
+
+// The level's record in the player's table as the program holds it.
+std::string Progress(ProgramScript& g, int level) {
+    const Pine::LevelProgress& progress = g.GetProfileManager()->GetLevelTable().levels[level];
+    return "state " + std::to_string(progress.state) + " score " + std::to_string(progress.score);
+}
 
 // A first start played by hand: the name typed into the main menu's question becomes the player,
 // Start Game shows the opening comics, and the map follows them.
@@ -31,6 +53,40 @@ TEST(Play, AFirstStartNamesThePlayerAndOpensTheMapAfterTheComics) {
                                          6));
     EXPECT_EQ(outcome.profile.size(), 6517u);
     EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open Comics dialog", "Open Map"}), "") << outcome.log;
+}
+
+// A player builds the bridge, leaves the level through the game menu and starts it again from the
+// map: nothing of the first try is saved, and the level begins afresh with its own stock.
+TEST(Play, ALevelLeftThroughTheGameMenuStartsAgainFromTheMap) {
+    const auto outcome = PlayRecords(
+        {"start.rec", "quit01.rec"},
+        [](playtest::RecordPlayer& game, std::string& result) {
+            game.steps = {
+                [](ProgramScript& g) { return LevelRunning(g, 1); },
+                // The bridge ordered: its wood is spent.
+                [](ProgramScript&) { return Pine::Resources::GetInstance()->GetWood() == 20; },
+                [](ProgramScript& g) { return g.Settled("GameMenu"); },
+                [&result](ProgramScript& g) {
+                    if (!BackOnTheMap(g))
+                        return false;
+                    result += Progress(g, 1) + "; ";
+                    return true;
+                },
+                [&result](ProgramScript& g) {
+                    if (!LevelRunning(g, 1))
+                        return false;
+                    result += "wood " + std::to_string(Pine::Resources::GetInstance()->GetWood()) + "; ";
+                    return true;
+                },
+            };
+        },
+        "ANNA");
+    ASSERT_TRUE(outcome.ran) << outcome.output;
+    EXPECT_EQ(outcome.result, "state 0 score 0; wood 30; steps 01234") << outcome.log;
+    EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open loading level dialog (level=1)", "Open Map",
+                                                     "Open loading level dialog (level=1)"}),
+              "")
+        << outcome.log;
 }
 
 } // namespace

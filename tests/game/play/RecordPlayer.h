@@ -18,7 +18,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +129,7 @@ class RecordPlayer : public programtest::ProgramScript {
         const Pine::LevelBoard* board = level ? level->GetBoard().get() : nullptr;
         if (!board) {
             listed = false;
+            things.clear();
             return;
         }
         const Pine::Resources& stock = *Pine::Resources::GetInstance();
@@ -135,21 +138,35 @@ class RecordPlayer : public programtest::ProgramScript {
                  " wood " + std::to_string(stock.GetWood()) + " stones " + std::to_string(stock.GetStones()) +
                  " gold " + std::to_string(stock.GetGold()),
              lastLevel);
-        if (listed || !board->IsRunning())
+        if (!board->IsRunning())
             return;
-        listed = true;
-        auto* road = const_cast<Pine::LevelBoard*>(board);
-        trace << ticks << ": board at " << board->x << "," << board->y << "\n";
+        if (!listed)
+            trace << ticks << ": board at " << board->x << "," << board->y << "\n";
+        // Items as they come, go and come within reach; the road's sections as they change.
+        std::vector<std::string> now;
         for (const auto& item : board->GetItems())
-            trace << ticks << ":   item " << item->GetName() << " [" << item->GetTag() << "] at "
-                  << board->x + item->hitCenterX << "," << board->y + item->hitCenterY
-                  << (item->IsAccessible() ? "" : " (out of reach)") << "\n";
-        const Pine::Road& way = road->GetRoad();
-        for (int i = 0; i < way.GetSectionCount(); ++i) {
-            const auto section = way.GetSection(i);
-            trace << ticks << ":   road " << i << " at " << board->x + int(section->middle.x) << ","
-                  << board->y + int(section->middle.y) << " state " << section->state << "\n";
+            now.push_back(item->templateName + " [" + item->GetTag() + "] at " +
+                          std::to_string(board->x + item->hitCenterX) + "," +
+                          std::to_string(board->y + item->hitCenterY) +
+                          (item->IsAccessible() ? "" : " (out of reach)"));
+        Pine::Road& road = const_cast<Pine::LevelBoard*>(board)->GetRoad();
+        for (int i = 0; i < road.GetSectionCount(); ++i) {
+            const auto section = road.GetSection(i);
+            now.push_back("road " + std::to_string(i) + " at " +
+                          std::to_string(board->x + int(section->middle.x)) + "," +
+                          std::to_string(board->y + int(section->middle.y)) + " state " +
+                          std::to_string(section->state) + (section->busy ? " busy" : ""));
         }
+        std::sort(now.begin(), now.end());
+        std::vector<std::string> gone, came;
+        std::set_difference(things.begin(), things.end(), now.begin(), now.end(), std::back_inserter(gone));
+        std::set_difference(now.begin(), now.end(), things.begin(), things.end(), std::back_inserter(came));
+        for (const std::string& thing : gone)
+            trace << ticks << ":   - " << thing << "\n";
+        for (const std::string& thing : came)
+            trace << ticks << ":   + " << thing << "\n";
+        things = std::move(now);
+        listed = true;
     }
     // A line when what it says changed.
     void Line(const std::string& text, std::string& last) {
@@ -262,6 +279,7 @@ class RecordPlayer : public programtest::ProgramScript {
     std::string lastDialogs;
     std::string lastLevel;
     bool listed = false;
+    std::vector<std::string> things;
     int pictureEvery = 0;
     int nextPicture = 0;
 };
