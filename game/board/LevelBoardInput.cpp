@@ -9,6 +9,8 @@
 #include "game/board/Resources.h"
 #include "game/board/UnitsManager.h"
 #include "game/level/items/LevelItem.h"
+#include "game/level/items/ResGenerator.h"
+#include "game/level/items/Rope.h"
 #include "game/screens/DialogManager.h"
 
 namespace Pine {
@@ -146,12 +148,23 @@ void LevelBoard::DrawSelection(Graphics* g) {
         return;
     if (item.selectionSize < LevelItem::SELECTION_SMALL || item.selectionSize > LevelItem::SELECTION_BIG)
         return;
+    // A generator still growing its produce offers nothing yet, not even a refusal.
+    if (item.IsType("res_generator"))
+        if (const auto* generator = dynamic_cast<const ResGenerator*>(&item);
+            generator && generator->IsProducing())
+            return;
     const int color = GetItemMarkColor(item);
     actionableHover = color == kMarkPossible;
     if (color == kMarkNone)
         return;
-    drawMark(selectionImages[item.selectionSize], item.positionX + item.selectionPoint.x,
-             item.positionY + item.selectionPoint.y, color);
+    PineImage* mark = selectionImages[item.selectionSize];
+    drawMark(mark, item.positionX + item.selectionPoint.x, item.positionY + item.selectionPoint.y, color);
+    // A rope is worked from either end: its upper end shows the same mark.
+    if (item.IsType("rope"))
+        if (const auto* rope = dynamic_cast<const Rope*>(&item)) {
+            const Point top = rope->GetTopEndPos(item.selectionPoint.x, item.selectionPoint.y);
+            drawMark(mark, top.x, top.y, color);
+        }
 }
 
 std::wstring LevelBoard::FormatResourcesText(int food, int wood, int gold, int stones,

@@ -38,6 +38,8 @@ class ResGenerator : public LevelItem {
     bool IsBonusGenerator() const { return bonusGenerator; }
     bool IsHolding() const { return holding; }
     bool IsStarted() const { return started; }
+    // Switched on and working toward its next produce, with none ready to collect yet.
+    bool IsProducing() const { return started && (!bonusGenerator || bonusActive) && !holding; }
     // Until the next production, counted from the current period.
     int GetTimeToProduce() const { return period - countdown; }
     const std::vector<std::string>& GetResources() const { return resources; }

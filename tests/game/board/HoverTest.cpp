@@ -2,6 +2,8 @@
 #include "framework/graphics/PineImage.h"
 #include "game/board/InteractionManager.h"
 #include "game/board/Tooltip.h"
+#include "game/level/items/ResGenerator.h"
+#include "game/level/items/Rope.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 // The mouse over the board: the hover mark's colour and place, the tooltip of an item or road
@@ -101,6 +103,67 @@ TEST_F(Hover, TheMarksColourTellsWhetherTheWorkCanBeDone) {
     EXPECT_TRUE(DrawMarks().empty());
     Board().SetHoveredItem(nullptr);
     EXPECT_TRUE(DrawMarks().empty());
+}
+
+// Marks that depend on the item's kind, on the demo level: a bush growing its produce shows none
+// (even when marked), a bush with produce ready the usual one, a rope a second one at its upper
+// end, a ladder only its own.
+TEST_F(Hover, ABushGrowingShowsNoMarkAndARopeMarksBothEnds) {
+    StartOnBoard(1, "01");
+    Play();
+    ItemPtr bush = Board().FindItemByName("bush_1");
+    ItemPtr rope = Board().FindItemByName("rope_1");
+    ItemPtr ladder = Board().FindItemByName("ladder_1");
+    ASSERT_TRUE(bush && rope && ladder);
+    auto* generator = dynamic_cast<Pine::ResGenerator*>(bush.get());
+    auto* ropeItem = dynamic_cast<Pine::Rope*>(rope.get());
+    ASSERT_TRUE(generator && ropeItem);
+    ASSERT_TRUE(generator->IsStarted());
+    Pine::PineImage* small = GetImageByName("IMAGE_II_SEL_SMALL", false);
+    ASSERT_NE(small, nullptr);
+    const int halfWidth = small->GetCelWidth() / 2, halfHeight = small->GetCelHeight() / 2;
+    auto at = [&](const ItemPtr& item) {
+        return std::make_pair(item->positionX + item->selectionPoint.x - halfWidth,
+                              item->positionY + item->selectionPoint.y - halfHeight);
+    };
+    const Pine::Point top = ropeItem->GetTopEndPos(rope->selectionPoint.x, rope->selectionPoint.y);
+    using Places = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        ItemPtr item;
+        void (*prepare)(Pine::LevelItem& item);
+        Places places;
+    };
+    const Case cases[] = {
+        // The demo level's bush starts with its produce.
+        {"bush ready", bush, [](Pine::LevelItem&) {}, {at(bush)}},
+        // Its produce taken, marked by hand while it grows the next: the growing wins.
+        {"bush growing",
+         bush,
+         [](Pine::LevelItem& item) {
+             item.FinishAction();
+             item.checked = true;
+         },
+         {}},
+        {"rope", rope, [](Pine::LevelItem&) {}, {at(rope), {top.x - halfWidth, top.y - halfHeight}}},
+        {"ladder", ladder, [](Pine::LevelItem&) {}, {at(ladder)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.item->selectionSize, Pine::LevelItem::SELECTION_SMALL);
+        c.prepare(*c.item);
+        Board().SetHoveredItem(c.item);
+        const std::vector<MarkRecorder::Cel> marks = DrawMarks();
+        Places places;
+        for (const MarkRecorder::Cel& mark : marks) {
+            EXPECT_EQ(mark.image, small);
+            EXPECT_EQ(mark.cel, marks[0].cel);
+            places.emplace_back(mark.x, mark.y);
+        }
+        EXPECT_EQ(places, c.places);
+    }
+    // The two ends are apart.
+    EXPECT_NE(top.y - halfHeight, at(rope).second);
 }
 
 // The mouse over an item: it becomes the hovered item and its tooltip fades in within 100 ms,
