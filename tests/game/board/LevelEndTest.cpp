@@ -5,6 +5,7 @@
 #include "tests/game/board/LevelTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 // The level clock, the goals and the level's end on real levels on the real board: the marks of
 // the day, the loss by time, goal progress by tag and by stock, the win with its result and the
@@ -25,18 +26,32 @@ class RecordingDialogs : public Pine::DialogManager {
     std::vector<int> statistics;
 };
 
+// Counts the writes of the player's file.
+class CountingProfiles : public Pine::ProfileManager {
+  public:
+    void SaveProfile() override {
+        ++saves;
+        Pine::ProfileManager::SaveProfile();
+    }
+    int saves = 0;
+};
+
 class DialogsApp : public leveltest::LevelApp {
   public:
     explicit DialogsApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
         dialogManager.reset(dialogs = new RecordingDialogs(this));
+        delete profileManager;
+        profileManager = profiles = new CountingProfiles();
         // The score values.
         globalValues->ParseGlobalsFile("res/xml/globals.xml");
     }
     RecordingDialogs* dialogs = nullptr;
+    CountingProfiles* profiles = nullptr;
 };
 
 class LevelEnd : public leveltest::BoardFixture {
   protected:
+    LevelEnd() : leveltest::BoardFixture({"level90", "level91", "level36"}) {}
     void SetUp() override {
         GLTestWindow::SetUp();
         auto owned = std::make_unique<DialogsApp>(window.get());
@@ -411,6 +426,119 @@ TEST_F(LevelEnd, FirstLevelIsWonOnce) {
     EXPECT_EQ(Dialogs().timeOuts, 0);
 }
 
+// The first level's three goals (the bridge, the artefact, thirty gold) met by the player's clicks
+// alone, on a small level: the panel's intro, the click on its overlay, clicks on the bridge, the
+// artefact and the piles of gold beyond it. Each goal's item reports its progress, its comet flies
+// and the goal is done on arrival; the gold's comet follows the last task; the level is complete
+// once, won once the workers are home, its result written once; the banner opens the statistics.
+TEST_F(LevelEnd, TheFirstLevelsGoalsAreWonByClicks) {
+    Start(36, "36");
+    const int intro = TicksUntil(Pine::ToInt(Pine::GameEventId::hud_shown), 300);
+    EXPECT_NEAR(intro, 100, 5);
+    EXPECT_FALSE(Board().IsRunning());
+    Pine::WidgetManager& widgets = *app->GetWidgetManager();
+    // A click anywhere on the overlay starts the level.
+    widgets.MouseDown(500, 400, 1);
+    widgets.MouseUp(500, 400, 1);
+    Ticks(2);
+    ASSERT_TRUE(Board().IsRunning());
+    ASSERT_EQ(Clock().goals.size(), 3u);
+    const std::vector<GoalPtr> goals = Clock().goals;
+    Pine::UnitsManager& units = *Board().GetUnitsManager();
+    Pine::Resources& stock = *Pine::Resources::GetInstance();
+    const int savesBefore = dialogsApp->profiles->saves;
+
+    // What happens, tick by tick: the goals' events, each goal done, each comet launched.
+    Strings timeline;
+    size_t seen = events.entries.size();
+    std::vector<bool> done(goals.size(), false);
+    int comets = 0;
+    auto step = [&] {
+        Tick();
+        for (; seen < events.entries.size(); ++seen) {
+            const std::string& entry = events.entries[seen];
+            if (entry.rfind("60:", 0) == 0 || entry.rfind("61:", 0) == 0 || entry == "77" || entry == "78")
+                timeline.push_back(entry);
+        }
+        for (size_t i = 0; i < goals.size(); ++i)
+            if (goals[i]->done && !done[i]) {
+                done[i] = true;
+                timeline.push_back("done:" + goals[i]->tag);
+            }
+        const int flying = Board().GetHudLayer()->comets.Count();
+        if (flying > comets)
+            timeline.push_back("comet");
+        comets = flying;
+    };
+    auto runUntil = [&](const std::function<bool()>& reached, int limit) {
+        for (int tick = 0; tick < limit && !reached(); ++tick)
+            step();
+        return reached();
+    };
+    // The player's click on an item, through the screen's widgets, once a worker is free.
+    auto click = [&](const ItemPtr& item) {
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() > 0; }, 3000));
+        const int idle = units.CountIdleWorkers();
+        const int x = item->hitCenterX, y = item->hitCenterY + Pine::LevelBoard::kPanelHeight;
+        widgets.MouseMove(x, y);
+        widgets.MouseDown(x, y, 1);
+        widgets.MouseUp(x, y, 1);
+        EXPECT_EQ(units.CountIdleWorkers(), idle - 1) << item->GetAttribute("name");
+        step();
+    };
+
+    ItemPtr bridge = Tagged("t_bridge");
+    ItemPtr artefact = Tagged("t_art");
+    std::vector<ItemPtr> gold;
+    for (int column : {16, 18, 20})
+        gold.push_back(Board().CellAt(8, column)->item);
+    // Beyond the river nothing can be reached before the bridge.
+    EXPECT_FALSE(artefact->IsAccessible());
+    click(bridge);
+    EXPECT_EQ(stock.GetWood(), 20);
+    ASSERT_TRUE(runUntil([&] { return artefact->IsAccessible(); }, 3000));
+    click(artefact);
+    for (const ItemPtr& pile : gold)
+        click(pile);
+    ASSERT_TRUE(runUntil([&] { return Board().IsWon(); }, 6000));
+    const int wonAt = int(timeline.size());
+    EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
+                                 "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
+                                 "77", "78"}));
+    EXPECT_EQ(stock.GetGold(), 30);
+
+    // The result: won before the evening, the stock's score (the bridge, the artefact, the gold)
+    // and ten points for every whole second and every resource left.
+    const Pine::LevelManager& clock = Clock();
+    const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
+    const Pine::LevelProgress result = Profiles().GetLastResult();
+    EXPECT_EQ(Profiles().GetCurrentLevel(), 36);
+    EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
+    EXPECT_EQ(stock.score, 150 + 200 + 3 * 20);
+    EXPECT_EQ(result.score, stock.score + 10 * (clock.remainingTime / 1000 + sum));
+    EXPECT_EQ(result.resources, sum);
+    EXPECT_EQ(Profiles().GetLevelTable().levels[36].score, result.score);
+    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+
+    // The banner takes about seven seconds, then the statistics of this level open, once.
+    int statisticsTick = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            ++statisticsTick;
+            return !events.Of(Pine::ToInt(Pine::GameEventId::win_effect_done)).empty();
+        },
+        1000));
+    EXPECT_GE(statisticsTick, 600);
+    EXPECT_LE(statisticsTick, 800);
+    for (int i = 0; i < 300; ++i)
+        step();
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{36});
+    EXPECT_EQ(Strings(timeline.begin() + wonAt, timeline.end()), Strings());
+    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+    EXPECT_EQ(Dialogs().timeOuts, 0);
+}
+
 // The first level left alone until its day is out: the loss and the time-out dialog once, no result.
 TEST_F(LevelEnd, FirstLevelIsLostByTime) {
     Start(1, "01");
@@ -420,6 +548,7 @@ TEST_F(LevelEnd, FirstLevelIsLostByTime) {
     ASSERT_TRUE(Board().IsRunning());
     // The last three seconds of the day.
     Clock().remainingTime = 3000;
+    const int saves = dialogsApp->profiles->saves;
     Take({});
     EXPECT_EQ(TicksUntil(Pine::ToInt(Pine::GameEventId::level_lost), 1000), 301);
     Ticks(100);
@@ -430,6 +559,7 @@ TEST_F(LevelEnd, FirstLevelIsLostByTime) {
     EXPECT_EQ(Dialogs().statistics, std::vector<int>{});
     EXPECT_EQ(Profiles().GetLastResult().state, Pine::LevelProgress::kNotWon);
     EXPECT_EQ(Profiles().GetLevelTable().levels[1].state, Pine::LevelProgress::kNotWon);
+    EXPECT_EQ(dialogsApp->profiles->saves, saves);
 }
 
 } // namespace
