@@ -1,6 +1,8 @@
 // A running level's frame: the demo level with its water, the fog over the cliff and a rain
 // shower, updated 10 ms and drawn through the game's classes, against a plain OpenGL program that
-// replays the draw calls those same frames made. The replay sets only the state that changes
+// replays the draw calls those same frames made. A second case keeps the effects layers busy: a
+// burst of comets flying to the panel and of one-shot particle effects on the board every quarter
+// second. The replay sets only the state that changes
 // between draws, as a hand-written renderer would; texture uploads and off-screen targets are not
 // replayed, so the comparison is the frame's own cost over the bare drawing.
 #include "engine/system/KRendererFactory.h"
@@ -17,6 +19,7 @@
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
+#include "game/board/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/Resources.h"
@@ -282,7 +285,12 @@ std::vector<unsigned char> BackBuffer() {
 // The window, the application and a level started afresh with the same seed, so each run of the
 // frames sees the same level.
 struct LevelRun {
-    explicit LevelRun(KWindow* window) : app(window) {
+    // Frames between two bursts of the busy case, and what each burst sends.
+    static constexpr int kBurstEvery = 25;
+    static constexpr int kCometsPerBurst = 4;
+    static constexpr int kBlastsPerBurst = 4;
+
+    explicit LevelRun(KWindow* window, bool busyEffects = false) : app(window), busy(busyEffects) {
         RandomGenerator::Instance().Seed(29);
         std::srand(29);
         if (!app.error.empty() || !app.GetLevelData()->LoadLevel(1, "01")) {
@@ -296,6 +304,9 @@ struct LevelRun {
         board->Init(1, app.GetLevelData());
         board->SetEpisode("EP03");
         board->GetWeather()->Init({Pine::WEATHER_RAIN}, 1000000, 1000, 2000, 0);
+        // The game screen's panel layer, which takes the comets.
+        panelLayer.board = board.get();
+        board->SetHudLayer(&panelLayer);
         Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::on_start), nullptr, 0,
                                                       0);
         Step();
@@ -303,6 +314,9 @@ struct LevelRun {
             error = app.error;
     }
     ~LevelRun() {
+        board->SetHudLayer(nullptr);
+        panelLayer.comets.Clear();
+        panelLayer.blasts.Clear();
         board.reset();
         Pine::EventsManager::GetInstance()->Clear();
         Pine::Resources::ReleaseInstance();
@@ -312,18 +326,39 @@ struct LevelRun {
         Pine::EventsManager::GetInstance()->DispatchEvents();
         board->Update();
     }
+    // Comets from spots over the board to the panel's goals, and explosions where they leave.
+    void Burst() {
+        static const char* const kBlasts[] = {"ExplosionTask", "ResourceBorn", "BuildProgress",
+                                              "BuildingEnd"};
+        for (int i = 0; i < kCometsPerBurst; ++i) {
+            const float x = float(100 + (bursts * 97 + i * 211) % 800);
+            const float y = float(120 + (bursts * 53 + i * 137) % 480);
+            panelLayer.LaunchTaskComet("bench", x, y, float(300 + 120 * i), 10.0f);
+        }
+        for (int i = 0; i < kBlastsPerBurst; ++i)
+            board->AddPyroEffect(kBlasts[i % 4], float(150 + (bursts * 131 + i * 173) % 700),
+                                 float(150 + (bursts * 71 + i * 101) % 400));
+        ++bursts;
+    }
     void Frame(KWindow* window) {
+        if (busy && frames++ % kBurstEvery == 0)
+            Burst();
         Step();
         window->setWorldView(0, 0, 0, 1, true);
         Pine::Graphics g(nullptr);
         g.SetColor(Pine::Color(0, 0, 0));
         g.FillRect(0, 0, 1024, 768);
         board->Draw(&g);
+        panelLayer.Draw(&g);
         Pine::Graphics::EndRenderTarget();
         glFinish();
     }
     BenchApp app;
     std::unique_ptr<FoggedBoard> board;
+    Pine::EffectsLayer panelLayer;
+    bool busy = false;
+    int frames = 0;
+    int bursts = 0;
     std::string error;
 };
 
@@ -461,7 +496,7 @@ void ReplayFrames(const std::vector<Frame>& frames) {
 // textures, which the game uploads when first drawn); the next as many frames are timed through the
 // game; then the written-down frames are timed through the plain replay, while the run still holds
 // the textures they name. The ratio of the two is the figure to watch (goal: at most 1.25).
-void BM_LevelFrameAgainstRawReplay(benchmark::State& state) {
+void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     Bench& bench = TheBench();
     if (!bench.error.empty()) {
         state.SkipWithError(bench.error.c_str());
@@ -472,11 +507,15 @@ void BM_LevelFrameAgainstRawReplay(benchmark::State& state) {
     size_t draws = 0, differing = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<LevelRun>(window);
+        auto run = std::make_unique<LevelRun>(window, busyEffects);
         if (!run->error.empty()) {
             state.SkipWithError(run->error.c_str());
             return;
         }
+        // The layers fill up first, so that the written-down frames and the timed ones are as busy.
+        if (busyEffects)
+            for (int i = 0; i < kFrames / 2; ++i)
+                run->Frame(window);
         recorder = Recorder();
         recorder.on = true;
         for (int i = 0; i < kFrames; ++i) {
@@ -514,6 +553,15 @@ void BM_LevelFrameAgainstRawReplay(benchmark::State& state) {
     state.counters["unreplayed_draws_per_frame"] = double(recorder.unrecorded) / kFrames;
     state.counters["replay_differing_pixels_pct"] = 100.0 * double(differing) / (1024.0 * 768.0);
 }
+
+void BM_LevelFrameAgainstRawReplay(benchmark::State& state) {
+    RunAgainstRawReplay(state, false);
+}
 BENCHMARK(BM_LevelFrameAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LevelFrameEffectsBusyAgainstRawReplay(benchmark::State& state) {
+    RunAgainstRawReplay(state, true);
+}
+BENCHMARK(BM_LevelFrameEffectsBusyAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
