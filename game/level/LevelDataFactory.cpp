@@ -11,6 +11,15 @@
 #include "game/level/items/Bridge.h"
 #include "game/level/items/Building.h"
 #include "game/level/items/Castle.h"
+#include "game/level/items/Workshop.h"
+#include "game/level/items/Store.h"
+#include "game/level/items/Stonepit.h"
+#include "game/level/items/Sawmill.h"
+#include "game/level/items/Goldmine.h"
+#include "game/level/items/Fortress.h"
+#include "game/level/items/Fisher.h"
+#include "game/level/items/Farm.h"
+#include "game/level/items/BlackSmith.h"
 #include "game/level/items/DestPoint.h"
 #include "game/level/items/EffectItem.h"
 #include "game/level/items/FoodHelper.h"
@@ -38,11 +47,9 @@ namespace {
 
 using ItemPtr = ptr::CountedPointer<Pine::LevelItem>;
 
-// A building kind whose own class is still to come: the building base with the kind's second code.
-Pine::LevelItem* PlainBuilding(const char* specialKind = "") {
-    Pine::Building* building = new Pine::Building();
-    building->specialKind = specialKind;
-    return building;
+// Fences and every other building subtype without a class of its own.
+Pine::LevelItem* PlainBuilding() {
+    return new Pine::Building();
 }
 
 template <typename Item> Pine::LevelItem* Make() {
@@ -58,28 +65,27 @@ struct FactoryRow {
 };
 
 using namespace Pine::KindCode;
-namespace Special = Pine::SpecialKind;
 
 // Types in the order they are tested, and within a type its subtypes in order.
 const FactoryRow kRows[] = {
     {"tree", nullptr, Make<Pine::Tree>},
     {"obstacle", nullptr, Make<Pine::Obstacle>},
     {"building", "castle", []() -> Pine::LevelItem* { return new Pine::Castle(); }},
-    {"building", "blacksmith", [] { return PlainBuilding(); }},
-    {"building", "workshop", [] { return PlainBuilding(); }},
-    {"building", "farm", [] { return PlainBuilding(); }},
-    {"building", "fisher", [] { return PlainBuilding(); }},
-    {"building", "goldmine", [] { return PlainBuilding(); }},
+    {"building", "blacksmith", Make<Pine::BlackSmith>},
+    {"building", "workshop", Make<Pine::Workshop>},
+    {"building", "farm", Make<Pine::Farm>},
+    {"building", "fisher", Make<Pine::Fisher>},
+    {"building", "goldmine", Make<Pine::Goldmine>},
     {"building", "house", []() -> Pine::LevelItem* { return new Pine::House(); }},
     {"building", "house_left", []() -> Pine::LevelItem* { return new Pine::House(); }},
     {"building", "house_right", []() -> Pine::LevelItem* { return new Pine::House(); }},
     {"building", "gate_l", []() -> Pine::LevelItem* { return new Pine::Gate(); }},
     {"building", "gate_r", []() -> Pine::LevelItem* { return new Pine::Gate(); }},
-    {"building", "sawmill", [] { return PlainBuilding(); }},
-    {"building", "stonepit", [] { return PlainBuilding(); }},
-    {"building", "storehouse", [] { return PlainBuilding(Special::kStore); }},
-    {"building", "fortress", [] { return PlainBuilding(); }},
-    {"building", "fortress_wood", [] { return PlainBuilding(); }},
+    {"building", "sawmill", Make<Pine::Sawmill>},
+    {"building", "stonepit", Make<Pine::Stonepit>},
+    {"building", "storehouse", Make<Pine::Store>},
+    {"building", "fortress", Make<Pine::Fortress>},
+    {"building", "fortress_wood", Make<Pine::Fortress>},
     {"building", "underwater", []() -> Pine::LevelItem* { return new Pine::UnderWater(); }},
     {"building", "boatstation", []() -> Pine::LevelItem* { return new Pine::BoatStation(); }},
     {"building", "balloonstation", []() -> Pine::LevelItem* { return new Pine::BalloonStation(); }},

@@ -691,6 +691,13 @@ void Building::ShowHappyWorker() {
     TurnClockOn(*this);
 }
 
+void Building::SwitchAnimationClock(bool on) {
+    if (clockOn == on)
+        return;
+    clockOn = on;
+    animationClock = 0;
+}
+
 void Building::ShowResourceGain(int resourceKind, int amount) {
     FloatingUpResEffect* gain = floatingGains.AddEffect();
     gain->Init(resourceKind, amount);

@@ -106,6 +106,9 @@ class Building : public LevelItem, public IStatesReceiver {
     ItemPtr GetItemAtStartCell() const;
     void DrawWorkerFaces(Graphics& g, int faceX, int faceY);
     void SetBaseTemplate(const ptr::CountedPointer<ItemTemplate>& first) { baseTemplate = first; }
+    // Runs or stops the animation clock; it starts from 0 at every switch.
+    void SwitchAnimationClock(bool on);
+    bool IsNormalAndIn(int state) const { return status == BUILDING_STATUS_NORMAL && GetState() == state; }
 
     int GetState() const { return stateMachine->GetState().id; }
     float GetStateProgress() const { return stateMachine->GetProgress(); }

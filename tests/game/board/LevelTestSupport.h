@@ -186,6 +186,7 @@ class WorkersBoard : public Pine::LevelBoard {
         episode = code;
         levelNumber = level;
     }
+    void SetValley(bool on) { valley = on; }
     Pine::MultiEffects<Pine::CrossEffect>& GetCrossEffects() { return crossEffects; }
 
   protected:

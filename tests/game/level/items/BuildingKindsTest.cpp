@@ -57,15 +57,18 @@ TEST_F(BuildingKinds, TheCastleWavesAFlagPerLevel) {
     EXPECT_TRUE(castle.clockOn);
 }
 
-// A house draws no overlays; a built farm shows the first frame of its animation while idle and
-// runs both animations while it works.
+// A house draws no overlays; a building of no kind of its own, built, shows the first frame of
+// its animation while idle and runs both animations while it works.
 TEST_F(BuildingKinds, OverlaysFollowTheKindAndTheWork) {
     ItemPtr houseItem = Make("house_1");
     AnimRecorder g;
     ItemCast<Pine::Building>(houseItem)->DrawOverlayImages(g);
     EXPECT_TRUE(g.calls.empty());
 
-    ItemPtr farmItem = Make("farm_1");
+    ItemPtr farmItem(new Pine::Building());
+    farmItem->SetBoard(&Board());
+    farmItem->SetInteractive(true);
+    farmItem->Init(Board().GetLevelData()->GetTemplates(), Board().GetTemplate("farm_1"));
     Pine::Building& farm = *ItemCast<Pine::Building>(farmItem);
     g.names = {{farm.animation, "anim"}, {farm.unitAnimation, "worker"}};
     farm.animationTime = 33;
