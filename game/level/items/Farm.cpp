@@ -24,6 +24,13 @@ void Farm::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTe
         SetUpWorker(worker, unitAnimation, 0);
 }
 
+// A farm built from a site, or a repaired ruin, gets its worker from the level it now has.
+void Farm::ApplyNextLevel() {
+    Building::ApplyNextLevel();
+    if (!worker.GetImage() && unitAnimation)
+        SetUpWorker(worker, unitAnimation, 0);
+}
+
 void Farm::Update(int elapsedMs) {
     Building::Update(elapsedMs);
     UpdateWorker(*this, worker, elapsedMs);

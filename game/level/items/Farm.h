@@ -20,6 +20,7 @@ class Farm : public Building {
     void Update(int elapsedMs) override;
     void DrawOverlayImages(Graphics& g) override;
     void OnStateEnter(NState& state) override;
+    void ApplyNextLevel() override;
 
     // Shared with the fisher: the worker animation shows the picture, paused at pauseFrame.
     static void SetUpWorker(AnimObject& worker, PineImage* picture, int pauseFrame);

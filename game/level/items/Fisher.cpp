@@ -24,6 +24,13 @@ void Fisher::Init(const TemplateMap& templateMap, const ptr::CountedPointer<Item
     }
 }
 
+// A hut built from a site, or a repaired ruin, gets its fisherman from the level it now has.
+void Fisher::ApplyNextLevel() {
+    Building::ApplyNextLevel();
+    if (!worker.GetImage() && unitAnimation)
+        Farm::SetUpWorker(worker, unitAnimation, kPauseFrame);
+}
+
 void Fisher::Update(int elapsedMs) {
     Building::Update(elapsedMs);
     Farm::UpdateWorker(*this, worker, elapsedMs);

@@ -25,6 +25,7 @@ class Fisher : public Building {
     void Update(int elapsedMs) override;
     void DrawOverlayImages(Graphics& g) override;
     void OnStateEnter(NState& state) override;
+    void ApplyNextLevel() override;
 
     bool IsEpisode2() const;
 

@@ -30,6 +30,15 @@ void WorkerAnimatorBuilding::Init(const TemplateMap& templateMap,
     BuildSequence();
 }
 
+// A fortress built from a site, or a repaired ruin, gets its guard from the level it now has.
+void WorkerAnimatorBuilding::ApplyNextLevel() {
+    Building::ApplyNextLevel();
+    if (!workImage && !look.workImage[0] && unitAnimation) {
+        workImage = unitAnimation;
+        BuildSequence();
+    }
+}
+
 void WorkerAnimatorBuilding::BuildSequence() {
     MultiAnimObject::PartPointer work(
         look.workSound[0] ? new AnimOncePart(workImage, look.workSound, look.workSoundFrame, -1)

@@ -41,6 +41,7 @@ class WorkerAnimatorBuilding : public Building, public IMultiAnimObjectListener 
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
     void Update(int elapsedMs) override;
     void DrawOverlayImages(Graphics& g) override;
+    void ApplyNextLevel() override;
     void OnAnimPartFinished(std::string name, ptr::CountedPointer<AbstractAnimPart> part) override;
 
     void BuildSequence();

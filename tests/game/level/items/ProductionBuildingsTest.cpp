@@ -374,6 +374,18 @@ TEST_F(ProductionBuildings, ProducersShowTheirWorkerOnlyWhileProducing) {
     }
 }
 
+// A farm built from its site has no worker picture at first; the built level brings its worker.
+TEST_F(ProductionBuildings, AFarmBuiltFromItsSiteGetsItsWorker) {
+    ItemPtr item = Make("farm_0");
+    auto& farm = *ItemCast<Pine::Farm>(item);
+    EXPECT_EQ(farm.worker.GetImage(), nullptr);
+    farm.ApplyNextLevel();
+    ASSERT_EQ(farm.templateName, "farm_1");
+    EXPECT_EQ(farm.worker.GetImage(), GetImageByName("IMG_EP01_WORKER_FARM", true));
+    EXPECT_EQ(farm.worker.GetPauseFrame(), 0);
+    EXPECT_EQ(farm.worker.GetPauseTime(), 1500);
+}
+
 // The copies: a castle of level 3 flies three flags, each (height - 10) lower; a producing fisher
 // of level 3 has three fishermen, each (width - 55) further right and 5 lower; each copy is 10
 // ms later in its animation. A gold mine shows its lit picture of its level while it produces.
