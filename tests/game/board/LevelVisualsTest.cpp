@@ -57,6 +57,9 @@ class LevelVisuals : public leveltest::BoardFixture {
                 return "evening veil";
             return "fill";
         }
+        const Pine::Tooltip& tip = board->GetTooltip();
+        if (call.what == "DrawImageSrc" && call.x == tip.shownX && call.y == tip.shownY)
+            return "tooltip";
         const auto found = layers.find(call.image);
         return found == layers.end() ? "items" : found->second;
     }
@@ -117,6 +120,10 @@ TEST_F(LevelVisuals, AFrameOfTheDemoLevelDrawsItsLayersInOrder) {
         "water",        "items", "road",         "road relief", "road",       "road markers", "items",
         "section sign", "fog",   "weather veil", "weather",     "hint signs", "evening veil",
     };
+    // A tooltip once shown (the fog's, where the mouse rests at the top left) is drawn over
+    // everything; whether one has shown by this frame depends on the random draws before it.
+    if (!order.empty() && order.back() == "tooltip")
+        order.pop_back();
     EXPECT_EQ(order, expected);
     // One batch for all clouds and one for all drops.
     EXPECT_EQ(counts["fog"], 1);

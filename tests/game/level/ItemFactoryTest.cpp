@@ -114,6 +114,14 @@ class ItemFactory : public LevelFiles {
               "<Image id=\"IMG_II_BUILDING_BUTTONS\" path=\"b\"/><Image id=\"IMG_II_BUILDING_HOR_BAR\" "
               "path=\"h\"/>"
               "<Image id=\"IMG_SH_SPOT\" path=\"s\"/><Image id=\"IMG_II_WORKER_FACE\" path=\"f\"/>"
+              "<Image id=\"EP01_WORKER_BLACK_SMITH_HIT\" path=\"w1\"/>"
+              "<Image id=\"EP01_WORKER_BLACK_SMITH_VIEW\" path=\"w2\"/>"
+              "<Image id=\"EP01_WORKER_WORKSHOP_SHARP\" path=\"w3\"/>"
+              "<Image id=\"EP01_WORKER_WORKSHOP_LOOK\" path=\"w4\"/>"
+              "<Image id=\"EP01_WORKER_STORE_WORK\" path=\"w5\"/><Image id=\"EP01_WORKER_STORE_READ\" "
+              "path=\"w6\"/>"
+              "<Image id=\"EP01_WORKER_FORTRESS_GUARD_STAND\" path=\"w7\"/>"
+              "<Image id=\"EP01_BUILDING_SAWMILL_SAW_STAT\" path=\"w8\"/>"
               "</Resources></ResourceManifest>");
         // Trees, piled obstacles and artefacts read their removal animations when they are made.
         std::filesystem::create_directories("res/animations");

@@ -46,8 +46,14 @@ Codes ExpectedCodes(const std::string& type, const std::string& subtype) {
 // The class the factory makes, by the template's type and subtype.
 std::string ExpectedClass(const std::string& type, const std::string& subtype) {
     static const std::map<std::string, std::string> buildings = {
-        {"castle", "Castle"},     {"house", "House"}, {"house_left", "House"},
-        {"house_right", "House"}, {"gate_l", "Gate"}, {"gate_r", "Gate"}};
+        {"castle", "Castle"},     {"house", "House"},
+        {"house_left", "House"},  {"house_right", "House"},
+        {"gate_l", "Gate"},       {"gate_r", "Gate"},
+        {"farm", "Farm"},         {"fisher", "Fisher"},
+        {"sawmill", "Sawmill"},   {"stonepit", "Stonepit"},
+        {"goldmine", "Goldmine"}, {"blacksmith", "BlackSmith"},
+        {"workshop", "Workshop"}, {"storehouse", "Store"},
+        {"fortress", "Fortress"}, {"fortress_wood", "Fortress"}};
     if (type == "building")
         return buildings.count(subtype) ? buildings.at(subtype) : "Building";
     return type == "resource" ? "ResourceItem" : "LevelItem";
