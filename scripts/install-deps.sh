@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
-  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri locales
+  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri locales lld
 )
 missing=()
 for p in "${packages[@]}"; do

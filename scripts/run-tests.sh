@@ -9,14 +9,14 @@ cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KELVARA_HEADLESS=1
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
-# Precompiled test headers: a clean build spends most of its time compiling the test programs.
-pch=-DKELVARA_TEST_PCH=ON
-cmake --preset tsan "$pch"
+# Precompiled headers: a clean build spends most of its time parsing the same headers again.
+pch=(-DKELVARA_TEST_PCH=ON -DKELVARA_LIBRARY_PCH=ON)
+cmake --preset tsan "${pch[@]}"
 cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
 ctest --preset tsan -j "$jobs"
-cmake --preset gcc-optimised "$pch"
+cmake --preset gcc-optimised "${pch[@]}"
 cmake --build --preset gcc-optimised -j "$jobs"
 ctest --preset gcc-optimised -j "$jobs"
-cmake --preset debug-asan "$pch"
+cmake --preset debug-asan "${pch[@]}"
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs"
