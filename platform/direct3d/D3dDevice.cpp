@@ -287,15 +287,20 @@ bool D3dDevice::makeSwapSurfaces() {
     backBuffer = new D3dSurface(this, D3dSurface::Kind::BackBuffer, presentation.backBufferFormat, w, h,
                                 D3dPool::Default, colorBytes, false);
     backBuffer->lockable = (presentation.flags & kD3dPresentFlagLockableBackBuffer) != 0;
+    // A back buffer without alpha is kept in four-channel storage whose alpha stays at one
+    // (drawing leaves it alone): the rasteriser draws much faster into that layout than into
+    // three-channel storage, and what reads the buffer sees the same.
+    backBufferPaddedAlpha = presentation.backBufferFormat == D3dFormat::X8R8G8B8;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(layout.internalFormat), GLsizei(w), GLsizei(h), 0, layout.format,
-                 layout.type, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, backBufferPaddedAlpha ? GL_RGBA : GLint(layout.internalFormat), GLsizei(w),
+                 GLsizei(h), 0, layout.format, layout.type, nullptr);
     backBuffer->glName = name;
+    clearNewColorTexture(name, 0, 0, 0, 1);
     videoBytesUsed += colorBytes;
     unitTexture[0] = 0;
     if (presentation.enableAutoDepthStencil) {
@@ -629,6 +634,11 @@ void D3dDevice::bindTargets() {
                                 GLint(level));
         attachedColor = color;
     }
+    bool writable = !(backBufferPaddedAlpha && renderTarget == backBuffer);
+    if (writable != alphaWritable) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, writable ? GL_TRUE : GL_FALSE);
+        alphaWritable = writable;
+    }
     // A depth buffer smaller than the target is left out rather than cutting the target down.
     uint32_t depth = 0;
     bool stencil = false;
@@ -743,22 +753,29 @@ D3dResult D3dDevice::createTexture(uint32_t width, uint32_t height, uint32_t lev
             made->release();
             return kD3dErrOutOfVideoMemory;
         }
-        if (renderTargetUsage) {
-            // A new target starts transparent black rather than with whatever memory held.
-            const D3dGlFunctions& gl = *functions;
-            gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-            gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, readFramebuffer);
-            gl.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glEnable(GL_SCISSOR_TEST);
-            gl.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-            gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-        }
+        // A new target starts transparent black rather than with whatever memory held.
+        if (renderTargetUsage)
+            clearNewColorTexture(name, 0, 0, 0, 0);
     }
     *texture = made;
     return kD3dOk;
+}
+
+void D3dDevice::clearNewColorTexture(uint32_t name, float r, float g, float b, float a) {
+    const D3dGlFunctions& gl = *functions;
+    gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, readFramebuffer);
+    gl.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alphaWritable ? GL_TRUE : GL_FALSE);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    gl.framebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 }
 
 D3dResult D3dDevice::createDepthStencilSurface(uint32_t width, uint32_t height, D3dFormat format, uint32_t,
@@ -869,6 +886,16 @@ void D3dDevice::writeColorSurface(D3dSurface* surface, const uint8_t* memory, ui
     D3dGlFormat layout;
     if (!surface || !surface->isColor() || !d3dGlFormat(surface->getFormat(), layout) || !makeCurrent())
         return;
+    std::vector<uint8_t> opaque;
+    if (backBufferPaddedAlpha && surface == backBuffer) {
+        // The unused byte must not become alpha in the four-channel storage.
+        opaque.resize(size_t(pitch) * surface->height);
+        std::memcpy(opaque.data(), memory, opaque.size());
+        for (uint32_t y = 0; y < surface->height; y++)
+            for (uint32_t x = 0; x < surface->width; x++)
+                opaque[size_t(y) * pitch + size_t(x) * 4 + 3] = 0xFF;
+        memory = opaque.data();
+    }
     bindTextureForUpdate(surface->getGlName());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / d3dFormatBytes(surface->getFormat())));
@@ -1346,6 +1373,11 @@ void D3dDevice::applyState(uint32_t vertexFormat) {
 void D3dDevice::drawArrays(uint32_t format, const uint8_t* data, uint32_t stride, D3dPrimitive type,
                            uint32_t vertexCount) {
     const D3dGlFunctions& gl = *functions;
+    bool asQuads = false;
+    if (const uint8_t* quads = packQuads(type, data, stride, vertexCount)) {
+        data = quads;
+        asQuads = true;
+    }
     const uint8_t* at = data;
     bool pretransformed = (format & kD3dFvfXyzRhw) != 0;
     if (pretransformed) {
@@ -1432,7 +1464,33 @@ void D3dDevice::drawArrays(uint32_t format, const uint8_t* data, uint32_t stride
         }
     }
     gl.clientActiveTexture(GL_TEXTURE0);
-    glDrawArrays(glPrimitive(type), 0, GLsizei(vertexCount));
+    glDrawArrays(asQuads ? GL_QUADS : glPrimitive(type), 0, GLsizei(vertexCount));
+}
+
+const uint8_t* D3dDevice::packQuads(D3dPrimitive type, const uint8_t* data, uint32_t stride,
+                                    uint32_t& vertexCount) {
+    // A triangle list of sprites gives each quad as (a, b, c) and (b, d, c). Sent as quads of
+    // (a, b, d, c) the rasteriser splits them along the same diagonal into the same triangles,
+    // and takes its much faster path for screen-aligned rectangles.
+    if (type != D3dPrimitive::TriangleList || vertexCount < 6 || vertexCount % 6 != 0)
+        return nullptr;
+    uint32_t quads = vertexCount / 6;
+    for (uint32_t q = 0; q < quads; q++) {
+        const uint8_t* v = data + size_t(q) * 6 * stride;
+        if (std::memcmp(v + 3 * size_t(stride), v + stride, stride) != 0 ||
+            std::memcmp(v + 5 * size_t(stride), v + 2 * size_t(stride), stride) != 0)
+            return nullptr;
+    }
+    scratchQuads.resize(size_t(quads) * 4 * stride);
+    for (uint32_t q = 0; q < quads; q++) {
+        const uint8_t* v = data + size_t(q) * 6 * stride;
+        uint8_t* out = scratchQuads.data() + size_t(q) * 4 * stride;
+        std::memcpy(out, v, 2 * size_t(stride));
+        std::memcpy(out + 2 * size_t(stride), v + 4 * size_t(stride), stride);
+        std::memcpy(out + 3 * size_t(stride), v + 2 * size_t(stride), stride);
+    }
+    vertexCount = quads * 4;
+    return scratchQuads.data();
 }
 
 D3dResult D3dDevice::drawPrimitiveUP(D3dPrimitive type, uint32_t primitiveCount, const void* vertices,

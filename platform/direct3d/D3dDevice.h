@@ -123,6 +123,11 @@ class D3dDevice : public D3dObject {
     void drawArrays(uint32_t fvf, const uint8_t* data, uint32_t stride, D3dPrimitive type,
                     uint32_t vertexCount);
     uint32_t targetHeight() const;
+    // Clears a new colour texture through the spare framebuffer, every channel written.
+    void clearNewColorTexture(uint32_t glName, float r, float g, float b, float a);
+    // The vertices of a triangle list made of quads, as quads (into scratchQuads, vertexCount
+    // updated); null when the list is not one.
+    const uint8_t* packQuads(D3dPrimitive type, const uint8_t* data, uint32_t stride, uint32_t& vertexCount);
 
     struct Stage {
         D3dTexture* texture = nullptr;
@@ -191,6 +196,9 @@ class D3dDevice : public D3dObject {
     float shaderConstants[32][4] = {};
     std::vector<float> scratchPositions;
     std::vector<uint8_t> scratchColors;
+    std::vector<uint8_t> scratchQuads;
+    bool backBufferPaddedAlpha = false; // an X8R8G8B8 back buffer stored with an alpha of one
+    bool alphaWritable = true;          // the OpenGL colour mask's alpha
 
     uint64_t videoBytesUsed = 0;
     uint32_t liveDefaultPool = 0;

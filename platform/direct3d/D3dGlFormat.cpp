@@ -5,7 +5,9 @@ namespace platform {
 bool d3dGlFormat(D3dFormat format, D3dGlFormat& out) {
     switch (format) {
     case D3dFormat::A8R8G8B8:
-        out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+        // Unsized, so that the storage follows the BGRA data given: the rasteriser's fast paths
+        // take that layout as a target.
+        out = {GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
         return true;
     case D3dFormat::X8R8G8B8:
         out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};

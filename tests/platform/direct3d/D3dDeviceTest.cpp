@@ -343,6 +343,64 @@ TEST_F(D3dDevice9, FormatsWithoutAlphaSampleAlphaOne) {
     }
 }
 
+TEST_F(D3dDevice9, ABackBufferWithoutAlphaBlendsAsIfItsAlphaWereOne) {
+    // Clears and draws give alpha 0; the target has no alpha to keep it in.
+    clear(0x00000000u);
+    device->beginScene();
+    drawScreenQuad(4, 4, 8, 8, 0x00FFFFFFu);
+    device->setRenderState(D3dRenderState::AlphaBlendEnable, 1);
+    device->setRenderState(D3dRenderState::SrcBlend, kD3dBlendDestAlpha);
+    device->setRenderState(D3dRenderState::DestBlend, kD3dBlendInvDestAlpha);
+    drawScreenQuad(0, 0, 16, 16, 0x00FF0000u);
+    device->endScene();
+    std::vector<uint32_t> pixels = readBackBuffer();
+    EXPECT_EQ(at(pixels, 2, 2), 0xFF0000u);
+    EXPECT_EQ(at(pixels, 8, 8), 0xFF0000u);
+    EXPECT_EQ(pixels[0] >> 24, 0xFFu);
+}
+
+TEST_F(D3dDevice9, TriangleListsOfQuadsCoverWhatTheirTrianglesCover) {
+    auto corner = [](float x, float y, uint32_t color) {
+        return ScreenVertex{x - 0.5f, y - 0.5f, 0, 1, color, 0, 0};
+    };
+    // Two quads as sprite batches give them, (a, b, c) (b, d, c); then the same with a third
+    // triangle pair that is no quad, so the list is drawn as triangles.
+    auto quad = [&](std::vector<ScreenVertex>& list, float x, float y, float w, float h, uint32_t color) {
+        ScreenVertex a = corner(x, y, color), b = corner(x + w, y, color), c = corner(x, y + h, color),
+                     d = corner(x + w, y + h, color);
+        list.insert(list.end(), {a, b, c, b, d, c});
+    };
+    for (bool allQuads : {true, false}) {
+        SCOPED_TRACE(allQuads);
+        std::vector<ScreenVertex> list;
+        quad(list, 2, 3, 10, 6, 0xFFFF0000u);
+        quad(list, 20, 20, 5, 9, 0xFF00FF00u);
+        if (!allQuads)
+            list.insert(list.end(), {corner(40, 40, 0xFF0000FFu), corner(50, 40, 0xFF0000FFu),
+                                     corner(40, 50, 0xFF0000FFu), corner(40, 40, 0xFF0000FFu),
+                                     corner(50, 50, 0xFF0000FFu), corner(40, 50, 0xFF0000FFu)});
+        clear(0xFF000000u);
+        device->beginScene();
+        device->setFVF(kScreenFormat);
+        EXPECT_EQ(device->drawPrimitiveUP(D3dPrimitive::TriangleList, uint32_t(list.size() / 3), list.data(),
+                                          sizeof(ScreenVertex)),
+                  kD3dOk);
+        device->endScene();
+        std::vector<uint32_t> pixels = readBackBuffer();
+        EXPECT_EQ(at(pixels, 2, 3), 0xFF0000u);
+        EXPECT_EQ(at(pixels, 11, 8), 0xFF0000u);
+        EXPECT_EQ(at(pixels, 12, 8), 0u);
+        EXPECT_EQ(at(pixels, 11, 9), 0u);
+        EXPECT_EQ(at(pixels, 1, 3), 0u);
+        EXPECT_EQ(at(pixels, 2, 2), 0u);
+        EXPECT_EQ(at(pixels, 20, 20), 0x00FF00u);
+        EXPECT_EQ(at(pixels, 24, 28), 0x00FF00u);
+        EXPECT_EQ(at(pixels, 25, 28), 0u);
+        EXPECT_EQ(at(pixels, 24, 29), 0u);
+        EXPECT_EQ(at(pixels, 45, 42), allQuads ? 0u : 0x0000FFu);
+    }
+}
+
 TEST_F(D3dDevice9, RenderTargetsHoldTheirTopRowFirstAndReadBack) {
     for (D3dFormat format : {D3dFormat::A8R8G8B8, D3dFormat::R5G6B5}) {
         SCOPED_TRACE(int(format));
