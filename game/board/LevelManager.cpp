@@ -9,6 +9,8 @@
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
 #include "game/board/Resources.h"
+#include "game/board/UnitsManager.h"
+#include "game/board/UserUnit.h"
 #include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/items/Gate.h"
@@ -183,6 +185,12 @@ void LevelManager::OnEvent(Event& event) {
         return;
     case ToInt(GameEventId::item_delivered): {
         ptr::CountedPointer<LevelItem> item = FindEventItem(event);
+        // A worker brings the item home: the delivery is the worker's target.
+        if (!item && board)
+            if (ptr::CountedPointer<UnitsManager> units = board->GetUnitsManager())
+                for (const auto& worker : units->GetWorkers())
+                    if (worker.get() == event.sender)
+                        item = worker->target;
         if (item && item->IsKind(KindCode::kKey)) {
             keyDelivered = true;
             AddScore("S_key");

@@ -350,6 +350,32 @@ void PlayHills(DemoLevels& test) {
     test.Click(35, 24); // the boulders
 }
 
+// The stronghold: the road and the road bonus, the castle and the fortress improved, the two
+// houses that complete the township, the store improved, the fallen trees cleared; up the cliff
+// by the ladder and the rope for the wood, the stones and the key; the teleport opened with the
+// key, the bridge built, the gold by the river, the watchtower path to the cave, the swamp.
+void PlayStronghold(DemoLevels& test) {
+    test.BuildRoad();
+    test.Click("b_road");
+    test.Click("t_castle");
+    test.Click("t_fort");
+    test.Click(6, 24);
+    test.Click(9, 24);
+    test.Click("t_store");
+    test.Click("t_obst");
+    test.Click("t_ladder");
+    test.Click("t_rope");
+    test.Click("t_tree");
+    test.Click("t_wood");
+    test.Click("t_res");
+    test.Click("key");
+    test.Click("tp_a");
+    test.Click("t_bridge");
+    test.Click("t_gold");
+    test.Click("t_cave");
+    test.Click("t_swamp");
+}
+
 struct LevelCase {
     const char* name;
     int level;
@@ -389,6 +415,20 @@ const LevelCase kLevels[] = {
     {"grove_relax", 6, true, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1200, 1200},
     {"hills", 7, false, PlayHills, {"t_farm", "t_up", "t_obst"}, 1050, 2920},
     {"hills_relax", 7, true, PlayHills, {"t_farm", "t_up", "t_obst"}, 1050, 1050},
+    {"stronghold",
+     8,
+     false,
+     PlayStronghold,
+     {"t_fort", "t_castle", "township", "t_bridge", "t_reach", "resource_gold"},
+     1290,
+     4350},
+    {"stronghold_relax",
+     8,
+     true,
+     PlayStronghold,
+     {"t_fort", "t_castle", "township", "t_bridge", "t_reach", "resource_gold"},
+     1290,
+     1290},
 };
 
 INSTANTIATE_TEST_SUITE_P(Episode, DemoLevelPlay, ::testing::ValuesIn(kLevels),
