@@ -476,7 +476,7 @@ TEST_F(MapFlow, TheDemoMapHasTheFirstEpisode) {
     Run([](MapApp& app, LogReader& log) {
         NMapField* field = app.OpenMap();
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->GetDots().size(), 10u);
+        EXPECT_EQ(field->GetDots().size(), 8u); // one for each level of the demo episode
         EXPECT_EQ(field->GetMapItems().size(), 8u);
         for (const std::string& line : log.Lines())
             EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
