@@ -12,10 +12,13 @@
 #include "game/level/items/NotifyPoint.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
+#include "game/level/items/DestPoint.h"
 #include "game/level/items/ITransfer.h"
 #include "game/level/items/LevelItem.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Pine {
 
@@ -136,22 +139,30 @@ bool BaseUnit::GoTo(const ItemPtr& walkTarget, const Path& walkPath) {
     carrying = walkTarget && walkTarget->IsKind(KindCode::kGuard);
     if (busy)
         return false;
+    ReleaseReservedTransfers();
     path = walkPath;
     if (board) {
-        // A station keeps its vehicle for the crossing planned over it.
+        // A station keeps its vehicle for the crossing planned over it. What this plan made
+        // busy is remembered, so that it can be given back if the plan never gets there.
         for (const auto& [row, column] : path) {
             LevelBoard::CellPtr cell = board->CellAt(row, column);
             if (cell && cell->kind == LevelCell::KIND_TRANSFER && cell->transferItem)
-                if (ITransfer* transfer = ItemCast<ITransfer>(cell->transferItem))
+                if (ITransfer* transfer = ItemCast<ITransfer>(cell->transferItem)) {
+                    const bool wasBusy = cell->transferBusy;
                     transfer->ReserveTransfer(row, column);
+                    if (!wasBusy && cell->transferBusy)
+                        reservedTransfers.emplace_back(row, column);
+                }
         }
         board->ResetWave();
     }
     int index = 0;
     while (index < int(path.size()) && path[size_t(index)] == Cell(cellRow, cellColumn))
         ++index;
-    if (index >= int(path.size()))
+    if (index >= int(path.size())) {
+        ReleaseReservedTransfers();
         return false;
+    }
     if (!busy)
         LeaveHome();
     pathIndex = index;
@@ -163,6 +174,10 @@ bool BaseUnit::GoTo(const ItemPtr& walkTarget, const Path& walkPath) {
 
 void BaseUnit::StepToNextCell(int index) {
     if (index >= int(path.size())) {
+        ReleaseReservedTransfers();
+        // Nobody works or goes indoors on a boat.
+        if (boarded)
+            LeaveVehicle();
         SetState(STATE_WALK_ENDED, -1);
         return;
     }
@@ -183,7 +198,10 @@ void BaseUnit::StepToNextCell(int index) {
         else if (cell->item && cell->item->IsKind(KindCode::kNotify))
             cell->item->NotifyTaskProgress();
     }
+    if (lying)
+        BoardOrLandAt(*lying);
     if (cell && cell->kind != LevelCell::KIND_FREE && lying && target && lying.get() == target.get()) {
+        ReleaseReservedTransfers();
         SetState(STATE_WALK_ENDED, -1);
         return;
     }
@@ -239,6 +257,10 @@ bool BaseUnit::TryEnterTransfer(int row, int column) {
     transferEnds[0] = here;
     transferEnds[1] = Cell(cell->linkedRow, cell->linkedColumn);
     handedOver = true;
+    // From here on the vehicle's arrival frees what was reserved for this crossing.
+    std::erase_if(reservedTransfers, [this](const Cell& reserved) {
+        return reserved == transferEnds[0] || reserved == transferEnds[1];
+    });
     // The item moves the unit from here on and lets it off with PlaceAtCell.
     transfer->Transfer(this, cell.get());
     return true;
@@ -250,6 +272,52 @@ void BaseUnit::PlaceAtCell(int row, int column) {
     nextColumn = column;
     SetCell(column, row);
     StepToNextCell(pathIndex);
+}
+
+void BaseUnit::BoardOrLandAt(LevelItem& item) {
+    if (item.IsSpecialKind(SpecialKind::kTransport)) {
+        if (!boarded)
+            TakeVehicle();
+        return;
+    }
+    auto* point = item.IsKind(KindCode::kDestPoint) ? dynamic_cast<DestPoint*>(&item) : nullptr;
+    // A point that a station serves is crossed by the station's transfer: here it is ground.
+    if (!point || point->GetStation())
+        return;
+    if (boarded) {
+        // The vehicle stays at the landing for whoever goes back.
+        LeaveVehicle();
+        point->arrivalMark = true;
+    } else if (point->IsArrivalMarked()) {
+        point->arrivalMark = false;
+        TakeVehicle();
+        point->PlayOutSound();
+    }
+}
+
+void BaseUnit::TakeVehicle() {
+    boarded = true;
+    rideState = STATE_BOAT;
+}
+
+void BaseUnit::LeaveVehicle() {
+    boarded = false;
+    rideState = -1;
+}
+
+void BaseUnit::ReleaseReservedTransfers() {
+    if (reservedTransfers.empty())
+        return;
+    const std::vector<Cell> reserved = std::exchange(reservedTransfers, {});
+    if (!board)
+        return;
+    for (const auto& [row, column] : reserved) {
+        LevelBoard::CellPtr cell = board->CellAt(row, column);
+        if (cell && cell->transferItem)
+            if (ITransfer* transfer = ItemCast<ITransfer>(cell->transferItem))
+                transfer->ReleaseTransfer(row, column);
+    }
+    board->ResetWave();
 }
 
 bool BaseUnit::IsHeadingHome() {

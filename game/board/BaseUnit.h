@@ -115,6 +115,9 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     bool TryEnterTransfer(int row, int column);
     // A transport lets the unit off here; the walk goes on with the next path cell.
     void PlaceAtCell(int row, int column);
+    // Gives back the transfers this unit's plan reserved and has not taken: the plan changed, or
+    // the walk ended before it got there.
+    void ReleaseReservedTransfers();
 
     bool IsHeadingHome();
     bool HasNoTarget() const { return !target; }
@@ -147,6 +150,8 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     int direction = 0;
     int facing = 0;
     Cell transferEnds[2] = {{kNoCell, kNoCell}, {kNoCell, kNoCell}};
+    // Transfer cells this unit's plan made busy and has not crossed yet.
+    std::vector<Cell> reservedTransfers;
     int roadSectionIndex = -1;
     int actionTimeMs = 0;
     int minimumStayMs = 0;
@@ -176,6 +181,11 @@ class BaseUnit : public IStatesReceiver, public BaseElement {
     void ResetTransferEnds();
     void LeaveHome();
     void DrawBody(Graphics& g);
+    // The carried walk: a vehicle of special kind "TRANSPORT" takes the unit on, a landing point
+    // that no station serves lets it off and keeps the vehicle for the next one passing.
+    void BoardOrLandAt(LevelItem& item);
+    void TakeVehicle();
+    void LeaveVehicle();
 
     NStateMachine machine;
 };

@@ -3,6 +3,7 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
+#include "game/app/GameApp.h"
 #include "game/board/BuildingsManager.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
@@ -370,6 +371,8 @@ void UnitsManager::CelebrateAll() {
             row = worker.home->cellRow + exitOffsets[size_t(offset)].first;
             column = worker.home->cellColumn + exitOffsets[size_t(offset)].second;
         }
+        // Whatever the worker was on its way to is off.
+        worker.ReleaseReservedTransfers();
         worker.SetCell(column, row);
         if (worker.busy) {
             worker.busy = false;
@@ -396,6 +399,13 @@ void UnitsManager::OnEvent(Event& event) {
             worker->target->NotifyTaskProgress();
         break;
     }
+    case ToInt(GameEventId::worker_home):
+    case ToInt(GameEventId::action_accepted):
+        // The player sees at a glance that nobody is left to send. Boards without the cursor
+        // pictures loaded (tools, tests of the board alone) keep theirs.
+        if (gApp && gApp->IsCustomCursorsEnabled() && GetImageByName("IMAGE_CURSOR_BUSY", false))
+            SetBusyCursor(CountIdleWorkers() == 0);
+        break;
     case ToInt(GameEventId::obstacle_hacked):
     case ToInt(GameEventId::obstacle_wood_cleared):
     case ToInt(GameEventId::bridge_built):

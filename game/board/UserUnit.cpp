@@ -488,6 +488,7 @@ void UserUnit::OnStateFinished(NState& state) {
 
 void UserUnit::ReturnHome(bool withLoad) {
     ResetTransferEnds();
+    ReleaseReservedTransfers();
     carrying = withLoad;
     if (unitsManager) {
         UnitsManager::Home nearest =

@@ -42,6 +42,11 @@ void LevelCell::BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& trans
     }
 }
 
+void LevelCell::OpenTransfer() {
+    kind = KIND_TRANSFER;
+    transferEnabled = true;
+}
+
 void LevelCell::Link(const ptr::CountedPointer<LevelCell>& one, const ptr::CountedPointer<LevelCell>& other) {
     one->linkedCell = other;
     one->linkedRow = other->row;

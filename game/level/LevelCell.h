@@ -34,6 +34,8 @@ class LevelCell {
     void BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& transfer, bool enabled);
     // The two ends of one transfer lead to each other.
     static void Link(const ptr::CountedPointer<LevelCell>& one, const ptr::CountedPointer<LevelCell>& other);
+    // The transfer from here can be taken: a transfer cell, enabled.
+    void OpenTransfer();
 
     int kind = KIND_FREE;
     // What the cell becomes again when the item standing on it leaves.

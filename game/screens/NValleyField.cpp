@@ -20,6 +20,7 @@
 #include "game/board/WaterBG.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelData.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -278,6 +279,7 @@ void NValleyField::BuildContent(int wonCount) {
         if (replaced)
             QueueItemRemove(replaced.get());
         if (item && replaced && item.get() != replaced.get() && item->IsType("building")) {
+            TakeOver(item, replaced);
             QueueItemAdd(item);
             standing[base] = item;
         }
@@ -322,12 +324,19 @@ NValleyField::ItemPtr NValleyField::PrepareReplacement(const std::string& baseNa
 }
 
 void NValleyField::UpgradeInPlace(const ItemPtr& building, const std::string& templateName) {
-    ptr::CountedPointer<ItemTemplate> next = levelRecord->GetTemplate(templateName);
-    if (!next)
+    auto* grown = dynamic_cast<Building*>(building.get());
+    if (!grown)
         return;
-    ReleaseItemCells(building);
-    building->ReadTemplateValues(next, false);
-    building->OccupyCells(building);
+    // The achievement names the level the building reaches, whatever its own chain says next.
+    grown->nextLevel = templateName;
+    grown->ApplyNextLevel();
+}
+
+void NValleyField::TakeOver(const ItemPtr& building, const ItemPtr& replaced) {
+    auto* newcomer = dynamic_cast<Building*>(building.get());
+    const auto* old = dynamic_cast<const Building*>(replaced.get());
+    if (newcomer && old && newcomer != old)
+        newcomer->level = old->level;
 }
 
 NValleyField::ItemPtr NValleyField::CreateValleyItem(const std::string& templateName,
@@ -366,6 +375,7 @@ void NValleyField::ApplyPending(std::vector<ItemPtr>& pending, std::vector<ItemP
         } else {
             if (old)
                 QueueItemRemove(old.get());
+            TakeOver(item, old);
             QueueItemAdd(item);
             for (auto& [base, current] : standing)
                 if (old && current.get() == old.get())
@@ -618,9 +628,9 @@ std::wstring NValleyField::GetItemTip(const ItemPtr& item, int& style) {
             text += L"\n" + GetStringByName("GAME_SCULPTURE_INPROGRESS");
         red = stage == 0;
     } else if (item->IsType("building")) {
-        // A building still waiting to be built or repaired.
-        const std::string status = item->GetGameValue("status");
-        red = status == "place" || status == "broken";
+        // A building still waiting to be built.
+        const auto* building = dynamic_cast<const Building*>(item.get());
+        red = building && building->status == BUILDING_STATUS_PLACE;
     } else if (item->IsType("bridge")) {
         red = !item->IsDone();
     }
@@ -669,9 +679,8 @@ void NValleyField::SkipScene() {
 }
 
 bool NValleyField::IsBalloonStationBuilt() {
-    // Until stations carry their own state, a station that stands finished counts as built.
-    ItemPtr station = FindBaseItem("balloonst_1");
-    return station && station->GetGameValue("status") == "normal";
+    const auto* station = dynamic_cast<const Building*>(FindBaseItem("balloonst_1").get());
+    return station && station->status == BUILDING_STATUS_NORMAL;
 }
 
 } // namespace Pine

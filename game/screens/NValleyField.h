@@ -93,7 +93,10 @@ class NValleyField : public LevelBoard, public NControl {
     // (or the upgraded one) is returned, with the item it replaces in replaced.
     ItemPtr PrepareReplacement(const std::string& baseName, const std::string& templateName,
                                ItemPtr& replaced);
+    // The building grows into the template as a building finishing its upgrade does.
     void UpgradeInPlace(const ItemPtr& building, const std::string& templateName);
+    // A new building standing in for an old one keeps the old one's upgrade level.
+    static void TakeOver(const ItemPtr& building, const ItemPtr& replaced);
     void ApplyPending(std::vector<ItemPtr>& pending, std::vector<ItemPtr>& replaced, bool isNew);
     void ScheduleScene();
     void SkipScene();

@@ -18,6 +18,11 @@ class ITransfer {
     virtual void Transfer(BaseUnit* worker, LevelCell* startCell) = 0;
     // A newly planned path holds this item's transfer cell at (row, column).
     virtual void ReserveTransfer(int row, int column) = 0;
+    // The plan that reserved the transfer at (row, column) was dropped before it got there.
+    virtual void ReleaseTransfer(int row, int column) {
+        (void)row;
+        (void)column;
+    }
 };
 
 } // namespace Pine

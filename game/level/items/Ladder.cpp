@@ -68,6 +68,15 @@ void Ladder::LinkTransferCells() {
     const auto [topRow, topColumn] = GetTopCell();
     const auto [startRow, startColumn] = GetStartCell();
     LevelCell::Link(board->GetCell(topColumn, topRow), board->GetCell(startColumn, startRow));
+    // A ladder the level places already built is climbed from the start; the level's first
+    // flood finds its cells open.
+    if (done)
+        OpenEnds();
+}
+
+void Ladder::OpenEnds() {
+    for (const auto& [row, column] : {GetTopCell(), GetStartCell()})
+        board->GetCell(column, row)->OpenTransfer();
 }
 
 void Ladder::Update(int elapsedMs) {
@@ -78,11 +87,7 @@ void Ladder::FinishAction() {
     LevelItem::FinishAction();
     checked = false;
     if (board) {
-        for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
-            LevelCell& cell = *board->GetCell(column, row);
-            cell.transferEnabled = true;
-            cell.kind = LevelCell::KIND_TRANSFER;
-        }
+        OpenEnds();
         board->ResetWave();
     }
     NotifyTaskProgress();

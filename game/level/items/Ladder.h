@@ -37,6 +37,7 @@ class Ladder : public LevelItem, public ITransfer {
 
   private:
     void CloseEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column);
+    void OpenEnds();
 
     // (row offset, column offset), from the template alone.
     std::pair<int, int> startOffset{0, 0};

@@ -23,6 +23,9 @@ void Rope::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTe
     startOffset = ParseItemCell(itemTemplate.GetGameValue("start_cell"));
     topOffset = ParseItemCell(itemTemplate.GetGameValue("top_cell"));
     LevelItem::Init(templateMap, record);
+    // Already up: it shows the picture a finished rope shows.
+    if (done)
+        frame = GetAttributeInt("frame") + 1;
 }
 
 std::pair<int, int> Rope::GetStartCell() const {
@@ -120,6 +123,15 @@ void Rope::LinkTransferCells() {
     const auto [topRow, topColumn] = GetTopCell();
     const auto [startRow, startColumn] = GetStartCell();
     LevelCell::Link(board->GetCell(topColumn, topRow), board->GetCell(startColumn, startRow));
+    // A rope the level places already up is climbed from the start; the level's first flood
+    // finds its cells open.
+    if (done)
+        OpenEnds();
+}
+
+void Rope::OpenEnds() {
+    for (const auto& [row, column] : {GetTopCell(), GetStartCell()})
+        board->GetCell(column, row)->OpenTransfer();
 }
 
 void Rope::Update(int elapsedMs) {
@@ -131,11 +143,7 @@ void Rope::FinishAction() {
     frame = GetAttributeInt("frame") + 1;
     checked = false;
     if (board) {
-        for (const auto& [row, column] : {GetTopCell(), GetStartCell()}) {
-            LevelCell& cell = *board->GetCell(column, row);
-            cell.transferEnabled = true;
-            cell.kind = LevelCell::KIND_TRANSFER;
-        }
+        OpenEnds();
         board->ResetWave();
     }
     NotifyTaskProgress();

@@ -54,6 +54,7 @@ class Rope : public LevelItem, public ITransfer, public ITransfererListener {
 
   private:
     void OpenEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column);
+    void OpenEnds();
     bool IsTopReached() const;
 
     std::pair<int, int> startOffset{0, 0};

@@ -70,6 +70,25 @@ void TransportStation::LinkTransferCells() {
     LinkDestination(point);
     landing->SetTransport(board->FindItem(this));
     PlaceVehicles();
+    // A station the level places already built carries from the start: its vehicle waits at
+    // the station and its flag flies; the level's first flood finds the transfer open.
+    if (status == BUILDING_STATUS_NORMAL) {
+        OpenTransfer();
+        SetIdle(*stationVehicle);
+        if (ptr::CountedPointer<LevelItem> flag = board->FindItemByTag(GetFlagTag()))
+            flag->SetVisible(true);
+    }
+}
+
+void TransportStation::OpenTransfer() {
+    if (ptr::CountedPointer<LevelItem> self = board->FindItem(this)) {
+        board->ReleaseItemCells(self);
+        board->OccupyItemCells(true, LevelCell::KIND_STATION, self);
+    }
+    if (destination) {
+        BoardingCell().OpenTransfer();
+        DestinationCell().OpenTransfer();
+    }
 }
 
 void TransportStation::PlaceVehicles() {
@@ -124,17 +143,7 @@ void TransportStation::ApplyNextLevel() {
     Building::ApplyNextLevel();
     if (status != BUILDING_STATUS_NORMAL || !board)
         return;
-    ptr::CountedPointer<LevelItem> self = board->FindItem(this);
-    if (self) {
-        board->ReleaseItemCells(self);
-        board->OccupyItemCells(true, LevelCell::KIND_STATION, self);
-    }
-    if (destination) {
-        for (LevelCell* cell : {&BoardingCell(), &DestinationCell()}) {
-            cell->kind = LevelCell::KIND_TRANSFER;
-            cell->transferEnabled = true;
-        }
-    }
+    OpenTransfer();
     board->ResetWave();
     StartArrival();
     ptr::CountedPointer<LevelItem> flag = board->FindItemByTag(GetFlagTag());
@@ -167,6 +176,10 @@ void TransportStation::Update(int elapsedMs) {
 
 void TransportStation::ReserveTransfer(int row, int column) {
     board->CellAt(row, column)->transferBusy = true;
+}
+
+void TransportStation::ReleaseTransfer(int row, int column) {
+    board->CellAt(row, column)->transferBusy = false;
 }
 
 void TransportStation::DrawVehicle(Graphics& g, MultiAnimObject& vehicle, bool shadedFlag) {

@@ -36,6 +36,7 @@ class TransportStation : public Building,
     void ApplyNextLevel() override;
 
     void ReserveTransfer(int row, int column) override;
+    void ReleaseTransfer(int row, int column) override;
     void GetTransferCell(int& row, int& column) override;
     void DrawAtDestination(Graphics& g, bool shadedFlag) override;
     void OnSignal(std::string generatorName, std::string signalName) override;
@@ -67,6 +68,8 @@ class TransportStation : public Building,
     virtual bool ColorsVehicle() const { return false; }
 
     void LinkDestination(const ptr::CountedPointer<LevelItem>& point);
+    // The station's own cells become passable and both ends of the transfer usable.
+    void OpenTransfer();
     void DrawVehicle(Graphics& g, MultiAnimObject& vehicle, bool shadedFlag);
     LevelCell& CellOf(std::pair<int, int> cell) const;
     LevelCell& BoardingCell() const;

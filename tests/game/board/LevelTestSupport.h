@@ -121,6 +121,7 @@ class LevelApp : public Pine::GameApp {
                 sounds.push_back(name);
         Pine::GameApp::PlaySample(sampleId, loop, argument);
     }
+    Pine::PineImage* CursorImage(int kind) const { return cursorImages[kind]; }
     // Loads "level<id>" into the application's level record.
     bool Load(int index, const std::string& id) { return levelData->LoadLevel(index, id); }
     Pine::LevelBoard& Board() { return *gameScreen->GetBoard(); }

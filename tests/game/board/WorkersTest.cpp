@@ -326,4 +326,103 @@ TEST_F(Workers, WorkOnItemsByKind) {
     }
 }
 
+// The worker's pictures animate: every state that draws the row of its facing has a row for each
+// of the eight directions, and a picture is wide enough for the frames its sounds play at.
+TEST_F(Workers, WorkerPicturesAnimateInEveryDirection) {
+    StartLevel();
+    Pine::UserUnit& worker = Worker();
+    // Frames the sounds of the state are bound to, by the manager or by the action.
+    struct Case {
+        int state;
+        int lastSoundFrame;
+    } cases[] = {
+        {Pine::BaseUnit::STATE_WALK, -1},
+        {Pine::BaseUnit::STATE_WALK_CARRYING, -1},
+        {Pine::BaseUnit::STATE_BUILD, 4},
+        {Pine::BaseUnit::STATE_BUILD_ROAD, 6},
+        {Pine::BaseUnit::STATE_CHOP, 14},
+        {Pine::BaseUnit::STATE_BUILD_BRIDGE, 4},
+        {Pine::BaseUnit::STATE_GATHER_GENERATOR, 9},
+        {Pine::BaseUnit::STATE_GATHER_FLOWER, 9},
+        {Pine::BaseUnit::STATE_GATHER_FLOATING, 9},
+        {Pine::BaseUnit::STATE_DIG, 5},
+        {Pine::BaseUnit::STATE_HACK, 16},
+        {Pine::BaseUnit::STATE_WALK_HOME, -1},
+        {Pine::BaseUnit::STATE_WALK_HOME_CARRYING, -1},
+        {Pine::BaseUnit::STATE_BOAT, -1},
+        {Pine::BaseUnit::STATE_ROPE, -1},
+        {Pine::BaseUnit::STATE_THROW_ROPE, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Pine::PineImage* picture = worker.stateImages[c.state];
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->GetAnimInfo().type, Pine::ANIM_LOOP);
+        EXPECT_GE(picture->GetNumRows(), 8);
+        EXPECT_GT(picture->GetNumCols(), c.lastSoundFrame);
+    }
+}
+
+// A walk shows the frames of the running picture one after the other on the clock; the walk
+// itself is silent: the worker is heard leaving and coming in, and at the work in between.
+TEST_F(Workers, AWalkRunsItsFramesAndIsHeardOnlyLeavingAndComingIn) {
+    app->watchedSounds = {"SND_WORKER_OUT", "SND_WORKER_IN", "SND_BUILD_ROAD_WOOD", "SND_BUILD_ROAD_STONE"};
+    StartLevel();
+    Pine::UserUnit& worker = Worker();
+    ClickSection(1);
+    ASSERT_EQ(app->sounds, Strings{"SND_WORKER_OUT"});
+    app->sounds.clear();
+    std::vector<int> frames;
+    for (int tick = 0; worker.GetState() == Pine::BaseUnit::STATE_WALK && tick < 2000; ++tick) {
+        Tick();
+        if (frames.empty() || frames.back() != worker.currentFrame)
+            frames.push_back(worker.currentFrame);
+    }
+    EXPECT_EQ(app->sounds, Strings());
+    ASSERT_GE(frames.size(), 4u);
+    const int perRow = worker.stateImages[Pine::BaseUnit::STATE_WALK]->GetNumCols();
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], (frames[i - 1] + 1) % perRow) << i;
+
+    ASSERT_GT(RunUntilState(Pine::BaseUnit::STATE_WALK_HOME, 400), 0);
+    const size_t atWork = app->sounds.size();
+    EXPECT_GE(atWork, 2u);
+    // Beyond the tenth level the road is of stone.
+    EXPECT_EQ(app->sounds, Strings(atWork, "SND_BUILD_ROAD_STONE"));
+    for (int tick = 0; worker.GetState() == Pine::BaseUnit::STATE_WALK_HOME && tick < 2000; ++tick)
+        Tick();
+    EXPECT_EQ(app->sounds.size(), atWork);
+    ASSERT_GT(RunUntilHome(2000), 0);
+    EXPECT_EQ(app->sounds.back(), "SND_WORKER_IN");
+    EXPECT_EQ(app->sounds.size(), atWork + 1);
+}
+
+// With the game's own cursors the cursor shows busy while no worker is left to send.
+TEST_F(Workers, TheCursorShowsBusyWhileNoWorkerIsIdle) {
+    struct Case {
+        bool customCursors;
+        const char* whileOut;
+        const char* back;
+    } cases[] = {
+        {true, "IMAGE_CURSOR_BUSY", "IMAGE_CURSOR"},
+        // The system's cursor: the game's pictures are left as they were.
+        {false, "IMAGE_CURSOR", "IMAGE_CURSOR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.customCursors);
+        TearDown();
+        SetUp();
+        StartLevel();
+        SetCustomCursor(true);
+        SetCustomCursor(c.customCursors);
+        ClickSection(1);
+        Tick();
+        EXPECT_EQ(app->CursorImage(0), GetImageByName(c.whileOut, true));
+        EXPECT_EQ(app->CursorImage(12), GetImageByName(c.whileOut, true));
+        ASSERT_GT(RunUntilHome(4000), 0);
+        Tick();
+        EXPECT_EQ(app->CursorImage(0), GetImageByName(c.back, true));
+    }
+}
+
 } // namespace

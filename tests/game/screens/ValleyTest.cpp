@@ -3,6 +3,7 @@
 #include "game/board/GameEventId.h"
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
+#include "game/level/items/Building.h"
 #include "game/level/items/LevelItem.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/ComicsDlg.h"
@@ -228,6 +229,41 @@ TEST_F(Valleys, AClickSkipsTheScene) {
         EXPECT_EQ(field->FindBaseItem("house_1")->templateName, "v_house_3");
         Step(*field, 600);
         EXPECT_EQ(Stages(*field), "4 0 0 0");
+    });
+}
+
+// The valley's buildings change as buildings do on a level: a house or a station grows in place
+// into the level the news names, the very building finishing its upgrade; a building put in the
+// place of another keeps the replaced one's upgrade level.
+TEST_F(Valleys, BuildingsGrowInPlaceOrTakeOverTheirPlace) {
+    RunAtHome([](FlowApp& app, LogReader&) {
+        SetProgress(app, {5, 0, 4, {}});
+        auto field = MakeField(true, false);
+        auto building = [&field](const char* base) {
+            return dynamic_cast<Pine::Building*>(field->FindBaseItem(base).get());
+        };
+        Pine::Building* house = building("house_1");
+        Pine::Building* station = building("balloonst_1");
+        Pine::Building* place = building("v_stonepit_0");
+        ASSERT_TRUE(house && station && place);
+        EXPECT_EQ(house->templateName, "v_house_3");
+        EXPECT_EQ(house->level, 3);
+        EXPECT_EQ(station->status, Pine::BUILDING_STATUS_NORMAL);
+        EXPECT_TRUE(field->IsBalloonStationBuilt());
+        const int placeLevel = place->level;
+        EXPECT_EQ(place->status, Pine::BUILDING_STATUS_PLACE);
+
+        Step(*field, 600);
+        EXPECT_EQ(News(*field), "");
+        Pine::Building* stonepit = building("v_stonepit_0");
+        ASSERT_TRUE(stonepit);
+        EXPECT_NE(stonepit, place);
+        EXPECT_EQ(stonepit->templateName, "stonepit_1");
+        EXPECT_EQ(stonepit->status, Pine::BUILDING_STATUS_NORMAL);
+        EXPECT_EQ(stonepit->level, placeLevel);
+        // Grown in place: the same buildings.
+        EXPECT_EQ(building("house_1"), house);
+        EXPECT_EQ(building("balloonst_1"), station);
     });
 }
 
