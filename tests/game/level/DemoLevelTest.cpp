@@ -70,7 +70,7 @@ TEST_F(DemoLevel, SectionCounts) {
         {"animal cells", level.GetAnimalCells().size()},
         {"tutorial steps", level.GetTutorialSteps().size()},
     };
-    const size_t expected[] = {18, 80, 62, 7, 30, 40, 30, 44, 1, 3, 2, 2, 12};
+    const size_t expected[] = {18, 83, 62, 7, 30, 40, 30, 44, 1, 3, 2, 2, 12};
     for (size_t i = 0; i < std::size(counts); ++i)
         EXPECT_EQ(counts[i].count, expected[i]) << counts[i].section;
 }
