@@ -19,12 +19,13 @@ class DemoManager : public ResourceManager {
 };
 
 // The groups the application loads: two at start-up, the rest behind the loading screen, and
-// last the groups of the screens that load their own: the level's, which the level loading
-// screen loads, the main menu's and the valleys screen's.
+// last the groups of the screens that load their own: the levels' and their episodes' looks,
+// which the level loading screen loads, the main menu's and the valleys screen's.
 const wchar_t* const kGroups[] = {
-    L"INIT",          L"LOADING_SCREEN", L"MAIN_MENU",      L"MAP_MENU",        L"INGAME_INTERFACE",
-    L"LEVELS_SHARED", L"EP01",           L"TUTORIAL",       L"COMICS",          L"BLAST",
-    L"SOUNDS",        L"LEVEL01",        L"MAIN_MENU_ONLY", L"LEVEL_LOAD_MENU", L"LEVEL_VALLEY"};
+    L"INIT",    L"LOADING_SCREEN", L"MAIN_MENU", L"MAP_MENU",       L"INGAME_INTERFACE", L"LEVELS_SHARED",
+    L"EP01",    L"TUTORIAL",       L"COMICS",    L"BLAST",          L"SOUNDS",           L"EP02",
+    L"EP04",    L"LEVEL01",        L"LEVEL02",   L"LEVEL03",        L"LEVEL04",          L"LEVEL05",
+    L"LEVEL06", L"LEVEL07",        L"LEVEL08",   L"MAIN_MENU_ONLY", L"LEVEL_LOAD_MENU",  L"LEVEL_VALLEY"};
 
 // The file a record names, with the image extension search of the loader.
 std::filesystem::path FindFile(const ResourceManager::BaseRes& res) {
