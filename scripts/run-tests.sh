@@ -11,12 +11,16 @@ export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 # Precompiled headers: a clean build spends most of its time parsing the same headers again.
 pch=(-DKELVARA_TEST_PCH=ON -DKELVARA_LIBRARY_PCH=ON)
+# A test that fails is run once more, so that a failure which does not come back (one board test
+# failed once on a busy machine and never again in hundreds of reruns) does not turn the whole run
+# red; its first run still shows in the log as "Failed". A fault that reproduces fails both runs.
+retry=(--repeat until-pass:2)
 cmake --preset tsan "${pch[@]}"
 cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
-ctest --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs" "${retry[@]}"
 cmake --preset gcc-optimised "${pch[@]}"
 cmake --build --preset gcc-optimised -j "$jobs"
-ctest --preset gcc-optimised -j "$jobs"
+ctest --preset gcc-optimised -j "$jobs" "${retry[@]}"
 cmake --preset debug-asan "${pch[@]}"
 cmake --build --preset debug-asan -j "$jobs"
-ctest --preset debug-asan -j "$jobs"
+ctest --preset debug-asan -j "$jobs" "${retry[@]}"
