@@ -126,7 +126,9 @@ void UnitsManager::CreateWorker() {
     for (const StateBinding& binding : kStateBindings)
         worker->SetStateAnimation(binding.state, GetImageByName(binding.image, true), binding.sound,
                                   binding.firstFrame, binding.secondFrame);
-    worker->SetCell(0, 0);
+    // In at the castle's door: a worker granted later must not stand at the board's corner,
+    // where it would count as a unit on that cell.
+    worker->SetCell(startColumn, startRow);
     worker->SetState(BaseUnit::STATE_AT_HOME, -1);
     worker->minimumStayMs = board->GetSettingInt("min_time_worker_in_building");
     workers.push_back(worker);
@@ -194,9 +196,18 @@ UnitsManager::Home UnitsManager::FindNearestHome(bool pathFlag, bool onlyWithRes
     Home best;
     size_t bestLength = 0;
     bool haveBest = false;
+    // A door with no way to the cell is no home to go to while another one can be reached; it is
+    // named only when none can, so that the caller still learns the cell is cut off.
+    Home cutOff;
     for (const Home& candidate : candidates) {
+        const bool atDoor = candidate.doorRow == row && candidate.doorColumn == column;
         const size_t length =
             board->FindPath(pathFlag, row, column, candidate.doorRow, candidate.doorColumn, item).size();
+        if (length == 0 && !atDoor) {
+            if (!cutOff.building)
+                cutOff = candidate;
+            continue;
+        }
         if (!haveBest || length < bestLength) {
             best = candidate;
             bestLength = length;
@@ -205,7 +216,7 @@ UnitsManager::Home UnitsManager::FindNearestHome(bool pathFlag, bool onlyWithRes
                 break;
         }
     }
-    return best;
+    return haveBest ? best : cutOff;
 }
 
 UnitsManager::WorkerPtr UnitsManager::PickWorker(int row, int column, const ItemPtr& item) {

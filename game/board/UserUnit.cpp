@@ -427,7 +427,18 @@ void UserUnit::ArriveHome(int eventId) {
     path.clear();
     Post(eventId, 0, 0);
     pathIndex = 0;
-    SetState(STATE_STAY_HOME, minimumStayMs);
+    // A negative stay would hold the worker inside for good.
+    SetState(STATE_STAY_HOME, std::max(0, minimumStayMs));
+}
+
+void UserUnit::EndStay() {
+    if (busy) {
+        busy = false;
+        if (unitsManager)
+            unitsManager->AddResident(home, this);
+    }
+    SetState(STATE_AT_HOME, -1);
+    Post(ToInt(GameEventId::worker_home), 0, 0);
 }
 
 void UserUnit::StartRoadWork() {
@@ -466,13 +477,7 @@ void UserUnit::OnStateFinished(NState& state) {
         ReturnHome(false);
         return;
     case STATE_STAY_HOME:
-        if (busy) {
-            busy = false;
-            if (unitsManager)
-                unitsManager->AddResident(home, this);
-        }
-        SetState(STATE_AT_HOME, -1);
-        Post(ToInt(GameEventId::worker_home), 0, 0);
+        EndStay();
         return;
     default:
         break;
@@ -506,6 +511,10 @@ void UserUnit::ReturnHome(bool withLoad) {
     SetState(walkState, -1);
     if (path.size() <= 1) {
         SetState(STATE_WALK_ENDED, -1);
+        // The work that sent the worker home is still ending, and the state machine drops a stay
+        // of no length together with it: without a stay the worker is in and idle at once.
+        if (GetState() == STATE_STAY_HOME && GetMachineState().IsTimeUp())
+            EndStay();
         return;
     }
     // Standing on a transfer cell the way home may start across it; the item then leads on.

@@ -44,6 +44,8 @@ class UserUnit : public BaseUnit {
 
   private:
     void StartRoadWork();
+    // The stay inside is over: idle at home again.
+    void EndStay();
 };
 
 } // namespace Pine

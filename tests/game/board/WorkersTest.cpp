@@ -2,6 +2,8 @@
 #include "game/board/InteractionManager.h"
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
+#include "game/level/ItemCast.h"
+#include "game/level/items/Building.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 // Workers on a small level loaded by the real loader onto the real board of the game screen,
@@ -423,6 +425,143 @@ TEST_F(Workers, TheCursorShowsBusyWhileNoWorkerIsIdle) {
         Tick();
         EXPECT_EQ(app->CursorImage(0), GetImageByName(c.back, true));
     }
+}
+
+// Where workers go home and when they are idle again, on a level with a storehouse east of the
+// castle, a wood pile at the castle's door and no minimum stay in a building.
+class WorkersGoingHome : public BoardFixture {
+  public:
+    WorkersGoingHome() : BoardFixture({"level43"}) {}
+
+  protected:
+    using Cell = std::pair<int, int>;
+    static constexpr Cell kCastleDoor{10, 1};
+    static constexpr Cell kStoreDoor{10, 16};
+
+    void StartLevel() {
+        Start(43, "43");
+        Play();
+        Take({});
+    }
+    Pine::UnitsManager& Units() { return *Board().GetUnitsManager(); }
+    Pine::UserUnit& Worker() { return *Units().GetWorkers().front(); }
+    static Cell CellOf(const Pine::BaseUnit& unit) { return {unit.cellRow, unit.cellColumn}; }
+    static bool Idle(Pine::UserUnit& worker) {
+        return !worker.busy && worker.GetState() == Pine::BaseUnit::STATE_AT_HOME;
+    }
+    // Ticks until the first worker is idle at home, at most the limit; the ticks it took.
+    int RunUntilIdle(int limit) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            Tick();
+            if (Idle(Worker()))
+                return tick;
+        }
+        return -1;
+    }
+};
+
+// Back from work a worker goes to the nearest home it can reach: the storehouse (a home once its
+// upgrade is done) while its door is open, else the castle, however near the storehouse is.
+TEST_F(WorkersGoingHome, AWorkerGoesToTheNearestHomeItCanReach) {
+    struct Case {
+        const char* name;
+        bool storeDoorBlocked;
+        const char* home;
+        Cell door;
+    } cases[] = {
+        {"the storehouse's door open", false, "store", kStoreDoor},
+        {"the storehouse's door walled in", true, "castle", kCastleDoor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        StartLevel();
+        // Rocks around the door, the storehouse itself still reached from its other sides.
+        if (c.storeDoorBlocked)
+            for (const Cell& rock : {Cell{9, 15}, Cell{10, 15}, Cell{10, 17}, Cell{11, 15}, Cell{11, 16},
+                                     Cell{11, 17}, Cell{9, 18}, Cell{10, 18}, Cell{11, 18}})
+                Board().CellAt(rock.first, rock.second)->kind = LevelCell::KIND_BLOCKED;
+        for (const ItemPtr& item : Board().GetItems())
+            if (Pine::Building* building = ItemCast<Pine::Building>(item))
+                building->UpdateButtons();
+        // The upgrade, and from the worker's side of the storehouse the walk home.
+        ASSERT_TRUE(Units().SendWorkerToItem(Tagged("store")));
+        ASSERT_GT(RunUntilIdle(3000), 300);
+        EXPECT_EQ(Tagged("store")->templateName, "storehouse_2");
+        EXPECT_EQ(CellOf(Worker()), c.door);
+        EXPECT_EQ(Worker().home, Tagged(c.home));
+        Tick();
+        Take({});
+
+        ASSERT_TRUE(Units().SendWorkerToItem(Tagged("t_tree")));
+        for (int tick = 0; tick < 3000 && Worker().GetState() != Pine::BaseUnit::STATE_WALK_HOME_CARRYING;
+             ++tick)
+            Tick();
+        ASSERT_EQ(Worker().GetState(), Pine::BaseUnit::STATE_WALK_HOME_CARRYING);
+        const Cell work = CellOf(Worker());
+        EXPECT_LE(std::abs(work.first - 3), 1);
+        EXPECT_LE(std::abs(work.second - 15), 1);
+        EXPECT_EQ(Worker().home, Tagged(c.home));
+        // The way home is walked, step by step.
+        EXPECT_GT(RunUntilIdle(3000), 20);
+        EXPECT_EQ(CellOf(Worker()), c.door);
+        EXPECT_EQ(Worker().home, Tagged(c.home));
+        Tick();
+        EXPECT_EQ(Take({2, 5}), (Strings{"2", "5"}));
+    }
+}
+
+// A worker whose work ends at its own door is in at once, and idle after the level's minimum stay
+// in a building, none on this level.
+TEST_F(WorkersGoingHome, AWorkerWhoseWorkEndsAtItsDoorIsIdleAfterItsStay) {
+    struct Case {
+        int stayMs;
+    } cases[] = {{0}, {500}};
+    std::vector<int> ticksToIdle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stayMs);
+        TearDown();
+        SetUp();
+        StartLevel();
+        Worker().minimumStayMs = c.stayMs;
+        ItemPtr pile = Tagged("t_pile");
+        ASSERT_TRUE(Units().SendWorkerToItem(pile));
+        const int ticks = RunUntilIdle(1000);
+        ASSERT_GT(ticks, 0);
+        ticksToIdle.push_back(ticks);
+        EXPECT_EQ(CellOf(Worker()), kCastleDoor);
+        EXPECT_EQ(Units().CountIdleWorkers(), 1);
+        Tick();
+        EXPECT_EQ(Take({20, 2, 3, 5}), (Strings{"20", "2", "5"}));
+        EXPECT_FALSE(Board().FindItem(pile.get()));
+    }
+    // The stay counts on the clock, a tick each 10 ms.
+    EXPECT_NEAR(ticksToIdle[1] - ticksToIdle[0], 50, 2);
+}
+
+// The workers the castle's upgrade adds are at home at the castle's door, like the first one;
+// none stands in the board's corner.
+TEST_F(WorkersGoingHome, WorkersGrantedByTheCastlesUpgradeWaitAtItsDoor) {
+    StartLevel();
+    ASSERT_EQ(Units().GetWorkerCount(), 1);
+    EXPECT_EQ(CellOf(Worker()), kCastleDoor);
+    ItemPtr castle = Tagged("castle");
+    for (const ItemPtr& item : Board().GetItems())
+        if (Pine::Building* building = ItemCast<Pine::Building>(item))
+            building->UpdateButtons();
+    ASSERT_TRUE(Units().SendWorkerToItem(castle));
+    for (int tick = 0; tick < 1000 && Units().GetWorkerCount() < 3; ++tick)
+        Tick();
+    ASSERT_EQ(Units().GetWorkerCount(), 3);
+    EXPECT_EQ(castle->templateName, "castle_2");
+    for (const WorkerPtr& worker : Units().GetWorkers()) {
+        EXPECT_EQ(worker->home, castle);
+        if (!worker->busy)
+            EXPECT_EQ(CellOf(*worker), kCastleDoor);
+    }
+    EXPECT_TRUE(Board().IsCellFreeOfUnits(0, 0));
+    EXPECT_FALSE(Board().IsCellFreeOfUnits(kCastleDoor.first, kCastleDoor.second));
 }
 
 } // namespace
