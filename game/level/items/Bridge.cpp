@@ -16,7 +16,7 @@ Bridge::Bridge() {
 Bridge::~Bridge() = default;
 
 void Bridge::SetBuilt() {
-    frame = GetAttributeInt("frame") + 1;
+    frame = GetDoneFrame();
     // Directly: a built bridge makes no check sound.
     checked = false;
     if (!buildEffect)

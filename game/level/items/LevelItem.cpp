@@ -678,6 +678,10 @@ int LevelItem::GetAttributeInt(const std::string& name) const {
     return ParseItemInt(GetAttribute(name));
 }
 
+int LevelItem::GetDoneFrame() const {
+    return Add(GetAttributeInt("frame"), 1);
+}
+
 Point LevelItem::GetAttributePoint(const std::string& name) const {
     return ParseItemPoint(GetAttribute(name));
 }

@@ -114,6 +114,8 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     // The two string maps: template values overlaid by the item's own.
     std::string GetAttribute(const std::string& name) const;
     int GetAttributeInt(const std::string& name) const;
+    // The cel after the level's "frame": the look of a bridge, ladder, rope or teleport once done.
+    int GetDoneFrame() const;
     Point GetAttributePoint(const std::string& name) const;
     bool HasAttribute(const std::string& name) const;
     void SetAttribute(const std::string& name, const std::string& value);

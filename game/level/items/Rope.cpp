@@ -25,7 +25,7 @@ void Rope::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTe
     LevelItem::Init(templateMap, record);
     // Already up: it shows the picture a finished rope shows.
     if (done)
-        frame = GetAttributeInt("frame") + 1;
+        frame = GetDoneFrame();
 }
 
 std::pair<int, int> Rope::GetStartCell() const {
@@ -140,7 +140,7 @@ void Rope::Update(int elapsedMs) {
 
 void Rope::FinishAction() {
     LevelItem::FinishAction();
-    frame = GetAttributeInt("frame") + 1;
+    frame = GetDoneFrame();
     checked = false;
     if (board) {
         OpenEnds();

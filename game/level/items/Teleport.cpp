@@ -37,7 +37,7 @@ void Teleport::Init(const TemplateMap& templateMap, const ptr::CountedPointer<It
     if (!locked)
         done = true;
     if (done)
-        frame = GetAttributeInt("frame") + 1;
+        frame = GetDoneFrame();
     buttonPoint = GetAttributePoint("bar_pnt");
     // An item made for a screen without a board never shows its button.
     if (board)
@@ -153,7 +153,7 @@ void Teleport::FinishAction() {
     LevelItem::FinishAction();
     locked = false;
     EventsManager::GetInstance()->PostEvent(ToInt(GameEventId::teleport_unlocked), this, 0, 0);
-    frame = GetAttributeInt("frame") + 1;
+    frame = GetDoneFrame();
     if (!board)
         return;
     OccupyCells(board->FindItem(this));

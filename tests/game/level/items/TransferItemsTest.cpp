@@ -14,6 +14,7 @@
 #include "tests/game/level/items/ItemFixture.h"
 
 #include <cmath>
+#include <limits>
 
 // The transfer mover and the ladder, the rope and the teleports on a board cut in two by a cliff:
 // where the mover puts a worker, the cells the items make before and after they open, and the
@@ -367,6 +368,38 @@ TEST_F(TransferItems, TeleportWaitsForTheKeyThenSendsWorkersAcross) {
         below.Update(10);
     EXPECT_TRUE(unit.visible);
     EXPECT_FALSE(unit.handedOver);
+}
+
+// A level may name any cel as a bridge's, rope's or teleport's "frame"; the finished look is the
+// cel after it, and the last cel an int holds stays the last, read at load or on finishing.
+class TransferFrames : public leveltest::BoardFixture {
+  public:
+    TransferFrames() : leveltest::BoardFixture({"level44"}) {}
+
+  protected:
+    void SetUp() override {
+        leveltest::BoardFixture::SetUp();
+        StartOnBoard(44, "44");
+    }
+};
+
+TEST_F(TransferFrames, TheLastCelAFrameCanNameStaysTheLast) {
+    constexpr int kLast = std::numeric_limits<int>::max();
+    struct Case {
+        const char* tag;
+        bool finish;
+    } cases[] = {
+        {"bridge_done", false}, {"rope_done", false}, {"tp_b", false}, {"rope", true}, {"tp_a", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ItemPtr item = Tagged(c.tag);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->IsDone(), !c.finish);
+        if (c.finish)
+            item->FinishAction();
+        EXPECT_EQ(item->frame, kLast);
+    }
 }
 
 } // namespace
