@@ -156,6 +156,9 @@ void Tooltip::Draw(Graphics* g) {
     if (!canvas)
         return;
     alpha = std::clamp(alpha, 0.0f, 255.0f);
+    // Faded out it would show nothing, but cost a textured draw every frame.
+    if (int(alpha) == 0)
+        return;
     if (canvas->NeedsReload())
         Prepare();
     g->PushState();

@@ -425,8 +425,12 @@ void NMapField::Draw(Graphics* g) {
     water->Draw(g);
     if (fish)
         fish->Draw(g);
+    // The fish are among the map's items, but they jump when the fish manager draws them.
+    const std::vector<ItemPtr> noFish;
+    const std::vector<ItemPtr>& jumping = fish ? fish->GetFish() : noFish;
     for (const ItemPtr& item : mapItems)
-        item->Draw(*g);
+        if (std::find(jumping.begin(), jumping.end(), item) == jumping.end())
+            item->Draw(*g);
     g->Translate(0, -kTopOffset);
     for (const DotPtr& dot : dots)
         dot->Draw(*g);

@@ -4,6 +4,7 @@
 #include "framework/graphics/PineFont.h"
 #include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/game/board/BoardTestSupport.h"
+#include "tests/game/board/DrawOrderRecorder.h"
 
 #include <cmath>
 #include <functional>
@@ -72,6 +73,16 @@ TEST_F(Tips, ATooltipFadesInStaysFourSecondsAndFadesOut) {
             EXPECT_EQ(tip.state, row.state) << row.time;
             EXPECT_NEAR(tip.alpha, row.alpha, 0.01) << row.time;
         }
+        // Faded out, the tip costs no drawing; shown, its canvas is drawn once.
+        leveltest::DrawOrderRecorder hidden;
+        tip.Draw(&hidden);
+        EXPECT_EQ(hidden.calls.size(), 0u);
+        tip.ShowAt(5, 10, 0, L"Sawmill");
+        StepTo(tip, time, time + 200);
+        leveltest::DrawOrderRecorder shown;
+        tip.Draw(&shown);
+        ASSERT_EQ(shown.calls.size(), 1u);
+        EXPECT_EQ(shown.calls[0].image, tip.GetCanvas());
     });
 }
 

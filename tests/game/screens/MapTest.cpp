@@ -2,8 +2,10 @@
 
 #include "engine/system/KMiscTools.h"
 #include "framework/util/PugiXml.h"
+#include "game/level/items/Animation.h"
 #include "game/level/items/LevelItem.h"
 #include "game/screens/CheatKeys.h"
+#include "tests/game/board/DrawOrderRecorder.h"
 
 #include <algorithm>
 
@@ -483,6 +485,35 @@ TEST_F(MapFlow, TheDemoMapHasTheFirstEpisode) {
         // The items are drawn in their rows' order.
         for (size_t i = 1; i < field->GetMapItems().size(); ++i)
             EXPECT_LE(field->GetMapItems()[i - 1]->cellRow, field->GetMapItems()[i]->cellRow);
+    });
+}
+
+// A jumping fish is drawn once a frame, though it is one of the map's items too.
+TEST_F(MapFlow, EachJumpingFishIsDrawnOnce) {
+    Run([](MapApp& app, LogReader&) {
+        NMapField* field = app.OpenMap();
+        ASSERT_NE(field, nullptr);
+        std::vector<Pine::Animation*> fish;
+        for (const NMapField::ItemPtr& item : field->GetMapItems())
+            if (item->IsTypeAndSubtype("animation", "fishes"))
+                if (auto* jumping = dynamic_cast<Pine::Animation*>(item.get()))
+                    fish.push_back(jumping);
+        ASSERT_EQ(fish.size(), 2u);
+        for (Pine::Animation* jumping : fish)
+            jumping->Replay();
+        std::vector<Pine::PineImage*> pictures;
+        for (Pine::Animation* jumping : fish) {
+            ASSERT_TRUE(jumping->GetCurrent());
+            pictures.push_back(jumping->GetCurrent());
+        }
+        leveltest::DrawOrderRecorder recorder;
+        field->Draw(&recorder);
+        const auto drawn = std::count_if(recorder.calls.begin(), recorder.calls.end(),
+                                         [&](const leveltest::DrawOrderRecorder::Call& call) {
+                                             return std::find(pictures.begin(), pictures.end(), call.image) !=
+                                                    pictures.end();
+                                         });
+        EXPECT_EQ(drawn, 2);
     });
 }
 
