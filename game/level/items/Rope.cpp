@@ -16,24 +16,10 @@ Rope::Rope() {
 Rope::~Rope() = default;
 
 void Rope::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) {
-    const ItemTemplate& placement = *record;
-    auto found = templateMap.find(placement.GetName());
-    const ItemTemplate& itemTemplate =
-        *(found == templateMap.end() ? ptr::CountedPointer<ItemTemplate>() : found->second);
-    startOffset = ParseItemCell(itemTemplate.GetGameValue("start_cell"));
-    topOffset = ParseItemCell(itemTemplate.GetGameValue("top_cell"));
-    LevelItem::Init(templateMap, record);
+    TwoEndedTransfer::Init(templateMap, record);
     // Already up: it shows the picture a finished rope shows.
     if (done)
         frame = GetDoneFrame();
-}
-
-std::pair<int, int> Rope::GetStartCell() const {
-    return CellAtOffset(startOffset.first, startOffset.second);
-}
-
-std::pair<int, int> Rope::GetTopCell() const {
-    return CellAtOffset(topOffset.first, topOffset.second);
 }
 
 bool Rope::IsTopReached() const {
@@ -103,7 +89,7 @@ void Rope::DrawCheckMark(Graphics& g) {
     g.DrawImage(checkImage, end.x - halfWidth, end.y - halfHeight);
 }
 
-void Rope::OpenEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column) {
+void Rope::PrepareEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column) {
     LevelCell& cell = *board->GetCell(column, row);
     cell.transferItem = self;
     cell.transferEnabled = false;
@@ -111,55 +97,15 @@ void Rope::OpenEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int 
     cell.baseKind = LevelCell::KIND_TRANSFER;
 }
 
-void Rope::OccupyCells(const ptr::CountedPointer<LevelItem>& self) {
-    if (board) {
-        OpenEndCell(self, GetTopCell().first, GetTopCell().second);
-        OpenEndCell(self, GetStartCell().first, GetStartCell().second);
-    }
-    LevelItem::OccupyCells(self);
-}
-
-void Rope::LinkTransferCells() {
-    const auto [topRow, topColumn] = GetTopCell();
-    const auto [startRow, startColumn] = GetStartCell();
-    LevelCell::Link(board->GetCell(topColumn, topRow), board->GetCell(startColumn, startRow));
-    // A rope the level places already up is climbed from the start; the level's first flood
-    // finds its cells open.
-    if (done)
-        OpenEnds();
-}
-
-void Rope::OpenEnds() {
-    for (const auto& [row, column] : {GetTopCell(), GetStartCell()})
-        board->GetCell(column, row)->OpenTransfer();
-}
-
-void Rope::Update(int elapsedMs) {
-    mover.Update(elapsedMs);
-}
-
 void Rope::FinishAction() {
     LevelItem::FinishAction();
     frame = GetDoneFrame();
-    checked = false;
-    if (board) {
-        OpenEnds();
-        board->ResetWave();
-    }
-    NotifyTaskProgress();
+    OpenForWorkers();
 }
 
 void Rope::Transfer(BaseUnit* worker, LevelCell* startCell) {
-    const auto [startRow, startColumn] = GetStartCell();
-    const auto [topRow, topColumn] = GetTopCell();
-    LevelBoard::CellPtr start = board->GetCell(startColumn, startRow);
-    LevelBoard::CellPtr top = board->GetCell(topColumn, topRow);
-    LevelCell* target = nullptr;
-    if (startCell == start.get())
-        target = &*top;
-    else if (startCell == top.get())
-        target = &*start;
-    else
+    LevelCell* target = OtherEnd(startCell);
+    if (!target)
         return;
     const int direction =
         BaseUnit::GetDirection(startCell->row, startCell->column, target->row, target->column);

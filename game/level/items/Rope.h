@@ -1,9 +1,6 @@
 #pragma once
 
-#include "game/level/items/ITransfer.h"
-#include "game/level/items/ITransfererListener.h"
-#include "game/level/items/LevelItem.h"
-#include "game/level/items/Transferer.h"
+#include "game/level/items/TwoEndedTransfer.h"
 
 #include <utility>
 
@@ -23,24 +20,19 @@ struct RopeTopArea {
 
 // Like a ladder it joins a start cell and a top cell, but it is put up from whichever end the
 // workers reach, its ends stay walkable until it is up, and the climbers draw themselves.
-class Rope : public LevelItem, public ITransfer, public ITransfererListener {
+class Rope : public TwoEndedTransfer {
   public:
     Rope();
     ~Rope() override;
 
-    std::pair<int, int> GetDepthCell() const override { return {cellRow, cellColumn}; }
     bool HitTest(int x, int y) const override;
     void DrawCheckMark(Graphics& g) override;
     void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) override;
-    void LinkTransferCells() override;
-    void Update(int elapsedMs) override;
     // The end the workers have reached: the top cell once the flood has been there.
     std::pair<int, int> GetCellsCenter() const override;
     void FinishAction() override;
-    void OccupyCells(const ptr::CountedPointer<LevelItem>& self) override;
 
     void Transfer(BaseUnit* worker, LevelCell* startCell) override;
-    void ReserveTransfer(int, int) override {}
     void OnTransferFinished(BaseUnit* worker) override;
 
     // The end the worker puts the rope up toward: the other end from GetCellsCenter.
@@ -48,18 +40,13 @@ class Rope : public LevelItem, public ITransfer, public ITransfererListener {
     Point GetTopEndPos(int dx, int dy) const;
     RopeTopArea GetTopHitArea() const;
     bool HitTestTop(int x, int y) const;
-    std::pair<int, int> GetStartCell() const;
-    std::pair<int, int> GetTopCell() const;
-    const Transferer& GetMover() const { return mover; }
+
+  protected:
+    // Walkable until it is up.
+    void PrepareEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column) override;
 
   private:
-    void OpenEndCell(const ptr::CountedPointer<LevelItem>& self, int row, int column);
-    void OpenEnds();
     bool IsTopReached() const;
-
-    std::pair<int, int> startOffset{0, 0};
-    std::pair<int, int> topOffset{0, 0};
-    Transferer mover{this};
 };
 
 } // namespace Pine
