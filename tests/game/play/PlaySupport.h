@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/util/Buffer.h"
+#include "game/profiles/PlayerFiles.h"
+#include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"
 #include "tests/game/play/RecordPlayer.h"
 #include "tests/game/screens/ProgramScript.h"
@@ -8,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,19 +32,26 @@ struct PlayOutcome {
     std::string output; // the child's own output
 };
 
-// Runs the real program from a first start in a fresh home, fed the records one after another,
-// and stops it when the last record ends. The steps (`prepare` adds them) look at the program
-// after every update, one after the other, and only look: the records play. What they append to
-// `result` comes back, followed by the numbers of the steps reached.
+// What the player's folder holds before start-up, written in the child's fresh home (the
+// game's per-user folder, with a slash at its end); nothing for a first start.
+using HomeSetUp = std::function<void(const std::string& userFolder)>;
+
+// Runs the real program from start-up in a fresh home (a first start unless `setUp` fills the
+// player's folder), fed the records one after another, and stops it when the last record ends.
+// The steps (`prepare` adds them) look at the program after every update, one after the other,
+// and only look: the records play. What they append to `result` comes back, followed by the
+// numbers of the steps reached.
 inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
                                const std::function<void(RecordPlayer&, std::string& result)>& prepare,
-                               const std::string& playerName) {
+                               const std::string& playerName, const HomeSetUp& setUp = nullptr) {
     testsupport::TempDir home;
     const std::string resultFile = home.file("result");
     const std::string userFolder = home.path() + "/data/Kelvara/";
     PlayOutcome outcome;
     auto child = testsupport::runInChild([&] {
         programtest::MoveHomeTo(home);
+        if (setUp)
+            setUp(userFolder);
         std::string result;
         {
             RecordPlayer game;
@@ -90,6 +102,50 @@ inline int LevelState(const std::string& profile, int level) {
 }
 inline int LevelScore(const std::string& profile, int level) {
     return programtest::ReadInt(profile, 1 + 4 + 4 + 28 * size_t(level) + 4);
+}
+// The same in the relax mode's table, which follows the normal one.
+inline int RelaxLevelState(const std::string& profile, int level) {
+    return programtest::ReadInt(profile, 1 + 4 + Pine::LevelTable::kSize + 4 + 28 * size_t(level));
+}
+inline int RelaxLevelScore(const std::string& profile, int level) {
+    return programtest::ReadInt(profile, 1 + 4 + Pine::LevelTable::kSize + 4 + 28 * size_t(level) + 4);
+}
+
+// A returning player's progress: the levels before `level` won before evening in both modes, with
+// the scores given from the first level on, as the map stored it, and the opening comics and the
+// valleys' tutorial seen.
+inline Pine::ProfileData WonBefore(int level, const std::vector<int>& scores) {
+    Pine::ProfileData progress;
+    for (Pine::LevelTable* table : {&progress.normal, &progress.relax}) {
+        for (int won = 1; won < level; ++won) {
+            table->levels[won].state = Pine::LevelProgress::kWonExpert;
+            table->levels[won].score = size_t(won - 1) < scores.size() ? scores[size_t(won - 1)] : 0;
+        }
+        table->wonLevelsCount = level - 1;
+        table->storedBestCounts[0] = level - 1;
+        table->openingComicsShown = 1;
+        table->valleyTutorialShown = 1;
+    }
+    return progress;
+}
+
+// The player's folder of someone who has played before: the name the game greets, the player list
+// and the player file.
+inline HomeSetUp ReturningPlayer(const std::string& name, const Pine::ProfileData& progress) {
+    return [name, progress](const std::string& userFolder) {
+        testsupport::writeFile(userFolder + "settings.xml",
+                               "<Properties><String id=\"UserName\">" + name + "</String></Properties>");
+        Pine::Buffer users;
+        Pine::PlayerFiles::BuildUsers({name}, users);
+        testsupport::writeFile(
+            userFolder + "users.dat",
+            std::string(reinterpret_cast<const char*>(users.GetData()), size_t(users.GetByteCount())));
+        Pine::Buffer profile;
+        Pine::PlayerFiles::BuildProfile(progress, profile);
+        testsupport::writeFile(
+            userFolder + "profile_" + name + ".dat",
+            std::string(reinterpret_cast<const char*>(profile.GetData()), size_t(profile.GetByteCount())));
+    };
 }
 
 } // namespace playtest

@@ -91,6 +91,12 @@ class RecordPlayer : public programtest::ProgramScript {
     }
     void DrawFrame(Pine::Graphics* g) override {
         const bool picture = pictureEvery > 0 && ticks >= nextPicture;
+        // The main loop draws after ten updates at the most; frames between two of ours are left
+        // out, with their presenting.
+        skipped = !picture && ticks < nextDraw;
+        if (skipped)
+            return;
+        nextDraw = ticks + drawEvery;
         if (picture)
             widgetManager->MarkAllDirty();
         ProgramScript::DrawFrame(g);
@@ -107,13 +113,20 @@ class RecordPlayer : public programtest::ProgramScript {
             graphics->PrepareForDraw();
     }
 
+    void PresentFrame(int32_t& lastReading, double& owedTime) override {
+        if (!skipped)
+            ProgramScript::PresentFrame(lastReading, owedTime);
+    }
+
     // Updates between two drawn frames (1 draws every frame).
     int drawEvery = 10;
     std::vector<std::string> errors;
 
   protected:
     void Sleep(int32_t milliseconds) override {
-        now += (int64_t(std::max(milliseconds, 0)) + 10 * int64_t(std::max(drawEvery - 1, 0))) * 1000000;
+        // The main loop updates ten times at the most between two frames, so the clock never
+        // runs ahead of the updates by more than that.
+        now += (int64_t(std::max(milliseconds, 0)) + 10 * int64_t(std::clamp(drawEvery - 1, 0, 9))) * 1000000;
     }
 
   private:
@@ -282,6 +295,8 @@ class RecordPlayer : public programtest::ProgramScript {
     std::vector<std::string> things;
     int pictureEvery = 0;
     int nextPicture = 0;
+    int nextDraw = 0;
+    bool skipped = false;
 };
 
 } // namespace playtest

@@ -1,0 +1,118 @@
+#include "game/board/Game.h"
+#include "game/board/LevelBoard.h"
+#include "game/profiles/ProfileData.h"
+#include "game/profiles/ProfileManager.h"
+#include "tests/game/play/PlaySupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The demo episode's levels won from their records through the real program, by a returning
+// player who has won the levels before each one; and a level lost when its day runs out.
+
+namespace {
+
+using playtest::PlayRecords;
+using programtest::ProgramScript;
+
+// Nothing the game does depends on how often it is drawn: a picture every second keeps the long
+// records quick.
+constexpr int kDrawEvery = 100;
+
+// What the player file holds for the levels before the one played.
+const std::vector<int> kScoresBefore = {3000, 3680, 4840, 4670, 3050, 3290, 2920};
+
+Pine::Game* LevelOnScreen(ProgramScript& g, int level) {
+    Pine::Game* screen = g.GetGameScreen();
+    return screen && screen->GetLevel() == level && screen->GetBoard() ? screen : nullptr;
+}
+
+bool BackOnTheMap(ProgramScript& g) {
+    return g.Settled("MapMenu") && (!g.GetGameScreen() || g.GetGameScreen()->GetLevel() < 0);
+}
+
+std::string Progress(ProgramScript& g, int level) {
+    const Pine::LevelProgress& progress = g.GetProfileManager()->GetLevelTable().levels[level];
+    return "state " + std::to_string(progress.state) + " score " + std::to_string(progress.score);
+}
+
+size_t Count(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
+struct LevelRecord {
+    const char* name;
+    const char* start; // the record that leads to the map: the mode is chosen there
+    const char* record;
+    int level;
+    bool relax;
+    int score;
+};
+
+void PrintTo(const LevelRecord& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LevelRecords : public ::testing::TestWithParam<LevelRecord> {};
+
+// The level starts from the map in the mode the player chose, its record wins it before evening,
+// the statistics show its result, Continue leads over the valleys back to the map, and the player
+// file keeps the result in the mode's table.
+TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
+    const LevelRecord& c = GetParam();
+    const auto outcome = PlayRecords(
+        {c.start, c.record},
+        [&c](playtest::RecordPlayer& game, std::string& result) {
+            game.steps = {
+                [&c](ProgramScript& g) {
+                    Pine::Game* level = LevelOnScreen(g, c.level);
+                    return level && !level->IsPaused() && level->GetBoard()->IsRunning() &&
+                           g.GetProfileManager()->IsNormalMode() == !c.relax;
+                },
+                [&c](ProgramScript& g) {
+                    Pine::Game* level = LevelOnScreen(g, c.level);
+                    return level && level->GetBoard()->IsWon();
+                },
+                [&c, &result](ProgramScript& g) {
+                    if (!g.Settled("StatisticsMenu"))
+                        return false;
+                    result += Progress(g, c.level) + "; ";
+                    return true;
+                },
+                // A new result before evening shows the valleys on the way.
+                [](ProgramScript& g) { return g.Settled("ValleysMenu"); },
+                [](ProgramScript& g) { return BackOnTheMap(g); },
+            };
+            game.drawEvery = kDrawEvery;
+        },
+        "ANNA", playtest::ReturningPlayer("ANNA", playtest::WonBefore(c.level, kScoresBefore)));
+    ASSERT_TRUE(outcome.ran) << outcome.output;
+    EXPECT_EQ(outcome.result, "state 2 score " + std::to_string(c.score) + "; steps 01234") << outcome.log;
+    const auto state = c.relax ? playtest::RelaxLevelState : playtest::LevelState;
+    const auto score = c.relax ? playtest::RelaxLevelScore : playtest::LevelScore;
+    EXPECT_EQ(state(outcome.profile, c.level), Pine::LevelProgress::kWonExpert);
+    EXPECT_EQ(score(outcome.profile, c.level), c.score);
+    EXPECT_EQ(outcome.profile.substr(1, 1), std::string(1, c.relax ? '\0' : '\1'));
+    const std::string opened = "Open loading level dialog (level=" + std::to_string(c.level) + ")";
+    EXPECT_EQ(
+        playtest::MissingInOrder(outcome.log, {opened, "Open Statistics dialog", "Open Valleys", "Open Map"}),
+        "")
+        << outcome.log;
+    EXPECT_EQ(Count(outcome.log, "Open TimeOut dialog"), 0u);
+}
+
+const LevelRecord kLevels[] = {
+    {"stronghold", "return.rec", "level08.rec", 8, false, 4210},
+};
+
+INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<LevelRecord>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
