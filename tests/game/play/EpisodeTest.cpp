@@ -10,7 +10,7 @@
 #include <vector>
 
 // The demo episode's levels won from their records through the real program, by a returning
-// player who has won the levels before each one; and a level lost when its day runs out.
+// player who has won the levels before each one.
 
 namespace {
 
@@ -106,7 +106,18 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
     EXPECT_EQ(Count(outcome.log, "Open TimeOut dialog"), 0u);
 }
 
+// A record's player looks a moment before each click and reads the tips, so fewer seconds are
+// left at the win than when the board is clicked the moment a worker is free: the time bonus,
+// ten points a second, makes the normal mode's scores lower than a board-only play's. The relax
+// mode scores the actions alone.
 const LevelRecord kLevels[] = {
+    {"basics", "return.rec", "level02.rec", 2, false, 3460},
+    {"production", "return.rec", "level03.rec", 3, false, 4580},
+    {"transfers", "return.rec", "level04.rec", 4, false, 4500},
+    {"delta", "return.rec", "level05.rec", 5, false, 2880},
+    {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 1010},
+    {"grove", "return.rec", "level06.rec", 6, false, 3230},
+    {"hills", "return.rec", "level07.rec", 7, false, 2770},
     {"stronghold", "return.rec", "level08.rec", 8, false, 4210},
 };
 
