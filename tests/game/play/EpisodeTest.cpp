@@ -10,7 +10,7 @@
 #include <vector>
 
 // The demo episode's levels won from their records through the real program, by a returning
-// player who has won the levels before each one.
+// player who has won the levels before each one; and a level lost when its day runs out.
 
 namespace {
 
@@ -125,5 +125,37 @@ INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),
                          [](const ::testing::TestParamInfo<LevelRecord>& info) {
                              return std::string(info.param.name);
                          });
+
+// The delta's day runs out while the player waits: the time-out question comes once, its Back to
+// the map leads there, and the player file keeps no result of the level.
+TEST(LevelRecords, ADayRunOutSavesNoResult) {
+    const auto outcome = PlayRecords(
+        {"return.rec", "timeout05.rec"},
+        [](playtest::RecordPlayer& game, std::string& result) {
+            game.steps = {
+                [](ProgramScript& g) {
+                    Pine::Game* level = LevelOnScreen(g, 5);
+                    return level && !level->IsPaused() && level->GetBoard()->IsRunning();
+                },
+                [&result](ProgramScript& g) {
+                    if (!g.Settled("TimeOutMenu"))
+                        return false;
+                    result += Progress(g, 5) + "; ";
+                    return true;
+                },
+                [](ProgramScript& g) { return BackOnTheMap(g); },
+            };
+            game.drawEvery = kDrawEvery;
+        },
+        "ANNA", playtest::ReturningPlayer("ANNA", playtest::WonBefore(5, kScoresBefore)));
+    ASSERT_TRUE(outcome.ran) << outcome.output;
+    EXPECT_EQ(outcome.result, "state 0 score 0; steps 012") << outcome.log;
+    EXPECT_EQ(Count(outcome.log, "Open TimeOut dialog"), 1u) << outcome.log;
+    EXPECT_EQ(Count(outcome.log, "Open Statistics dialog"), 0u);
+    EXPECT_EQ(playtest::LevelState(outcome.profile, 5), Pine::LevelProgress::kNotWon);
+    EXPECT_EQ(playtest::LevelScore(outcome.profile, 5), 0);
+    // The levels won before are as they were.
+    EXPECT_EQ(playtest::LevelScore(outcome.profile, 4), kScoresBefore[3]);
+}
 
 } // namespace
