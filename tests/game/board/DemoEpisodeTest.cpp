@@ -199,14 +199,16 @@ const LevelPlay kPlays[] = {
      {Item(11, 24), Item(16, 24), Pile(11, 26), Item(21, 24), Pile(16, 26), Item(6, 24), Pile(11, 26),
       Pile(16, 26), Item(6, 13), Pile(11, 26), Item(11, 13), Pile(11, 26), Item(16, 13), Pile(16, 26),
       Pile(16, 26), Item(21, 13), Pile(21, 26), Pile(21, 26), Pile(21, 26)},
-     4840},
+     4840,
+     {}},
     // The transfers: the ladder, wood from the cliff top, the rope and the key beyond it, the
     // road to the river and the bridge, the teleport opened with the key, the road's last section
     // on the island and the meadow behind its wall.
     {4,
      {Item(6, 18), Item(4, 14), Item(2, 6), Item(13, 14), Item(14, 6), Item(6, 6), Section(1), Item(18, 21),
       Item(15, 21), Section(3), Item(36, 4)},
-     4670},
+     4670,
+     {}},
 };
 
 TEST_F(DemoEpisode, EachLevelIsWonByClicks) {
