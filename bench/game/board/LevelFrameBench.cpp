@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -467,10 +468,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Per iteration: the level's frames through the game, then the same frames replayed by plain
-// OpenGL; the ratio of the two is the figure to watch (goal: at most 1.25).
+// The calling thread's processor time: what the program itself spends, apart from the
+// rasteriser's threads and from whatever else the machine runs meanwhile.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Replays frames with the program's state kept aside, so the game draws on afterwards as before.
-void ReplayFrames(const std::vector<Frame>& frames) {
+void ReplayFrames(const Frame* frames, size_t count) {
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -480,8 +487,8 @@ void ReplayFrames(const std::vector<Frame>& frames) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (const Frame& frame : frames)
-        Replay(frame);
+    for (size_t i = 0; i < count; ++i)
+        Replay(frames[i]);
     glPopClientAttrib();
     glPopAttrib();
     glMatrixMode(GL_TEXTURE);
@@ -494,8 +501,10 @@ void ReplayFrames(const std::vector<Frame>& frames) {
 
 // Per iteration, on one level run: the first frames are written down (and make the pictures'
 // textures, which the game uploads when first drawn); the next as many frames are timed through the
-// game; then the written-down frames are timed through the plain replay, while the run still holds
-// the textures they name. The ratio of the two is the figure to watch (goal: at most 1.25).
+// game, a block at a time, each block followed by the written-down frames of the same place in
+// the busy cycle replayed plainly while the run still holds the textures they name. Taking turns
+// keeps both sides under the same load from the rest of the machine. The ratio of the two is the
+// figure to watch (goal: at most 1.25).
 void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     Bench& bench = TheBench();
     if (!bench.error.empty()) {
@@ -503,7 +512,9 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
         return;
     }
     KWindow* window = bench.window.get();
-    double gameSeconds = 0, replaySeconds = 0;
+    constexpr int kBlock = LevelRun::kBurstEvery;
+    static_assert(kFrames % kBlock == 0, "whole busy cycles");
+    double gameSeconds = 0, replaySeconds = 0, gameCpu = 0, replayCpu = 0;
     size_t draws = 0, differing = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -525,21 +536,27 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
         recorder.on = false;
         // The replay must draw what the game drew, or it measures something else.
         const std::vector<unsigned char> drawn = BackBuffer();
-        ReplayFrames({recorder.frames.back()});
+        ReplayFrames(&recorder.frames.back(), 1);
         differing = CountDiffering(drawn, BackBuffer());
         draws = 0;
         for (const Frame& frame : recorder.frames)
             draws += frame.ops.size();
         state.ResumeTiming();
 
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i)
-            run->Frame(window);
-        gameSeconds += Seconds(start);
+        for (int first = 0; first < kFrames; first += kBlock) {
+            auto start = std::chrono::steady_clock::now();
+            double cpu = ThreadSeconds();
+            for (int i = 0; i < kBlock; ++i)
+                run->Frame(window);
+            gameCpu += ThreadSeconds() - cpu;
+            gameSeconds += Seconds(start);
 
-        start = std::chrono::steady_clock::now();
-        ReplayFrames(recorder.frames);
-        replaySeconds += Seconds(start);
+            start = std::chrono::steady_clock::now();
+            cpu = ThreadSeconds();
+            ReplayFrames(recorder.frames.data() + first, kBlock);
+            replayCpu += ThreadSeconds() - cpu;
+            replaySeconds += Seconds(start);
+        }
 
         state.PauseTiming();
         run.reset();
@@ -549,6 +566,9 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     state.counters["game_ms_per_frame"] = gameSeconds * 1000 / frames;
     state.counters["replay_ms_per_frame"] = replaySeconds * 1000 / frames;
     state.counters["game_over_replay"] = replaySeconds > 0 ? gameSeconds / replaySeconds : 0;
+    // The main thread's own share: the game's update and draw calls against the replay's calls.
+    state.counters["game_cpu_ms_per_frame"] = gameCpu * 1000 / frames;
+    state.counters["replay_cpu_ms_per_frame"] = replayCpu * 1000 / frames;
     state.counters["draws_per_frame"] = double(draws) / kFrames;
     state.counters["unreplayed_draws_per_frame"] = double(recorder.unrecorded) / kFrames;
     state.counters["replay_differing_pixels_pct"] = 100.0 * double(differing) / (1024.0 * 768.0);
