@@ -34,14 +34,20 @@ ParticleLibrary::ParticleLibrary() : core(std::make_shared<ParticleLibraryCore>(
 
 ParticleLibrary::~ParticleLibrary() {
     core->device = nullptr;
+    core->loaded.clear();
 }
 
 void ParticleLibrary::SetDevice(PyroParticles::PyroGraphics::IDevice* device) {
+    if (device != core->device)
+        core->loaded.clear();
     core->device = device;
 }
 
 PyroParticles::IPyroFile* ParticleLibrary::LoadPyroFile(PyroParticles::IPyroFileIO* reader) {
     std::vector<char> bytes = readWhole(reader);
+    std::string key(bytes.begin(), bytes.end());
+    if (auto found = core->loaded.find(key); found != core->loaded.end())
+        return new ParticleFile(core, found->second);
     auto data = std::make_shared<ParticleFileData>();
     data->effect = EffectDescription::parse(bytes.data(), bytes.size());
     for (const ParticleTextureDescription& texture : data->effect.textures) {
@@ -59,11 +65,17 @@ PyroParticles::IPyroFile* ParticleLibrary::LoadPyroFile(PyroParticles::IPyroFile
         data->pixels.push_back(std::move(pixels));
     }
     data->textures.assign(data->pixels.size(), nullptr);
+    // A handful of effect files is the usual; a program that reads many different ones starts
+    // the store over rather than keep them all.
+    if (core->loaded.size() >= ParticleLibraryCore::kMaxLoaded)
+        core->loaded.clear();
+    core->loaded.emplace(std::move(key), data);
     return new ParticleFile(core, std::move(data));
 }
 
 void ParticleLibrary::Shutdown() {
     core->device = nullptr;
+    core->loaded.clear();
 }
 
 void ParticleLibrary::SetRandomSeed(uint32_t seed) {

@@ -3,15 +3,25 @@
 #include "platform/particles/IPyroParticleLibrary.h"
 #include "platform/particles/ParticleRandom.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace platform {
 
 // What files and emitters share with the library. They hold it by shared pointer, so they stay
 // safe after the library object is gone; the library clears the device when it shuts down.
+struct ParticleFileData;
+
 struct ParticleLibraryCore {
     PyroParticles::PyroGraphics::IDevice* device = nullptr;
     ParticleRandom seeds{0x5EED5EEDu};
+    // Effects already read, by the file's bytes: an effect started again (every explosion of its
+    // kind) takes the parsed effect and the textures made for it, rather than decoding its
+    // images and making new textures each time. Textures belong to the device that made them,
+    // so the store empties when the device changes or goes.
+    std::map<std::string, std::shared_ptr<ParticleFileData>> loaded;
+    static constexpr size_t kMaxLoaded = 64;
 };
 
 class ParticleLibrary : public PyroParticles::IPyroParticleLibrary {

@@ -326,6 +326,54 @@ TEST(ParticleLibrary, FileListsItsEmittersAndMakesThemByName) {
     DestroyParticleLibrary(library);
 }
 
+// An effect started again and again (every explosion of its kind) reads its file each time but
+// decodes its images and makes its textures once; after a change of device it gets textures of
+// that device.
+TEST(ParticleLibrary, FileReadAgainSharesItsTexturesWithinOneDevice) {
+    struct CountingReader : MemoryReader {
+        using MemoryReader::MemoryReader;
+        bool ReadImage(const char* path, std::vector<uint8_t>& rgba, int& width, int& height) override {
+            ++imagesRead;
+            return MemoryReader::ReadImage(path, rgba, width, height);
+        }
+        int imagesRead = 0;
+    };
+    const std::string text = effectFile("burst=\"3\"", "<life min=\"1\"/>");
+    RecordingDevice first, second;
+    IPyroParticleLibrary* library = CreateParticleLibrary(65802);
+    library->SetDevice(&first);
+    int imagesRead = 0;
+    // Loads the text, makes its textures and draws one step of its emitter on the device.
+    auto play = [&](RecordingDevice& device) -> G::ITexture* {
+        CountingReader reader(text);
+        IPyroFile* file = library->LoadPyroFile(&reader);
+        imagesRead += reader.imagesRead;
+        file->CreateTextures();
+        std::unique_ptr<IPyroParticleEmitter> emitter(file->CreateEmitter("Main"));
+        file->Release();
+        emitter->MoveAndAdvance(0.01f, 0.01f, 0, 0, 0, true);
+        emitter->Render();
+        if (device.calls.empty()) {
+            ADD_FAILURE() << "nothing drawn";
+            return nullptr;
+        }
+        EXPECT_EQ(device.calls.back().vertices.size(), 12u);
+        return device.calls.back().texture;
+    };
+    G::ITexture* drawn = play(first);
+    EXPECT_EQ(play(first), drawn);
+    EXPECT_EQ(imagesRead, 1);
+    EXPECT_EQ(first.textures.size(), 1u);
+
+    library->SetDevice(&second);
+    EXPECT_EQ(play(second), second.textures.at(0));
+    EXPECT_EQ(imagesRead, 2);
+    library->SetDevice(&first);
+    EXPECT_EQ(play(first), first.textures.at(1));
+    EXPECT_EQ(imagesRead, 3);
+    DestroyParticleLibrary(library);
+}
+
 // Effects may be torn down after the library: what they hold stays usable and draws nothing.
 TEST_F(ParticleFixture, FilesAndEmittersOutliveTheLibrary) {
     load(effectFile("rate=\"100\"", "<life min=\"1\"/>"));
