@@ -555,15 +555,25 @@ void KWindowGL::setWorldView(float translateX, float translateY, float rotationD
 }
 
 void KWindowGL::setWorldMatrix(const KMatrix& matrix) {
-    float h = KGraphicGL::stateCache.flipHeight;
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (renderingToPicture)
-        glTranslatef(0, float(viewHeight), 0);
-    glTranslatef(0, h, 0);
+    const float h = KGraphicGL::stateCache.flipHeight;
+    // Up by the flip height (and the picture's height when drawing into one), the matrix, then
+    // down again: composed here, in the order and with the roundings OpenGL's own translations
+    // and product would give, and loaded whole. Every draw sets it and it rarely changes, so the
+    // driver keeps its transform state rather than rebuilding it for each draw.
+    const float up = renderingToPicture ? h + float(viewHeight) : h;
     // Row vectors times a row-major matrix: the same sixteen floats OpenGL reads column-major.
-    glMultMatrixf(matrix.m);
-    glTranslatef(0, -h, 0);
+    const float* w = matrix.m;
+    float m[16];
+    for (int column = 0; column < 4; column++) {
+        m[4 * column] = w[4 * column];
+        m[4 * column + 1] = w[4 * column + 1] + up * w[4 * column + 3];
+        m[4 * column + 2] = w[4 * column + 2];
+        m[4 * column + 3] = w[4 * column + 3];
+    }
+    for (int row = 0; row < 4; row++)
+        m[12 + row] = m[4 + row] * -h + m[12 + row];
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(m);
 }
 
 void KWindowGL::setClipRect(bool enable, float x1, float y1, float x2, float y2) {
