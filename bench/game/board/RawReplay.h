@@ -1,0 +1,81 @@
+// Draws written down as the program makes them and replayed by a plain OpenGL program: the
+// baseline the level benchmarks measure the game against. Every glDrawArrays the engine makes
+// passes through this program's own definition, which notes the state it draws under and copies
+// its vertices, then makes the real call.
+#pragma once
+
+#include "engine/window/KWindow.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rawreplay {
+
+// One draw call as the program made it, with the state it drew under.
+struct DrawOp {
+    GLenum mode = 0;
+    GLsizei count = 0;
+    bool clear = false;
+    GLbitfield clearMask = 0;
+    GLfloat clearColor[4] = {};
+    GLuint texture = 0;
+    bool texturing = false;
+    // Pictures whose sides are not powers of two are rectangle textures.
+    GLuint rectangleTexture = 0;
+    bool rectangleTexturing = false;
+    bool blend = false;
+    GLint blendSrc = GL_ONE, blendDst = GL_ZERO;
+    bool colorArray = false;
+    bool texCoordArray = false;
+    GLfloat color[4] = {1, 1, 1, 1};
+    GLfloat modelview[16] = {};
+    GLfloat projection[16] = {};
+    GLfloat textureMatrix[16] = {};
+    GLint viewport[4] = {};
+    // Off-screen targets are framebuffer objects.
+    GLint framebuffer = 0;
+    bool scissor = false;
+    GLint scissorBox[4] = {};
+    // Into the frame's vertex store: 2 positions, 2 texture coordinates, 4 colour floats a vertex.
+    size_t firstVertex = 0;
+};
+
+struct Frame {
+    std::vector<DrawOp> ops;
+    std::vector<GLfloat> vertices;
+};
+
+struct Recorder {
+    bool on = false;
+    std::vector<Frame> frames;
+    int unrecorded = 0; // draws whose arrays live in buffer objects or are not floats
+    double seconds = 0; // spent writing draws down, to be taken off the game's time
+};
+extern Recorder recorder;
+
+// The benchmarks' window, made once for the whole program.
+struct Bench {
+    std::unique_ptr<KWindow> window;
+    std::string error;
+    Bench();
+};
+Bench& TheBench();
+
+// The back buffer's pixels, RGBA.
+std::vector<unsigned char> BackBuffer();
+// Pixels whose colour differs by more than a rounding step.
+size_t CountDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+// Replays frames with the program's state kept aside, so the game draws on afterwards as before.
+void ReplayFrames(const Frame* frames, size_t count);
+
+double Seconds(std::chrono::steady_clock::time_point since);
+// The calling thread's processor time: what the program itself spends, apart from the
+// rasteriser's threads and from whatever else the machine runs meanwhile.
+double ThreadSeconds();
+
+} // namespace rawreplay
