@@ -184,7 +184,7 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
         return;
     }
     KWindow* window = bench.window.get();
-    constexpr int kBlock = LevelRun::kBurstEvery;
+    constexpr int kBlock = kFrames < LevelRun::kBurstEvery ? kFrames : LevelRun::kBurstEvery;
     static_assert(kFrames % kBlock == 0, "whole busy cycles");
     double gameSeconds = 0, replaySeconds = 0, gameCpu = 0, replayCpu = 0;
     size_t draws = 0, differing = 0;
