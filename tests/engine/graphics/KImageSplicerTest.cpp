@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -133,7 +133,14 @@ TEST_P(PackedLayout, IsConsistent) {
     std::vector<KSplice> splices = splicesFor(width, height);
     ASSERT_FALSE(splices.size() == 1 && (width > 512 || height > 512)) << "packing gave up";
 
-    std::map<std::tuple<int, int, int>, std::pair<int, int>> texels;
+    // Which image pixel each texel holds (y * width + x), -1 for none: a flat table, as a tree of
+    // a million texels takes minutes to build in the unoptimised sanitizer build.
+    constexpr size_t kTexels = 512 * 512;
+    std::vector<int32_t> texels(32 * kTexels, -1);
+    auto texelIndex = [&](const KSplice& s, int x, int y) {
+        return size_t(s.texture) * kTexels + size_t(int(s.texY) + y - int(s.srcY1)) * 512 +
+               size_t(int(s.texX) + x - int(s.srcX1));
+    };
     for (const KSplice& s : splices) {
         ASSERT_GE(s.texture, 0);
         ASSERT_LT(s.texture, 32);
@@ -143,11 +150,11 @@ TEST_P(PackedLayout, IsConsistent) {
         ASSERT_LE(s.texY + (s.srcY2 - s.srcY1), 512.0f);
         for (int y = int(s.srcY1); y < int(s.srcY2); y++)
             for (int x = int(s.srcX1); x < int(s.srcX2); x++) {
-                auto key = std::make_tuple(s.texture, int(s.texX) + x - int(s.srcX1),
-                                           int(s.texY) + y - int(s.srcY1));
-                auto [it, added] = texels.emplace(key, std::make_pair(x, y));
-                ASSERT_TRUE(added || it->second == std::make_pair(x, y))
-                    << "texel of texture " << s.texture << " holds two pixels";
+                int32_t& held = texels[texelIndex(s, x, y)];
+                const int32_t pixel = int32_t(y * width + x);
+                if (held != -1 && held != pixel)
+                    FAIL() << "texel of texture " << s.texture << " holds two pixels";
+                held = pixel;
             }
     }
 
@@ -157,19 +164,22 @@ TEST_P(PackedLayout, IsConsistent) {
     std::vector<int> covered(size_t(width) * height, 0);
     for (int32_t i = 0; i < count; i++) {
         const KSplice& p = pieces[i];
+        ASSERT_GE(p.texture, 0);
+        ASSERT_LT(p.texture, 32);
         for (int y = int(p.srcY1); y < int(p.srcY2); y++)
             for (int x = int(p.srcX1); x < int(p.srcX2); x++) {
-                ASSERT_TRUE(x >= 0 && y >= 0 && x < int(width) && y < int(height));
+                if (!(x >= 0 && y >= 0 && x < int(width) && y < int(height)))
+                    FAIL() << "piece " << i << " draws outside the image at " << x << ", " << y;
                 covered[size_t(y) * width + x]++;
-                auto key = std::make_tuple(p.texture, int(p.texX) + x - int(p.srcX1),
-                                           int(p.texY) + y - int(p.srcY1));
-                auto it = texels.find(key);
-                ASSERT_TRUE(it != texels.end() && it->second == std::make_pair(x, y))
-                    << "piece " << i << " reads the wrong texel for pixel " << x << ", " << y;
+                const int tx = int(p.texX) + x - int(p.srcX1), ty = int(p.texY) + y - int(p.srcY1);
+                if (tx < 0 || ty < 0 || tx >= 512 || ty >= 512 ||
+                    texels[texelIndex(p, x, y)] != int32_t(y * width + x))
+                    FAIL() << "piece " << i << " reads the wrong texel for pixel " << x << ", " << y;
             }
     }
     for (size_t i = 0; i < covered.size(); i++)
-        ASSERT_EQ(covered[i], 1) << "pixel " << i % width << ", " << i / width;
+        if (covered[i] != 1)
+            FAIL() << "pixel " << i % width << ", " << i / width << " covered " << covered[i] << " times";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PackedLayout,
