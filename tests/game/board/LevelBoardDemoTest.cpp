@@ -39,7 +39,8 @@ TEST_F(DemoGrid, TheLevelsGridAndFogLieOnTheBoard) {
     EXPECT_EQ(board->GetRowCount(), 30);
     for (int row = 0; row < 30; ++row)
         for (int column = 0; column < 40; ++column) {
-            const bool river = column >= 18 && column <= 21;
+            // Row 10 is the ground the bridge stands on: its item holds it until it is built.
+            const bool river = column >= 18 && column <= 21 && row != 10;
             const bool cliff = row == 14 && column <= 16;
             EXPECT_EQ(board->IsCellKind(row, column, LevelCell::KIND_BLOCKED), river || cliff)
                 << row << "," << column;
@@ -69,8 +70,13 @@ TEST_F(DemoGrid, PathsFindTheGapInTheCliffAndNoWayOverTheRiver) {
         }
     }
     EXPECT_TRUE(throughGap);
-    // The river has no bridge until the level's items stand on the board.
-    EXPECT_TRUE(board->FindPath(false, 10, 30, 10, 5, ptr::CountedPointer<Pine::LevelItem>()).empty());
+    // Without the level's items the river's one crossing is the ground under the bridge.
+    const Pine::LevelBoard::Path& crossing =
+        board->FindPath(false, 2, 30, 2, 5, ptr::CountedPointer<Pine::LevelItem>());
+    ASSERT_FALSE(crossing.empty());
+    for (const auto& [row, column] : crossing)
+        if (column >= 18 && column <= 21)
+            EXPECT_EQ(row, 10) << column;
     EXPECT_FALSE(board->FindPath(false, 29, 39, 0, 22, ptr::CountedPointer<Pine::LevelItem>()).empty());
 }
 
