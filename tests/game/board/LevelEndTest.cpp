@@ -426,6 +426,151 @@ TEST_F(LevelEnd, FirstLevelIsWonOnce) {
     EXPECT_EQ(Dialogs().timeOuts, 0);
 }
 
+// The first level won by the player's clicks alone, through the game screen's widgets: the
+// panel's intro, the click on its overlay, the idol's offering that lifts the fog from the cliff
+// top, the bridge over the river, the artefact under the lifted fog, and gold from the mine and
+// beyond the river. Each goal's item reports its progress, its comet flies and the goal is done on
+// arrival; the gold's comet follows the last task; the level is complete once, won once the
+// workers are home, its result written once; the banner opens the statistics.
+TEST_F(LevelEnd, FirstLevelIsWonByClicks) {
+    Start(1, "01");
+    const int intro = TicksUntil(Pine::ToInt(Pine::GameEventId::hud_shown), 300);
+    EXPECT_NEAR(intro, 100, 5);
+    EXPECT_FALSE(Board().IsRunning());
+    Pine::WidgetManager& widgets = *app->GetWidgetManager();
+    // A click anywhere on the overlay starts the level.
+    widgets.MouseDown(500, 400, 1);
+    widgets.MouseUp(500, 400, 1);
+    Ticks(2);
+    ASSERT_TRUE(Board().IsRunning());
+    ASSERT_EQ(Clock().goals.size(), 3u);
+    const std::vector<GoalPtr> goals = Clock().goals;
+    Pine::UnitsManager& units = *Board().GetUnitsManager();
+    Pine::Resources& stock = *Pine::Resources::GetInstance();
+    const int savesBefore = dialogsApp->profiles->saves;
+
+    // What happens, tick by tick: the goals' events, each goal done, each comet launched.
+    Strings timeline;
+    size_t seen = events.entries.size();
+    std::vector<bool> done(goals.size(), false);
+    int comets = 0;
+    auto step = [&] {
+        Tick();
+        for (; seen < events.entries.size(); ++seen) {
+            const std::string& entry = events.entries[seen];
+            if (entry.rfind("60:", 0) == 0 || entry.rfind("61:", 0) == 0 || entry == "77" || entry == "78")
+                timeline.push_back(entry);
+        }
+        for (size_t i = 0; i < goals.size(); ++i)
+            if (goals[i]->done && !done[i]) {
+                done[i] = true;
+                timeline.push_back("done:" + goals[i]->tag);
+            }
+        const int flying = Board().GetHudLayer()->comets.Count();
+        if (flying > comets)
+            timeline.push_back("comet");
+        comets = flying;
+    };
+    auto runUntil = [&](const std::function<bool()>& reached, int limit) {
+        for (int tick = 0; tick < limit && !reached(); ++tick)
+            step();
+        return reached();
+    };
+    // The player's click on an item, through the screen's widgets, once it is in reach and a
+    // worker is free.
+    auto click = [&](const ItemPtr& item) {
+        ASSERT_TRUE(item);
+        const std::string name = item->GetAttribute("name");
+        ASSERT_TRUE(runUntil([&] { return item->IsAccessible(); }, 3000)) << name << " out of reach";
+        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() > 0; }, 3000)) << name;
+        const int idle = units.CountIdleWorkers();
+        const int x = item->hitCenterX, y = item->hitCenterY + Pine::LevelBoard::kPanelHeight;
+        widgets.MouseMove(x, y);
+        widgets.MouseDown(x, y, 1);
+        widgets.MouseUp(x, y, 1);
+        EXPECT_EQ(units.CountIdleWorkers(), idle - 1) << name;
+        step();
+    };
+    // A pile of gold the mine puts out, once it lies there.
+    std::vector<ItemPtr> taken;
+    auto minePile = [&] {
+        ItemPtr pile;
+        runUntil(
+            [&] {
+                for (const ItemPtr& item : Board().GetItems())
+                    if (item->GetAttribute("name") == "pile_gold" && item->cellRow > 14 &&
+                        item->IsVisible() && std::find(taken.begin(), taken.end(), item) == taken.end())
+                        pile = item;
+                return bool(pile);
+            },
+            3000);
+        taken.push_back(pile);
+        return pile;
+    };
+
+    ItemPtr idol = Board().CellAt(15, 0)->item;
+    ItemPtr bridge = Tagged("t_bridge");
+    ItemPtr artefact = Tagged("t_art");
+    // The artefact stands under the fog until the idol's offering.
+    EXPECT_TRUE(Board().IsCellFogged(artefact->cellRow, artefact->cellColumn));
+    click(idol);
+    ASSERT_TRUE(
+        runUntil([&] { return !Board().IsCellFogged(artefact->cellRow, artefact->cellColumn); }, 3000));
+    // Beyond the river nothing can be reached before the bridge.
+    ItemPtr farPile = Board().CellAt(12, 35)->item;
+    ASSERT_TRUE(farPile);
+    EXPECT_FALSE(farPile->IsAccessible());
+    click(bridge);
+    // The bridge's goal is done before the artefact is found, so the goals close in their order.
+    ASSERT_TRUE(runUntil([&] { return goals[0]->done; }, 3000));
+    click(artefact);
+    click(farPile);
+    // The mine's piles, one at a time, until the gold is in.
+    while (stock.GetGold() < 30) {
+        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() == units.GetWorkerCount(); }, 3000));
+        if (stock.GetGold() < 30)
+            click(minePile());
+    }
+    ASSERT_TRUE(runUntil([&] { return Board().IsWon(); }, 6000));
+    const int wonAt = int(timeline.size());
+    EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
+                                 "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
+                                 "77", "78"}));
+    // The far pile's ten, and six a pile from the mine.
+    EXPECT_EQ(stock.GetGold(), 35);
+
+    // The result: won before the evening, the stock's score and ten points for every whole
+    // second and every resource left.
+    const Pine::LevelManager& clock = Clock();
+    const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
+    const Pine::LevelProgress result = Profiles().GetLastResult();
+    EXPECT_EQ(Profiles().GetCurrentLevel(), 1);
+    EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
+    EXPECT_EQ(stock.score, 150 + 200 + 5 * 20);
+    EXPECT_EQ(result.score, stock.score + 10 * (clock.remainingTime / 1000 + sum));
+    EXPECT_EQ(result.score, 3330);
+    EXPECT_EQ(result.resources, sum);
+    EXPECT_EQ(Profiles().GetLevelTable().levels[1].score, result.score);
+    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+
+    // The banner takes about seven seconds, then the statistics of this level open, once.
+    int statisticsTick = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            ++statisticsTick;
+            return !events.Of(Pine::ToInt(Pine::GameEventId::win_effect_done)).empty();
+        },
+        1000));
+    EXPECT_GE(statisticsTick, 600);
+    EXPECT_LE(statisticsTick, 800);
+    for (int i = 0; i < 300; ++i)
+        step();
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
+    EXPECT_EQ(Strings(timeline.begin() + wonAt, timeline.end()), Strings());
+    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+    EXPECT_EQ(Dialogs().timeOuts, 0);
+}
+
 // The first level's three goals (the bridge, the artefact, thirty gold) met by the player's clicks
 // alone, on a small level: the panel's intro, the click on its overlay, clicks on the bridge, the
 // artefact and the piles of gold beyond it. Each goal's item reports its progress, its comet flies
