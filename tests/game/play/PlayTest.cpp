@@ -3,6 +3,9 @@
 #include "game/board/Resources.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"
+#include "game/screens/Dot.h"
+#include "game/screens/MapDlg.h"
+#include "game/screens/NMapField.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,62 @@ TEST(Play, ALevelLeftThroughTheGameMenuStartsAgainFromTheMap) {
     EXPECT_EQ(outcome.result, "state 0 score 0; wood 30; steps 01234") << outcome.log;
     EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open loading level dialog (level=1)", "Open Map",
                                                      "Open loading level dialog (level=1)"}),
+              "")
+        << outcome.log;
+}
+
+// A player wins the first level by hand from the map: the idol's offering lifts the fog, the
+// bridge, the edelweiss on the cliff top, and the gold mine's piles. The level is won with its
+// score, the statistics open, Continue leads through the valleys (their tutorial on this first
+// visit) to the map, which opens the second level, and the player's file keeps the first level's
+// state and score.
+TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
+    const auto outcome = PlayRecords(
+        {"start.rec", "win01.rec"},
+        [](playtest::RecordPlayer& game, std::string& result) {
+            game.steps = {
+                [](ProgramScript& g) { return LevelRunning(g, 1); },
+                [&result](ProgramScript& g) {
+                    Pine::Game* screen = g.GetGameScreen();
+                    if (!screen || !screen->GetBoard() || !screen->GetBoard()->IsWon())
+                        return false;
+                    result += "won; ";
+                    return true;
+                },
+                [&result](ProgramScript& g) {
+                    if (!g.Settled("StatisticsMenu"))
+                        return false;
+                    result += Progress(g, 1) + "; ";
+                    return true;
+                },
+                [&result](ProgramScript& g) {
+                    if (g.Text("StatisticsMenu", "idTotalValue") != L"3300")
+                        return false;
+                    result += "tally; ";
+                    return true;
+                },
+                [](ProgramScript& g) { return g.Settled("ValleysMenu"); },
+                [&result](ProgramScript& g) {
+                    if (!BackOnTheMap(g))
+                        return false;
+                    auto* map = dynamic_cast<Pine::MapDlg*>(g.Named("MapMenu"));
+                    const Pine::NMapField::DotPtr second = map ? map->GetMapField()->GetDot(1) : nullptr;
+                    const Pine::NMapField::DotPtr third = map ? map->GetMapField()->GetDot(2) : nullptr;
+                    result += std::string("second level ") + (second && second->visible ? "open" : "closed") +
+                              ", third " + (third && third->visible ? "open" : "closed") + "; ";
+                    return true;
+                },
+            };
+        },
+        "ANNA");
+    ASSERT_TRUE(outcome.ran) << outcome.output;
+    EXPECT_EQ(outcome.result, "won; state 2 score 3300; tally; second level open, third closed; steps 012345")
+        << outcome.log;
+    EXPECT_EQ(playtest::LevelState(outcome.profile, 1), Pine::LevelProgress::kWonExpert);
+    EXPECT_EQ(playtest::LevelScore(outcome.profile, 1), 3300);
+    EXPECT_EQ(playtest::LevelState(outcome.profile, 2), Pine::LevelProgress::kNotWon);
+    EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open loading level dialog (level=1)",
+                                                     "Open Statistics dialog", "Open Valleys", "Open Map"}),
               "")
         << outcome.log;
 }
