@@ -365,11 +365,17 @@ TEST(ParticleLibrary, FileReadAgainSharesItsTexturesWithinOneDevice) {
     EXPECT_EQ(imagesRead, 1);
     EXPECT_EQ(first.textures.size(), 1u);
 
+    // Played before the device's textures are looked at: the two sides of a comparison may be
+    // evaluated in either order.
     library->SetDevice(&second);
-    EXPECT_EQ(play(second), second.textures.at(0));
+    G::ITexture* onSecond = play(second);
+    ASSERT_EQ(second.textures.size(), 1u);
+    EXPECT_EQ(onSecond, second.textures[0]);
     EXPECT_EQ(imagesRead, 2);
     library->SetDevice(&first);
-    EXPECT_EQ(play(first), first.textures.at(1));
+    G::ITexture* backOnFirst = play(first);
+    ASSERT_EQ(first.textures.size(), 2u);
+    EXPECT_EQ(backOnFirst, first.textures[1]);
     EXPECT_EQ(imagesRead, 3);
     DestroyParticleLibrary(library);
 }
