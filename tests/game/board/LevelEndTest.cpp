@@ -426,35 +426,31 @@ TEST_F(LevelEnd, FirstLevelIsWonOnce) {
     EXPECT_EQ(Dialogs().timeOuts, 0);
 }
 
-// The first level won by the player's clicks alone, through the game screen's widgets: the
-// panel's intro, the click on its overlay, the idol's offering that lifts the fog from the cliff
-// top, the bridge over the river, the artefact under the lifted fog, and gold from the mine and
-// beyond the river. Each goal's item reports its progress, its comet flies and the goal is done on
-// arrival; the gold's comet follows the last task; the level is complete once, won once the
-// workers are home, its result written once; the banner opens the statistics.
-TEST_F(LevelEnd, FirstLevelIsWonByClicks) {
-    Start(1, "01");
-    const int intro = TicksUntil(Pine::ToInt(Pine::GameEventId::hud_shown), 300);
-    EXPECT_NEAR(intro, 100, 5);
-    EXPECT_FALSE(Board().IsRunning());
-    Pine::WidgetManager& widgets = *app->GetWidgetManager();
-    // A click anywhere on the overlay starts the level.
-    widgets.MouseDown(500, 400, 1);
-    widgets.MouseUp(500, 400, 1);
-    Ticks(2);
-    ASSERT_TRUE(Board().IsRunning());
-    ASSERT_EQ(Clock().goals.size(), 3u);
-    const std::vector<GoalPtr> goals = Clock().goals;
-    Pine::UnitsManager& units = *Board().GetUnitsManager();
-    Pine::Resources& stock = *Pine::Resources::GetInstance();
-    const int savesBefore = dialogsApp->profiles->saves;
-
-    // What happens, tick by tick: the goals' events, each goal done, each comet launched.
-    Strings timeline;
-    size_t seen = events.entries.size();
-    std::vector<bool> done(goals.size(), false);
-    int comets = 0;
-    auto step = [&] {
+// A level won by the player's clicks alone, through the game screen's widgets, with what happens
+// on the way, tick by tick: the goals' events, each goal done, each comet launched.
+class WonByClicks : public LevelEnd {
+  protected:
+    // The level on the game screen: the panel's intro, then the click on its overlay.
+    void Begin(int index, const std::string& id) {
+        Start(index, id);
+        const int intro = TicksUntil(Pine::ToInt(Pine::GameEventId::hud_shown), 300);
+        EXPECT_NEAR(intro, 100, 5);
+        EXPECT_FALSE(Board().IsRunning());
+        // A click anywhere on the overlay starts the level.
+        Widgets().MouseDown(500, 400, 1);
+        Widgets().MouseUp(500, 400, 1);
+        Ticks(2);
+        ASSERT_TRUE(Board().IsRunning());
+        ASSERT_EQ(Clock().goals.size(), 3u);
+        goals = Clock().goals;
+        done.assign(goals.size(), false);
+        seen = events.entries.size();
+        savesBefore = dialogsApp->profiles->saves;
+    }
+    Pine::WidgetManager& Widgets() { return *app->GetWidgetManager(); }
+    Pine::UnitsManager& Units() { return *Board().GetUnitsManager(); }
+    Pine::Resources& Stock() { return *Pine::Resources::GetInstance(); }
+    void Step() {
         Tick();
         for (; seen < events.entries.size(); ++seen) {
             const std::string& entry = events.entries[seen];
@@ -470,32 +466,81 @@ TEST_F(LevelEnd, FirstLevelIsWonByClicks) {
         if (flying > comets)
             timeline.push_back("comet");
         comets = flying;
-    };
-    auto runUntil = [&](const std::function<bool()>& reached, int limit) {
+    }
+    bool RunUntil(const std::function<bool()>& reached, int limit) {
         for (int tick = 0; tick < limit && !reached(); ++tick)
-            step();
+            Step();
         return reached();
-    };
-    // The player's click on an item, through the screen's widgets, once it is in reach and a
-    // worker is free.
-    auto click = [&](const ItemPtr& item) {
+    }
+    // The player's click on an item, once it is in reach and a worker is free.
+    void Click(const ItemPtr& item) {
         ASSERT_TRUE(item);
         const std::string name = item->GetAttribute("name");
-        ASSERT_TRUE(runUntil([&] { return item->IsAccessible(); }, 3000)) << name << " out of reach";
-        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() > 0; }, 3000)) << name;
-        const int idle = units.CountIdleWorkers();
+        ASSERT_TRUE(RunUntil([&] { return item->IsAccessible(); }, 3000)) << name << " out of reach";
+        ASSERT_TRUE(RunUntil([&] { return Units().CountIdleWorkers() > 0; }, 3000)) << name;
+        const int idle = Units().CountIdleWorkers();
         const int x = item->hitCenterX, y = item->hitCenterY + Pine::LevelBoard::kPanelHeight;
-        widgets.MouseMove(x, y);
-        widgets.MouseDown(x, y, 1);
-        widgets.MouseUp(x, y, 1);
-        EXPECT_EQ(units.CountIdleWorkers(), idle - 1) << name;
-        step();
-    };
+        Widgets().MouseMove(x, y);
+        Widgets().MouseDown(x, y, 1);
+        Widgets().MouseUp(x, y, 1);
+        EXPECT_EQ(Units().CountIdleWorkers(), idle - 1) << name;
+        Step();
+    }
+    // The win and what follows it: the bridge's goal, the artefact's and the gold's, each closed in
+    // turn after its comet, the level complete and won once; the result, won before the evening
+    // with the stock's score and ten points for every whole second and every resource left, written
+    // once; then after the banner's seven seconds or so the statistics of this level, once.
+    void ExpectWonOnce(int level, int stockScore) {
+        ASSERT_TRUE(RunUntil([&] { return Board().IsWon(); }, 6000));
+        const size_t wonAt = timeline.size();
+        EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
+                                     "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
+                                     "77", "78"}));
+        Pine::Resources& stock = Stock();
+        const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
+        const Pine::LevelProgress result = Profiles().GetLastResult();
+        EXPECT_EQ(Profiles().GetCurrentLevel(), level);
+        EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
+        EXPECT_EQ(stock.score, stockScore);
+        EXPECT_EQ(result.score, stock.score + 10 * (Clock().remainingTime / 1000 + sum));
+        EXPECT_EQ(result.resources, sum);
+        EXPECT_EQ(Profiles().GetLevelTable().levels[size_t(level)].score, result.score);
+        EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+
+        int statisticsTick = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                ++statisticsTick;
+                return !events.Of(Pine::ToInt(Pine::GameEventId::win_effect_done)).empty();
+            },
+            1000));
+        EXPECT_GE(statisticsTick, 600);
+        EXPECT_LE(statisticsTick, 800);
+        for (int i = 0; i < 300; ++i)
+            Step();
+        EXPECT_EQ(Dialogs().statistics, std::vector<int>{level});
+        EXPECT_EQ(Strings(timeline.begin() + std::ptrdiff_t(wonAt), timeline.end()), Strings());
+        EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
+        EXPECT_EQ(Dialogs().timeOuts, 0);
+    }
+
+    Strings timeline;
+    std::vector<GoalPtr> goals;
+    std::vector<bool> done;
+    size_t seen = 0;
+    int comets = 0;
+    int savesBefore = 0;
+};
+
+// The first level: the idol's offering lifts the fog from the cliff top, then the bridge over the
+// river, the artefact under the lifted fog, and gold from beyond the river and from the mine.
+TEST_F(WonByClicks, TheFirstLevel) {
+    ASSERT_NO_FATAL_FAILURE(Begin(1, "01"));
     // A pile of gold the mine puts out, once it lies there.
     std::vector<ItemPtr> taken;
     auto minePile = [&] {
         ItemPtr pile;
-        runUntil(
+        RunUntil(
             [&] {
                 for (const ItemPtr& item : Board().GetItems())
                     if (item->GetAttribute("name") == "pile_gold" && item->cellRow > 14 &&
@@ -509,179 +554,50 @@ TEST_F(LevelEnd, FirstLevelIsWonByClicks) {
     };
 
     ItemPtr idol = Board().CellAt(15, 0)->item;
-    ItemPtr bridge = Tagged("t_bridge");
     ItemPtr artefact = Tagged("t_art");
     // The artefact stands under the fog until the idol's offering.
     EXPECT_TRUE(Board().IsCellFogged(artefact->cellRow, artefact->cellColumn));
-    click(idol);
+    ASSERT_NO_FATAL_FAILURE(Click(idol));
     ASSERT_TRUE(
-        runUntil([&] { return !Board().IsCellFogged(artefact->cellRow, artefact->cellColumn); }, 3000));
+        RunUntil([&] { return !Board().IsCellFogged(artefact->cellRow, artefact->cellColumn); }, 3000));
     // Beyond the river nothing can be reached before the bridge.
     ItemPtr farPile = Board().CellAt(12, 35)->item;
     ASSERT_TRUE(farPile);
     EXPECT_FALSE(farPile->IsAccessible());
-    click(bridge);
+    ASSERT_NO_FATAL_FAILURE(Click(Tagged("t_bridge")));
     // The bridge's goal is done before the artefact is found, so the goals close in their order.
-    ASSERT_TRUE(runUntil([&] { return goals[0]->done; }, 3000));
-    click(artefact);
-    click(farPile);
+    ASSERT_TRUE(RunUntil([&] { return goals[0]->done; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(Click(artefact));
+    ASSERT_NO_FATAL_FAILURE(Click(farPile));
     // The mine's piles, one at a time, until the gold is in.
-    while (stock.GetGold() < 30) {
-        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() == units.GetWorkerCount(); }, 3000));
-        if (stock.GetGold() < 30)
-            click(minePile());
+    while (Stock().GetGold() < 30) {
+        ASSERT_TRUE(RunUntil([&] { return Units().CountIdleWorkers() == Units().GetWorkerCount(); }, 3000));
+        if (Stock().GetGold() < 30)
+            ASSERT_NO_FATAL_FAILURE(Click(minePile()));
     }
-    ASSERT_TRUE(runUntil([&] { return Board().IsWon(); }, 6000));
-    const int wonAt = int(timeline.size());
-    EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
-                                 "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
-                                 "77", "78"}));
+    ExpectWonOnce(1, 150 + 200 + 5 * 20);
     // The far pile's ten, and six a pile from the mine.
-    EXPECT_EQ(stock.GetGold(), 35);
-
-    // The result: won before the evening, the stock's score and ten points for every whole
-    // second and every resource left.
-    const Pine::LevelManager& clock = Clock();
-    const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
-    const Pine::LevelProgress result = Profiles().GetLastResult();
-    EXPECT_EQ(Profiles().GetCurrentLevel(), 1);
-    EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
-    EXPECT_EQ(stock.score, 150 + 200 + 5 * 20);
-    EXPECT_EQ(result.score, stock.score + 10 * (clock.remainingTime / 1000 + sum));
-    EXPECT_EQ(result.score, 3330);
-    EXPECT_EQ(result.resources, sum);
-    EXPECT_EQ(Profiles().GetLevelTable().levels[1].score, result.score);
-    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
-
-    // The banner takes about seven seconds, then the statistics of this level open, once.
-    int statisticsTick = 0;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            ++statisticsTick;
-            return !events.Of(Pine::ToInt(Pine::GameEventId::win_effect_done)).empty();
-        },
-        1000));
-    EXPECT_GE(statisticsTick, 600);
-    EXPECT_LE(statisticsTick, 800);
-    for (int i = 0; i < 300; ++i)
-        step();
-    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
-    EXPECT_EQ(Strings(timeline.begin() + wonAt, timeline.end()), Strings());
-    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
-    EXPECT_EQ(Dialogs().timeOuts, 0);
+    EXPECT_EQ(Stock().GetGold(), 35);
+    EXPECT_EQ(Profiles().GetLastResult().score, 3330);
 }
 
-// The first level's three goals (the bridge, the artefact, thirty gold) met by the player's clicks
-// alone, on a small level: the panel's intro, the click on its overlay, clicks on the bridge, the
-// artefact and the piles of gold beyond it. Each goal's item reports its progress, its comet flies
-// and the goal is done on arrival; the gold's comet follows the last task; the level is complete
-// once, won once the workers are home, its result written once; the banner opens the statistics.
-TEST_F(LevelEnd, TheFirstLevelsGoalsAreWonByClicks) {
-    Start(36, "36");
-    const int intro = TicksUntil(Pine::ToInt(Pine::GameEventId::hud_shown), 300);
-    EXPECT_NEAR(intro, 100, 5);
-    EXPECT_FALSE(Board().IsRunning());
-    Pine::WidgetManager& widgets = *app->GetWidgetManager();
-    // A click anywhere on the overlay starts the level.
-    widgets.MouseDown(500, 400, 1);
-    widgets.MouseUp(500, 400, 1);
-    Ticks(2);
-    ASSERT_TRUE(Board().IsRunning());
-    ASSERT_EQ(Clock().goals.size(), 3u);
-    const std::vector<GoalPtr> goals = Clock().goals;
-    Pine::UnitsManager& units = *Board().GetUnitsManager();
-    Pine::Resources& stock = *Pine::Resources::GetInstance();
-    const int savesBefore = dialogsApp->profiles->saves;
-
-    // What happens, tick by tick: the goals' events, each goal done, each comet launched.
-    Strings timeline;
-    size_t seen = events.entries.size();
-    std::vector<bool> done(goals.size(), false);
-    int comets = 0;
-    auto step = [&] {
-        Tick();
-        for (; seen < events.entries.size(); ++seen) {
-            const std::string& entry = events.entries[seen];
-            if (entry.rfind("60:", 0) == 0 || entry.rfind("61:", 0) == 0 || entry == "77" || entry == "78")
-                timeline.push_back(entry);
-        }
-        for (size_t i = 0; i < goals.size(); ++i)
-            if (goals[i]->done && !done[i]) {
-                done[i] = true;
-                timeline.push_back("done:" + goals[i]->tag);
-            }
-        const int flying = Board().GetHudLayer()->comets.Count();
-        if (flying > comets)
-            timeline.push_back("comet");
-        comets = flying;
-    };
-    auto runUntil = [&](const std::function<bool()>& reached, int limit) {
-        for (int tick = 0; tick < limit && !reached(); ++tick)
-            step();
-        return reached();
-    };
-    // The player's click on an item, through the screen's widgets, once a worker is free.
-    auto click = [&](const ItemPtr& item) {
-        ASSERT_TRUE(item);
-        ASSERT_TRUE(runUntil([&] { return units.CountIdleWorkers() > 0; }, 3000));
-        const int idle = units.CountIdleWorkers();
-        const int x = item->hitCenterX, y = item->hitCenterY + Pine::LevelBoard::kPanelHeight;
-        widgets.MouseMove(x, y);
-        widgets.MouseDown(x, y, 1);
-        widgets.MouseUp(x, y, 1);
-        EXPECT_EQ(units.CountIdleWorkers(), idle - 1) << item->GetAttribute("name");
-        step();
-    };
-
-    ItemPtr bridge = Tagged("t_bridge");
+// The first level's three goals on a small level of their own: the bridge, then the artefact and
+// the piles of gold beyond it.
+TEST_F(WonByClicks, TheFirstLevelsGoalsOnASmallLevel) {
+    ASSERT_NO_FATAL_FAILURE(Begin(36, "36"));
     ItemPtr artefact = Tagged("t_art");
     std::vector<ItemPtr> gold;
     for (int column : {16, 18, 20})
         gold.push_back(Board().CellAt(8, column)->item);
     // Beyond the river nothing can be reached before the bridge.
     EXPECT_FALSE(artefact->IsAccessible());
-    click(bridge);
-    EXPECT_EQ(stock.GetWood(), 20);
-    ASSERT_TRUE(runUntil([&] { return artefact->IsAccessible(); }, 3000));
-    click(artefact);
+    ASSERT_NO_FATAL_FAILURE(Click(Tagged("t_bridge")));
+    EXPECT_EQ(Stock().GetWood(), 20);
+    ASSERT_NO_FATAL_FAILURE(Click(artefact));
     for (const ItemPtr& pile : gold)
-        click(pile);
-    ASSERT_TRUE(runUntil([&] { return Board().IsWon(); }, 6000));
-    const int wonAt = int(timeline.size());
-    EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
-                                 "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
-                                 "77", "78"}));
-    EXPECT_EQ(stock.GetGold(), 30);
-
-    // The result: won before the evening, the stock's score (the bridge, the artefact, the gold)
-    // and ten points for every whole second and every resource left.
-    const Pine::LevelManager& clock = Clock();
-    const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
-    const Pine::LevelProgress result = Profiles().GetLastResult();
-    EXPECT_EQ(Profiles().GetCurrentLevel(), 36);
-    EXPECT_EQ(result.state, Pine::LevelProgress::kWonExpert);
-    EXPECT_EQ(stock.score, 150 + 200 + 3 * 20);
-    EXPECT_EQ(result.score, stock.score + 10 * (clock.remainingTime / 1000 + sum));
-    EXPECT_EQ(result.resources, sum);
-    EXPECT_EQ(Profiles().GetLevelTable().levels[36].score, result.score);
-    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
-
-    // The banner takes about seven seconds, then the statistics of this level open, once.
-    int statisticsTick = 0;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            ++statisticsTick;
-            return !events.Of(Pine::ToInt(Pine::GameEventId::win_effect_done)).empty();
-        },
-        1000));
-    EXPECT_GE(statisticsTick, 600);
-    EXPECT_LE(statisticsTick, 800);
-    for (int i = 0; i < 300; ++i)
-        step();
-    EXPECT_EQ(Dialogs().statistics, std::vector<int>{36});
-    EXPECT_EQ(Strings(timeline.begin() + wonAt, timeline.end()), Strings());
-    EXPECT_EQ(dialogsApp->profiles->saves, savesBefore + 1);
-    EXPECT_EQ(Dialogs().timeOuts, 0);
+        ASSERT_NO_FATAL_FAILURE(Click(pile));
+    ExpectWonOnce(36, 150 + 200 + 3 * 20);
+    EXPECT_EQ(Stock().GetGold(), 30);
 }
 
 // The first level left alone until its day is out: the loss and the time-out dialog once, no result.
