@@ -4,6 +4,7 @@
 #include "game/board/LevelManager.h"
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
+#include "game/level/LevelCell.h"
 #include "game/screens/DialogManager.h"
 #include "tests/game/board/LevelTestSupport.h"
 
@@ -210,6 +211,31 @@ const LevelPlay kPlays[] = {
      4670,
      {}},
 };
+
+// The transfers' bridge, once built, carries the workers over the river: the east bank's tree,
+// out of reach while the teleport stays locked, is felled by a worker who walks across.
+TEST_F(DemoEpisode, TheTransfersBridgeIsWalkedOnceBuilt) {
+    StartLevel(4);
+    const ItemPtr bridge = Board().GetItemAtCell(21, 18);
+    const ItemPtr tree = Board().GetItemAtCell(17, 34);
+    ASSERT_TRUE(bridge && tree);
+    EXPECT_FALSE(tree->IsAccessible());
+    ASSERT_TRUE(Do(Item(18, 21)));
+    EXPECT_TRUE(bridge->IsDone());
+    for (int column = 18; column <= 21; ++column)
+        EXPECT_TRUE(Board().IsCellKind(21, column, LevelCell::KIND_FREE)) << column;
+    const Pine::LevelBoard::Path& crossing =
+        Board().FindPath(false, 21, 24, 21, 15, ptr::CountedPointer<Pine::LevelItem>());
+    ASSERT_FALSE(crossing.empty());
+    for (const auto& [row, column] : crossing)
+        if (column >= 18 && column <= 21)
+            EXPECT_EQ(row, 21) << column;
+    EXPECT_FALSE(Clock().IsKeyDelivered());
+    EXPECT_TRUE(tree->IsAccessible());
+    const int wood = Pine::Resources::GetInstance()->GetWood();
+    ASSERT_TRUE(Do(Item(34, 17)));
+    EXPECT_GT(Pine::Resources::GetInstance()->GetWood(), wood);
+}
 
 TEST_F(DemoEpisode, EachLevelIsWonByClicks) {
     for (const LevelPlay& play : kPlays) {
