@@ -473,7 +473,7 @@ TEST_F(MapFlow, AMapFileThatCannotBeUsedShowsNoLevels) {
             {"NMapField::LoadPoints Invalid LevelItem in XML"});
 }
 
-// The demo map: the first episode's ten levels with their decorations, read without complaint.
+// The demo map: the demo episode's eight levels with their decorations, read without complaint.
 TEST_F(MapFlow, TheDemoMapHasTheFirstEpisode) {
     Run([](MapApp& app, LogReader& log) {
         NMapField* field = app.OpenMap();
