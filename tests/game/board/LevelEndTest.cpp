@@ -493,9 +493,9 @@ class WonByClicks : public LevelEnd {
     void ExpectWonOnce(int level, int stockScore) {
         ASSERT_TRUE(RunUntil([&] { return Board().IsWon(); }, 6000));
         const size_t wonAt = timeline.size();
-        EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet", "61:t_art",
-                                     "60:t_art", "done:t_art", "comet", "60:resource_gold", "done:resource_gold",
-                                     "77", "78"}));
+        EXPECT_EQ(timeline, (Strings{"comet", "61:t_bridge", "60:t_bridge", "done:t_bridge", "comet",
+                                     "61:t_art", "60:t_art", "done:t_art", "comet", "60:resource_gold",
+                                     "done:resource_gold", "77", "78"}));
         Pine::Resources& stock = Stock();
         const int sum = stock.GetFood() + stock.GetWood() + stock.GetGold() + stock.GetStones();
         const Pine::LevelProgress result = Profiles().GetLastResult();
@@ -560,6 +560,11 @@ TEST_F(WonByClicks, TheFirstLevel) {
     ASSERT_NO_FATAL_FAILURE(Click(idol));
     ASSERT_TRUE(
         RunUntil([&] { return !Board().IsCellFogged(artefact->cellRow, artefact->cellColumn); }, 3000));
+    // The offering reports its progress, which no goal waits for, and scores the altar's points.
+    ASSERT_TRUE(RunUntil([&] { return !timeline.empty(); }, 100));
+    EXPECT_EQ(timeline, Strings{"61:t_idol"});
+    EXPECT_EQ(Stock().score, 200);
+    timeline.clear();
     // Beyond the river nothing can be reached before the bridge.
     ItemPtr farPile = Board().CellAt(12, 35)->item;
     ASSERT_TRUE(farPile);
@@ -572,13 +577,22 @@ TEST_F(WonByClicks, TheFirstLevel) {
     // The mine's piles, one at a time, until the gold is in.
     while (Stock().GetGold() < 30) {
         ASSERT_TRUE(RunUntil([&] { return Units().CountIdleWorkers() == Units().GetWorkerCount(); }, 3000));
-        if (Stock().GetGold() < 30)
-            ASSERT_NO_FATAL_FAILURE(Click(minePile()));
+        if (Stock().GetGold() < 30) {
+            ItemPtr pile = minePile();
+            ASSERT_TRUE(pile);
+            // The mine's five; each delivery brings the standing store house's one more.
+            EXPECT_EQ(pile->gives.gold, 5);
+            EXPECT_EQ(Board().GetDeliveryBonus(), 1);
+            const int gold = Stock().GetGold();
+            ASSERT_NO_FATAL_FAILURE(Click(pile));
+            ASSERT_TRUE(RunUntil([&] { return Stock().GetGold() != gold; }, 3000));
+            EXPECT_EQ(Stock().GetGold(), gold + 6);
+        }
     }
-    ExpectWonOnce(1, 150 + 200 + 5 * 20);
-    // The far pile's ten, and six a pile from the mine.
+    ExpectWonOnce(1, 200 + 150 + 200 + 5 * 20);
+    // The far pile's ten and the mine's five a pile, each with the store house's one more.
     EXPECT_EQ(Stock().GetGold(), 35);
-    EXPECT_EQ(Profiles().GetLastResult().score, 3330);
+    EXPECT_EQ(Profiles().GetLastResult().score, 3530);
 }
 
 // The first level's three goals on a small level of their own: the bridge, then the artefact and

@@ -117,7 +117,7 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
                     return true;
                 },
                 [&result](ProgramScript& g) {
-                    if (g.Text("StatisticsMenu", "idTotalValue") != L"3300")
+                    if (g.Text("StatisticsMenu", "idTotalValue") != L"3500")
                         return false;
                     result += "tally; ";
                     return true;
@@ -137,10 +137,10 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
         },
         "ANNA");
     ASSERT_TRUE(outcome.ran) << outcome.output;
-    EXPECT_EQ(outcome.result, "won; state 2 score 3300; tally; second level open, third closed; steps 012345")
+    EXPECT_EQ(outcome.result, "won; state 2 score 3500; tally; second level open, third closed; steps 012345")
         << outcome.log;
     EXPECT_EQ(playtest::LevelState(outcome.profile, 1), Pine::LevelProgress::kWonExpert);
-    EXPECT_EQ(playtest::LevelScore(outcome.profile, 1), 3300);
+    EXPECT_EQ(playtest::LevelScore(outcome.profile, 1), 3500);
     EXPECT_EQ(playtest::LevelState(outcome.profile, 2), Pine::LevelProgress::kNotWon);
     EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open loading level dialog (level=1)",
                                                      "Open Statistics dialog", "Open Valleys", "Open Map"}),
