@@ -28,6 +28,7 @@ struct PlayOutcome {
     std::string result; // what the run's steps wrote
     std::string log;    // the program's log.txt
     std::string users;  // users.dat
+    std::string scores; // scores.dat
     std::string profile;
     std::string output; // the child's own output
 };
@@ -79,6 +80,7 @@ inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
     outcome.result = testsupport::readFile(resultFile);
     outcome.log = testsupport::readFile(userFolder + "log.txt");
     outcome.users = testsupport::readFile(userFolder + "users.dat");
+    outcome.scores = testsupport::readFile(userFolder + "scores.dat");
     outcome.profile = testsupport::readFile(userFolder + "profile_" + playerName + ".dat");
     return outcome;
 }
