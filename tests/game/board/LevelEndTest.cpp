@@ -185,6 +185,34 @@ TEST_F(LevelEnd, MarksComeAtTheirTimes) {
     EXPECT_EQ(Dialogs().timeOuts, 1);
 }
 
+// A level file's time is the day up to the evening: a level left alone on the game screen sees
+// the evening about that long after its start, and the evening adds about a third before the
+// time-out (the delta's 150 s are lost after 198 s).
+TEST_F(LevelEnd, TheLevelTimeLastsUntilTheEvening) {
+    Start(90, "90");
+    // 100 s in the file: int(2340) + 100000 / 0.754 in single precision.
+    ASSERT_EQ(Clock().totalTime, 134966);
+    Play();
+    Take({});
+    const int evening = TicksUntil(17, 20000);
+    EXPECT_EQ(evening, 9861);
+    EXPECT_EQ(Take({16, 15, 79}), Strings{"16"});
+    const int end = evening + TicksUntil(79, 20000);
+    EXPECT_EQ(end, 13182);
+    EXPECT_EQ(Take({15, 79}), (Strings{"15", "79"}));
+    EXPECT_EQ(Dialogs().timeOuts, 1);
+    // The start's update ran the clock; the one that delivered the loss no longer did.
+    EXPECT_EQ(Clock().elapsedTime, 10 * end);
+
+    // The delta as the demo gives it: 150 s to the evening, 198 s to the time-out.
+    ASSERT_TRUE(app->Load(5, "05"));
+    for (const std::string& group :
+         {app->GetLevelData()->GetResSection(), app->GetLevelData()->GetEpisodeSection()})
+        ASSERT_TRUE(app->GetResourceManager()->LoadGroup(WidenString(group))) << group;
+    Start(5, "05");
+    EXPECT_EQ(Clock().totalTime, 202448);
+}
+
 // Goals step by their tag and count the stock; the level is complete once every goal is done, and
 // a stock goal is done only when its comet reaches the panel.
 TEST_F(LevelEnd, GoalProgressByTagAndByStock) {
