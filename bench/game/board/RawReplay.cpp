@@ -172,10 +172,10 @@ namespace rawreplay {
 
 namespace {
 
-void BindFramebuffer(GLuint framebuffer) {
+void BindFramebuffer(GLuint framebuffer, GLenum target = 0x8D40 /* GL_FRAMEBUFFER */) {
     using BindFn = void (*)(GLenum, GLuint);
     static BindFn bind = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    bind(0x8D40 /* GL_FRAMEBUFFER */, framebuffer);
+    bind(target, framebuffer);
 }
 
 void Replay(const Frame& frame) {
@@ -260,8 +260,14 @@ Bench& TheBench() {
 }
 
 std::vector<unsigned char> BackBuffer() {
+    // The program may have its off-screen picture bound already for the next frame.
+    constexpr GLenum kReadFramebuffer = 0x8CA8, kReadFramebufferBinding = 0x8CAA;
+    GLint bound = 0;
+    glGetIntegerv(kReadFramebufferBinding, &bound);
+    BindFramebuffer(0, kReadFramebuffer);
     std::vector<unsigned char> pixels(size_t(1024) * 768 * 4);
     glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    BindFramebuffer(GLuint(bound), kReadFramebuffer);
     return pixels;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "framework/util/Buffer.h"
-#include "game/profiles/PlayerFiles.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"
-#include "tests/game/play/RecordPlayer.h"
+#include "tools/playback/PlayerFolder.h"
+#include "tools/playback/RecordPlayer.h"
 #include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,10 +31,6 @@ struct PlayOutcome {
     std::string profile;
     std::string output; // the child's own output
 };
-
-// What the player's folder holds before start-up, written in the child's fresh home (the
-// game's per-user folder, with a slash at its end); nothing for a first start.
-using HomeSetUp = std::function<void(const std::string& userFolder)>;
 
 // Runs the real program from start-up in a fresh home (a first start unless `setUp` fills the
 // player's folder), fed the records one after another, and stops it when the last record ends.
@@ -111,43 +106,6 @@ inline int RelaxLevelState(const std::string& profile, int level) {
 }
 inline int RelaxLevelScore(const std::string& profile, int level) {
     return programtest::ReadInt(profile, 1 + 4 + Pine::LevelTable::kSize + 4 + 28 * size_t(level) + 4);
-}
-
-// A returning player's progress: the levels before `level` won before evening in both modes, with
-// the scores given from the first level on, as the map stored it, and the opening comics and the
-// valleys' tutorial seen.
-inline Pine::ProfileData WonBefore(int level, const std::vector<int>& scores) {
-    Pine::ProfileData progress;
-    for (Pine::LevelTable* table : {&progress.normal, &progress.relax}) {
-        for (int won = 1; won < level; ++won) {
-            table->levels[won].state = Pine::LevelProgress::kWonExpert;
-            table->levels[won].score = size_t(won - 1) < scores.size() ? scores[size_t(won - 1)] : 0;
-        }
-        table->wonLevelsCount = level - 1;
-        table->storedBestCounts[0] = level - 1;
-        table->openingComicsShown = 1;
-        table->valleyTutorialShown = 1;
-    }
-    return progress;
-}
-
-// The player's folder of someone who has played before: the name the game greets, the player list
-// and the player file.
-inline HomeSetUp ReturningPlayer(const std::string& name, const Pine::ProfileData& progress) {
-    return [name, progress](const std::string& userFolder) {
-        testsupport::writeFile(userFolder + "settings.xml",
-                               "<Properties><String id=\"UserName\">" + name + "</String></Properties>");
-        Pine::Buffer users;
-        Pine::PlayerFiles::BuildUsers({name}, users);
-        testsupport::writeFile(
-            userFolder + "users.dat",
-            std::string(reinterpret_cast<const char*>(users.GetData()), size_t(users.GetByteCount())));
-        Pine::Buffer profile;
-        Pine::PlayerFiles::BuildProfile(progress, profile);
-        testsupport::writeFile(
-            userFolder + "profile_" + name + ".dat",
-            std::string(reinterpret_cast<const char*>(profile.GetData()), size_t(profile.GetByteCount())));
-    };
 }
 
 } // namespace playtest

@@ -1,4 +1,4 @@
-#include "tests/game/play/InputRecord.h"
+#include "tools/playback/InputRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "game/board/RoadSection.h"
 #include "game/level/items/LevelItem.h"
 #include "platform/system/Clock.h"
-#include "tests/game/play/InputRecord.h"
-#include "tests/game/screens/ProgramScript.h"
+#include "tools/playback/InputRecord.h"
+#include "tools/playback/ProgramScript.h"
 
 #include <SDL.h>
 
@@ -117,6 +117,9 @@ class RecordPlayer : public programtest::ProgramScript {
         if (!skipped)
             ProgramScript::PresentFrame(lastReading, owedTime);
     }
+
+    // Whether the last DrawFrame drew, or left the frame out.
+    bool LastFrameDrawn() const { return !skipped; }
 
     // Updates between two drawn frames (1 draws every frame).
     int drawEvery = 10;
