@@ -156,7 +156,7 @@ TEST_F(MainField, EyesBlinkAndGlowsRebuildWithFreshTimes) {
         }
         // The first wait began while the menu faded in: only later ones are timed.
         constexpr int kUnknown = -1000000;
-        int blinks[2] = {0, 0}, waitedFrom[2] = {kUnknown, kUnknown};
+        int blinks[2] = {0, 0}, waitedFrom[2] = {kUnknown, kUnknown}, blinkFrom[2] = {kUnknown, kUnknown};
         int brightest[Field::kGlows] = {0, 0, 0, 0};
         const int totalMs = std::max(2 * (pauseMax + 2 * showMax) + 1000, 18000);
         for (int t = 10; t <= totalMs; t += 10) {
@@ -171,7 +171,11 @@ TEST_F(MainField, EyesBlinkAndGlowsRebuildWithFreshTimes) {
                     }
                     ++blinks[e];
                     waitedFrom[e] = -1; // blinking
+                    blinkFrom[e] = t;
                 } else if (index == 0 && waitedFrom[e] == -1) {
+                    // A blink is a blink: its three pictures pass within half a second.
+                    if (blinkFrom[e] != kUnknown)
+                        EXPECT_LE(t - blinkFrom[e], 500) << "eye " << e;
                     waitedFrom[e] = t;
                 }
             }
