@@ -59,6 +59,8 @@ constexpr int kBlock = 25;
 // What a play in the child process hands back to the benchmark.
 struct Figures {
     double gameSeconds = 0, gameCpu = 0, replaySeconds = 0, replayCpu = 0, recordingSeconds = 0;
+    // The game's time split: updates, drawing, and presenting with the rasteriser's finish.
+    double updateSeconds = 0, presentSeconds = 0;
     double draws = 0, unrecorded = 0, differing = 0;
     int frames = 0, updates = 0, replayed = 0;
     int state = -1, score = -1;
@@ -103,6 +105,7 @@ class TimedPlay : public playtest::RecordPlayer {
         RecordPlayer::DrawFrame(g);
     }
     void PresentFrame(int32_t& lastReading, double& owedTime) override {
+        const Stopwatch presentWatch;
         RecordPlayer::PresentFrame(lastReading, owedTime);
         if (!levelFrame) {
             // The level's last frames are replayed as it ends, while their pictures still exist.
@@ -118,8 +121,10 @@ class TimedPlay : public playtest::RecordPlayer {
             recorder.frames.pop_back();
             return;
         }
-        double seconds = pendingSeconds, cpu = pendingCpu;
+        double seconds = pendingSeconds, cpu = pendingCpu, presentCpu = 0;
         frameWatch.AddTo(seconds, cpu);
+        presentWatch.AddTo(figures.presentSeconds, presentCpu);
+        figures.updateSeconds += pendingSeconds;
         figures.gameSeconds += seconds;
         figures.gameCpu += cpu;
         figures.updates += pendingUpdates;
@@ -287,6 +292,8 @@ void BM_DemoLevel08RecordAgainstRawReplay(benchmark::State& state) {
         total.replaySeconds += play.replaySeconds;
         total.replayCpu += play.replayCpu;
         total.recordingSeconds += play.recordingSeconds;
+        total.updateSeconds += play.updateSeconds;
+        total.presentSeconds += play.presentSeconds;
         total.draws += play.draws;
         total.unrecorded += play.unrecorded;
         total.differing = std::max(total.differing, play.differing);
@@ -301,6 +308,8 @@ void BM_DemoLevel08RecordAgainstRawReplay(benchmark::State& state) {
     state.counters["game_over_replay"] =
         total.replaySeconds > 0 ? total.gameSeconds / total.replaySeconds : 0;
     // The main thread's own share: the game's updates and draw calls against the replay's calls.
+    state.counters["game_update_ms_per_frame"] = total.updateSeconds * 1000 / frames;
+    state.counters["game_present_ms_per_frame"] = total.presentSeconds * 1000 / frames;
     state.counters["game_cpu_ms_per_frame"] = total.gameCpu * 1000 / frames;
     state.counters["replay_cpu_ms_per_frame"] = total.replayCpu * 1000 / frames;
     state.counters["recording_ms_per_frame"] = total.recordingSeconds * 1000 / frames;
