@@ -409,8 +409,8 @@ TEST_P(DemoLevelPlay, IsWonByClicks) {
 }
 
 const LevelCase kLevels[] = {
-    {"delta", 5, false, PlayDelta, {"t_station", "t_star", "resource_gold"}, 1010, 3050},
-    {"delta_relax", 5, true, PlayDelta, {"t_station", "t_star", "resource_gold"}, 1010, 1010},
+    {"delta", 5, false, PlayDelta, {"t_station", "t_star", "resource_gold"}, 960, 3090},
+    {"delta_relax", 5, true, PlayDelta, {"t_station", "t_star", "resource_gold"}, 960, 960},
     {"grove", 6, false, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1200, 3290},
     {"grove_relax", 6, true, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1200, 1200},
     {"hills", 7, false, PlayHills, {"t_farm", "t_up", "t_obst"}, 1050, 2920},

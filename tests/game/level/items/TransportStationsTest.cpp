@@ -1,6 +1,7 @@
 #include "framework/app/GlobalValues.h"
 #include "game/board/BaseUnit.h"
 #include "game/level/ItemCast.h"
+#include "game/level/anim/CycledAnimPart.h"
 #include "game/level/LevelCell.h"
 #include "game/level/items/BalloonStation.h"
 #include "game/level/items/BoatStation.h"
@@ -113,6 +114,25 @@ TEST_F(TransportStations, SubmarineStaysUnderWaterForTheDistance) {
     auto& sub = static_cast<Pine::UnderWater&>(Station("sub"));
     EXPECT_EQ(sub.GetUnderWaterMs(), int(300.0f * 5.125f));
     EXPECT_EQ(sub.GetUnderWaterMs(), 1537);
+}
+
+// The submarine comes up from under the water in about half a second, as players see it dive,
+// and then rocks at its place.
+TEST_F(TransportStations, SubmarineSurfacesWithinASecond) {
+    Open(34, "34");
+    Pine::TransportStation& sub = Station("sub");
+    sub.ApplyNextLevel();
+    Pine::MultiAnimObject& vehicle = sub.GetStationVehicle();
+    ASSERT_EQ(vehicle.GetName(), "init_boat");
+    ASSERT_TRUE(vehicle.IsPlaying());
+    int surfacedAt = -1;
+    for (int t = 10; t <= 3000 && surfacedAt < 0; t += 10) {
+        sub.Update(10);
+        if (dynamic_cast<Pine::CycledAnimPart*>(vehicle.GetCurrentPart().get()))
+            surfacedAt = t;
+    }
+    EXPECT_GT(surfacedAt, 0);
+    EXPECT_LE(surfacedAt, 1000);
 }
 
 TEST_F(TransportStations, ADestinationTagNamingNothingIsFatal) {
