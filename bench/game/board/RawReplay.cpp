@@ -58,6 +58,17 @@ bool CopyArray(GLenum pointerName, GLenum sizeName, GLenum typeName, GLenum stri
     glGetIntegerv(strideName, &stride);
     void* pointer = nullptr;
     glGetPointerv(pointerName, &pointer);
+    // Colours may come as bytes, in BGRA order too, as the Direct3D layer hands them over.
+    if (type == GL_UNSIGNED_BYTE && pointer && (size == 4 || size == GL_BGRA) && slot == 4) {
+        const size_t step = stride ? size_t(stride) : 4;
+        const auto* bytes = static_cast<const unsigned char*>(pointer) + step * size_t(first);
+        const int order[4] = {size == GL_BGRA ? 2 : 0, 1, size == GL_BGRA ? 0 : 2, 3};
+        for (GLsizei i = 0; i < count; ++i)
+            for (int k = 0; k < 4; ++k)
+                out[base + size_t(i) * 8 + size_t(offset + k)] =
+                    GLfloat(bytes[step * size_t(i) + size_t(order[k])]) / 255.0f;
+        return true;
+    }
     if (type != GL_FLOAT || !pointer || size < 1)
         return false;
     const int used = size < slot ? size : slot;
@@ -146,12 +157,102 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     Real<DrawArraysFn>("glDrawArrays")(mode, first, count);
 }
 
-// Masked pictures draw in immediate mode with a second texture unit; those passes are counted and
-// left out of the replay, which makes the baseline lighter than the game: the ratio errs high.
+// Masked pictures draw in immediate mode with a second texture unit: the state is noted at glBegin
+// (no state may be read before glEnd), the vertices as they come, each with the coordinates last
+// given for both units.
+namespace rawreplay {
+namespace {
+
+constexpr GLenum kMaskEnvironment[9] = {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,   GL_SOURCE0_RGB,
+                                        GL_OPERAND0_RGB,     GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA,
+                                        GL_OPERAND0_ALPHA,   GL_SOURCE1_ALPHA, GL_OPERAND1_ALPHA};
+constexpr GLenum kMaskParameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                       GL_TEXTURE_WRAP_T};
+
+bool immediateOn = false;
+DrawOp immediate;
+GLfloat texCoords[2][2] = {};
+
+void CaptureMask(DrawOp& op) {
+    glActiveTexture(GL_TEXTURE1);
+    GLint value = 0;
+    if (glIsEnabled(kTextureRectangle)) {
+        op.maskTarget = kTextureRectangle;
+        glGetIntegerv(kTextureRectangleBinding, &value);
+    } else if (glIsEnabled(GL_TEXTURE_2D)) {
+        op.maskTarget = GL_TEXTURE_2D;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    }
+    op.masked = op.maskTarget != 0;
+    op.maskTexture = GLuint(value);
+    if (op.masked) {
+        for (int i = 0; i < 4; ++i)
+            glGetTexParameteriv(op.maskTarget, kMaskParameters[i], &op.maskParameters[i]);
+        for (int i = 0; i < 9; ++i)
+            glGetTexEnviv(GL_TEXTURE_ENV, kMaskEnvironment[i], &op.maskEnvironment[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+using MultiTexCoordFn = void (*)(GLenum, GLfloat, GLfloat);
+MultiTexCoordFn realMultiTexCoord = nullptr;
+
+void RecordMultiTexCoord(GLenum unit, GLfloat s, GLfloat t) {
+    if (immediateOn && (unit == GL_TEXTURE0 || unit == GL_TEXTURE1)) {
+        texCoords[unit - GL_TEXTURE0][0] = s;
+        texCoords[unit - GL_TEXTURE0][1] = t;
+    }
+    realMultiTexCoord(unit, s, t);
+}
+
+} // namespace
+} // namespace rawreplay
+
+// The engine looks its extension calls up through here; the multitexture coordinates are noted.
+extern "C" void* SDL_GL_GetProcAddress(const char* name) {
+    static auto real = reinterpret_cast<void* (*)(const char*)>(dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress"));
+    void* function = real(name);
+    if (function &&
+        (std::strcmp(name, "glMultiTexCoord2fARB") == 0 || std::strcmp(name, "glMultiTexCoord2f") == 0)) {
+        realMultiTexCoord = reinterpret_cast<MultiTexCoordFn>(function);
+        return reinterpret_cast<void*>(&RecordMultiTexCoord);
+    }
+    return function;
+}
+
 extern "C" void glBegin(GLenum mode) {
-    if (recorder.on && !recorder.frames.empty())
-        ++recorder.unrecorded;
+    if (recorder.on && !recorder.frames.empty()) {
+        RecordingTime timing;
+        FirstUnit unit;
+        immediate = DrawOp();
+        immediate.mode = mode;
+        immediate.immediate = true;
+        CaptureState(immediate);
+        CaptureMask(immediate);
+        immediate.firstVertex = recorder.frames.back().vertices.size() / 8;
+        immediateOn = true;
+    }
     Real<void (*)(GLenum)>("glBegin")(mode);
+}
+
+extern "C" void glVertex2f(GLfloat x, GLfloat y) {
+    if (immediateOn) {
+        RecordingTime timing;
+        std::vector<GLfloat>& vertices = recorder.frames.back().vertices;
+        vertices.insert(vertices.end(), {x, y, texCoords[0][0], texCoords[0][1], texCoords[1][0],
+                                         texCoords[1][1], 0.0f, 0.0f});
+        ++immediate.count;
+    }
+    Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(x, y);
+}
+
+extern "C" void glEnd() {
+    if (immediateOn) {
+        RecordingTime timing;
+        immediateOn = false;
+        recorder.frames.back().ops.push_back(immediate);
+    }
+    Real<void (*)()>("glEnd")();
 }
 
 extern "C" void glClear(GLbitfield mask) {
@@ -176,6 +277,37 @@ void BindFramebuffer(GLuint framebuffer, GLenum target = 0x8D40 /* GL_FRAMEBUFFE
     using BindFn = void (*)(GLenum, GLuint);
     static BindFn bind = reinterpret_cast<BindFn>(SDL_GL_GetProcAddress("glBindFramebuffer"));
     bind(target, framebuffer);
+}
+
+// As a plain program draws a masked picture: the mask on the second unit, the vertices one by one.
+void ReplayImmediate(const DrawOp& op, const GLfloat* vertices) {
+    if (op.masked) {
+        glActiveTexture(GL_TEXTURE1);
+        glEnable(op.maskTarget);
+        glBindTexture(op.maskTarget, op.maskTexture);
+        for (int i = 0; i < 4; ++i)
+            glTexParameteri(op.maskTarget, kMaskParameters[i], op.maskParameters[i]);
+        for (int i = 0; i < 9; ++i)
+            glTexEnvi(GL_TEXTURE_ENV, kMaskEnvironment[i], op.maskEnvironment[i]);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glColor4fv(op.color);
+    Real<void (*)(GLenum)>("glBegin")(op.mode);
+    for (GLsizei i = 0; i < op.count; ++i) {
+        const GLfloat* v = vertices + size_t(i) * 8;
+        glMultiTexCoord2f(GL_TEXTURE0, v[2], v[3]);
+        if (op.masked)
+            glMultiTexCoord2f(GL_TEXTURE1, v[4], v[5]);
+        Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(v[0], v[1]);
+    }
+    Real<void (*)()>("glEnd")();
+    if (op.masked) {
+        glActiveTexture(GL_TEXTURE1);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glDisable(op.maskTarget);
+        glBindTexture(op.maskTarget, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 void Replay(const Frame& frame) {
@@ -223,6 +355,11 @@ void Replay(const Frame& frame) {
         if (!last || op.blendSrc != last->blendSrc || op.blendDst != last->blendDst)
             glBlendFunc(GLenum(op.blendSrc), GLenum(op.blendDst));
         const GLfloat* base = frame.vertices.data() + op.firstVertex * 8;
+        if (op.immediate) {
+            ReplayImmediate(op, base);
+            last = &op;
+            continue;
+        }
         glVertexPointer(2, GL_FLOAT, 8 * sizeof(GLfloat), base);
         if (op.texCoordArray) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -241,6 +378,7 @@ void Replay(const Frame& frame) {
         last = &op;
     }
     BindFramebuffer(0);
+    SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
     glFinish();
 }
 

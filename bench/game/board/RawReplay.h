@@ -1,7 +1,7 @@
 // Draws written down as the program makes them and replayed by a plain OpenGL program: the
-// baseline the level benchmarks measure the game against. Every glDrawArrays the engine makes
-// passes through this program's own definition, which notes the state it draws under and copies
-// its vertices, then makes the real call.
+// baseline the level benchmarks measure the game against. Every glDrawArrays the engine makes, and
+// every immediate-mode draw (masked pictures), passes through this program's own definitions, which
+// note the state it draws under and copy its vertices, then make the real call.
 #pragma once
 
 #include "engine/window/KWindow.h"
@@ -41,8 +41,16 @@ struct DrawOp {
     GLint framebuffer = 0;
     bool scissor = false;
     GLint scissorBox[4] = {};
-    // Into the frame's vertex store: 2 positions, 2 texture coordinates, 4 colour floats a vertex.
+    // Into the frame's vertex store: 2 positions, 2 texture coordinates, 4 colour floats a vertex;
+    // an immediate-mode draw keeps its second unit's coordinates where the colours go.
     size_t firstVertex = 0;
+    // Drawn between glBegin and glEnd; masked when the second texture unit was on.
+    bool immediate = false;
+    bool masked = false;
+    GLenum maskTarget = 0;
+    GLuint maskTexture = 0;
+    GLint maskParameters[4] = {}; // min and mag filter, wrap s and t
+    GLint maskEnvironment[9] = {};
 };
 
 struct Frame {
@@ -70,7 +78,8 @@ Bench& TheBench();
 std::vector<unsigned char> BackBuffer();
 // Pixels whose colour differs by more than a rounding step.
 size_t CountDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
-// Replays frames with the program's state kept aside, so the game draws on afterwards as before.
+// Replays frames with the program's state kept aside, so the game draws on afterwards as before;
+// each frame is presented (the window's buffers swapped) and finished, as the game's frames are.
 void ReplayFrames(const Frame* frames, size_t count);
 
 double Seconds(std::chrono::steady_clock::time_point since);

@@ -6,8 +6,9 @@
 // Every frame of the level itself (from its start to its win; not the menus or the loading) is
 // timed, its updates, drawing and presenting, and its draws written down as they are made (the
 // recorder's own time is taken off). After every block of such frames a plain OpenGL program
-// replays them, so the game and its baseline take turns under the same load from the rest of the
-// machine. Each play runs in a child process of its own: the program starts up afresh every time.
+// replays them, each drawn, presented and finished, so the game and its baseline take turns under the same
+// load from the rest of the machine. Each play runs in a child process of its own: the program starts up
+// afresh every time.
 #include "bench/game/board/RawReplay.h"
 #include "game/board/Game.h"
 #include "game/board/LevelBoard.h"
