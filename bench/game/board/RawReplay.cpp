@@ -65,7 +65,7 @@ bool CopyArray(GLenum pointerName, GLenum sizeName, GLenum typeName, GLenum stri
         const int order[4] = {size == GL_BGRA ? 2 : 0, 1, size == GL_BGRA ? 0 : 2, 3};
         for (GLsizei i = 0; i < count; ++i)
             for (int k = 0; k < 4; ++k)
-                out[base + size_t(i) * 8 + size_t(offset + k)] =
+                out[base + size_t(i) * kStride + size_t(offset + k)] =
                     GLfloat(bytes[step * size_t(i) + size_t(order[k])]) / 255.0f;
         return true;
     }
@@ -78,7 +78,7 @@ bool CopyArray(GLenum pointerName, GLenum sizeName, GLenum typeName, GLenum stri
         GLfloat values[4];
         std::memcpy(values, bytes + step * size_t(i), sizeof(GLfloat) * size_t(used));
         for (int k = 0; k < used; ++k)
-            out[base + size_t(i) * 8 + size_t(offset + k)] = values[k];
+            out[base + size_t(i) * kStride + size_t(offset + k)] = values[k];
     }
     return true;
 }
@@ -98,6 +98,8 @@ struct FirstUnit {
     }
 };
 
+void CaptureMask(DrawOp& op);
+
 void RecordDraw(GLenum mode, GLint first, GLsizei count) {
     FirstUnit unit;
     GLint arrayBuffer = 0;
@@ -111,9 +113,9 @@ void RecordDraw(GLenum mode, GLint first, GLsizei count) {
     op.mode = mode;
     op.count = count;
     CaptureState(op);
-    op.firstVertex = frame.vertices.size() / 8;
+    op.firstVertex = frame.vertices.size() / kStride;
     const size_t base = frame.vertices.size();
-    frame.vertices.resize(base + size_t(count) * 8, 0.0f);
+    frame.vertices.resize(base + size_t(count) * kStride, 0.0f);
     GLint vertexSize = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &vertexSize);
     bool ok = CopyArray(GL_VERTEX_ARRAY_POINTER, GL_VERTEX_ARRAY_SIZE, GL_VERTEX_ARRAY_TYPE,
@@ -127,6 +129,17 @@ void RecordDraw(GLenum mode, GLint first, GLsizei count) {
     if (ok && op.colorArray)
         ok = CopyArray(GL_COLOR_ARRAY_POINTER, GL_COLOR_ARRAY_SIZE, GL_COLOR_ARRAY_TYPE,
                        GL_COLOR_ARRAY_STRIDE, first, count, 4, frame.vertices, base, 4);
+    // A mask on the second unit, as the Direct3D layer draws masked pictures.
+    CaptureMask(op);
+    if (ok && op.masked) {
+        glClientActiveTexture(GL_TEXTURE1);
+        op.maskCoordArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+        if (op.maskCoordArray)
+            ok = CopyArray(GL_TEXTURE_COORD_ARRAY_POINTER, GL_TEXTURE_COORD_ARRAY_SIZE,
+                           GL_TEXTURE_COORD_ARRAY_TYPE, GL_TEXTURE_COORD_ARRAY_STRIDE, first, count, 2,
+                           frame.vertices, base, 8);
+        glClientActiveTexture(GL_TEXTURE0);
+    }
     // Four-float positions carry pre-transformed x, y; z and w are not needed for 2D.
     if (!ok || vertexSize > 4) {
         frame.vertices.resize(base);
@@ -163,9 +176,10 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 namespace rawreplay {
 namespace {
 
-constexpr GLenum kMaskEnvironment[9] = {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,   GL_SOURCE0_RGB,
-                                        GL_OPERAND0_RGB,     GL_COMBINE_ALPHA, GL_SOURCE0_ALPHA,
-                                        GL_OPERAND0_ALPHA,   GL_SOURCE1_ALPHA, GL_OPERAND1_ALPHA};
+constexpr GLenum kMaskEnvironment[11] = {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,   GL_SOURCE0_RGB,
+                                         GL_OPERAND0_RGB,     GL_SOURCE1_RGB,   GL_OPERAND1_RGB,
+                                         GL_COMBINE_ALPHA,    GL_SOURCE0_ALPHA, GL_OPERAND0_ALPHA,
+                                         GL_SOURCE1_ALPHA,    GL_OPERAND1_ALPHA};
 constexpr GLenum kMaskParameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
                                        GL_TEXTURE_WRAP_T};
 
@@ -188,7 +202,7 @@ void CaptureMask(DrawOp& op) {
     if (op.masked) {
         for (int i = 0; i < 4; ++i)
             glGetTexParameteriv(op.maskTarget, kMaskParameters[i], &op.maskParameters[i]);
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 11; ++i)
             glGetTexEnviv(GL_TEXTURE_ENV, kMaskEnvironment[i], &op.maskEnvironment[i]);
     }
     glActiveTexture(GL_TEXTURE0);
@@ -229,7 +243,7 @@ extern "C" void glBegin(GLenum mode) {
         immediate.immediate = true;
         CaptureState(immediate);
         CaptureMask(immediate);
-        immediate.firstVertex = recorder.frames.back().vertices.size() / 8;
+        immediate.firstVertex = recorder.frames.back().vertices.size() / kStride;
         immediateOn = true;
     }
     Real<void (*)(GLenum)>("glBegin")(mode);
@@ -239,8 +253,8 @@ extern "C" void glVertex2f(GLfloat x, GLfloat y) {
     if (immediateOn) {
         RecordingTime timing;
         std::vector<GLfloat>& vertices = recorder.frames.back().vertices;
-        vertices.insert(vertices.end(), {x, y, texCoords[0][0], texCoords[0][1], texCoords[1][0],
-                                         texCoords[1][1], 0.0f, 0.0f});
+        vertices.insert(vertices.end(), {x, y, texCoords[0][0], texCoords[0][1], 0.0f, 0.0f, 0.0f, 0.0f,
+                                         texCoords[1][0], texCoords[1][1]});
         ++immediate.count;
     }
     Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(x, y);
@@ -280,34 +294,40 @@ void BindFramebuffer(GLuint framebuffer, GLenum target = 0x8D40 /* GL_FRAMEBUFFE
 }
 
 // As a plain program draws a masked picture: the mask on the second unit, the vertices one by one.
+void SetMask(const DrawOp& op) {
+    glActiveTexture(GL_TEXTURE1);
+    glEnable(op.maskTarget);
+    glBindTexture(op.maskTarget, op.maskTexture);
+    for (int i = 0; i < 4; ++i)
+        glTexParameteri(op.maskTarget, kMaskParameters[i], op.maskParameters[i]);
+    for (int i = 0; i < 11; ++i)
+        glTexEnvi(GL_TEXTURE_ENV, kMaskEnvironment[i], op.maskEnvironment[i]);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ClearMask(const DrawOp& op) {
+    glActiveTexture(GL_TEXTURE1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(op.maskTarget);
+    glBindTexture(op.maskTarget, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void ReplayImmediate(const DrawOp& op, const GLfloat* vertices) {
-    if (op.masked) {
-        glActiveTexture(GL_TEXTURE1);
-        glEnable(op.maskTarget);
-        glBindTexture(op.maskTarget, op.maskTexture);
-        for (int i = 0; i < 4; ++i)
-            glTexParameteri(op.maskTarget, kMaskParameters[i], op.maskParameters[i]);
-        for (int i = 0; i < 9; ++i)
-            glTexEnvi(GL_TEXTURE_ENV, kMaskEnvironment[i], op.maskEnvironment[i]);
-        glActiveTexture(GL_TEXTURE0);
-    }
+    if (op.masked)
+        SetMask(op);
     glColor4fv(op.color);
     Real<void (*)(GLenum)>("glBegin")(op.mode);
     for (GLsizei i = 0; i < op.count; ++i) {
-        const GLfloat* v = vertices + size_t(i) * 8;
+        const GLfloat* v = vertices + size_t(i) * kStride;
         glMultiTexCoord2f(GL_TEXTURE0, v[2], v[3]);
         if (op.masked)
-            glMultiTexCoord2f(GL_TEXTURE1, v[4], v[5]);
+            glMultiTexCoord2f(GL_TEXTURE1, v[8], v[9]);
         Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(v[0], v[1]);
     }
     Real<void (*)()>("glEnd")();
-    if (op.masked) {
-        glActiveTexture(GL_TEXTURE1);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glDisable(op.maskTarget);
-        glBindTexture(op.maskTarget, 0);
-        glActiveTexture(GL_TEXTURE0);
-    }
+    if (op.masked)
+        ClearMask(op);
 }
 
 void Replay(const Frame& frame) {
@@ -354,27 +374,42 @@ void Replay(const Frame& frame) {
             op.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         if (!last || op.blendSrc != last->blendSrc || op.blendDst != last->blendDst)
             glBlendFunc(GLenum(op.blendSrc), GLenum(op.blendDst));
-        const GLfloat* base = frame.vertices.data() + op.firstVertex * 8;
+        const GLfloat* base = frame.vertices.data() + op.firstVertex * kStride;
         if (op.immediate) {
             ReplayImmediate(op, base);
             last = &op;
             continue;
         }
-        glVertexPointer(2, GL_FLOAT, 8 * sizeof(GLfloat), base);
+        glVertexPointer(2, GL_FLOAT, kStride * sizeof(GLfloat), base);
         if (op.texCoordArray) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 8 * sizeof(GLfloat), base + 2);
+            glTexCoordPointer(2, GL_FLOAT, kStride * sizeof(GLfloat), base + 2);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
         if (op.colorArray) {
             glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, 8 * sizeof(GLfloat), base + 4);
+            glColorPointer(4, GL_FLOAT, kStride * sizeof(GLfloat), base + 4);
         } else {
             glDisableClientState(GL_COLOR_ARRAY);
             glColor4fv(op.color);
         }
+        if (op.masked) {
+            SetMask(op);
+            if (op.maskCoordArray) {
+                glClientActiveTexture(GL_TEXTURE1);
+                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                glTexCoordPointer(2, GL_FLOAT, kStride * sizeof(GLfloat), base + 8);
+                glClientActiveTexture(GL_TEXTURE0);
+            }
+        }
         Real<DrawArraysFn>("glDrawArrays")(op.mode, 0, op.count);
+        if (op.masked) {
+            ClearMask(op);
+            glClientActiveTexture(GL_TEXTURE1);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glClientActiveTexture(GL_TEXTURE0);
+        }
         last = &op;
     }
     BindFramebuffer(0);

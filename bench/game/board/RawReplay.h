@@ -16,6 +16,8 @@
 
 namespace rawreplay {
 
+constexpr size_t kStride = 10;
+
 // One draw call as the program made it, with the state it drew under.
 struct DrawOp {
     GLenum mode = 0;
@@ -41,16 +43,17 @@ struct DrawOp {
     GLint framebuffer = 0;
     bool scissor = false;
     GLint scissorBox[4] = {};
-    // Into the frame's vertex store: 2 positions, 2 texture coordinates, 4 colour floats a vertex;
-    // an immediate-mode draw keeps its second unit's coordinates where the colours go.
+    // Into the frame's vertex store, kStride floats a vertex: 2 positions, 2 texture coordinates,
+    // 4 colour floats, 2 coordinates for the second texture unit.
     size_t firstVertex = 0;
     // Drawn between glBegin and glEnd; masked when the second texture unit was on.
     bool immediate = false;
     bool masked = false;
+    bool maskCoordArray = false;
     GLenum maskTarget = 0;
     GLuint maskTexture = 0;
     GLint maskParameters[4] = {}; // min and mag filter, wrap s and t
-    GLint maskEnvironment[9] = {};
+    GLint maskEnvironment[11] = {};
 };
 
 struct Frame {
