@@ -380,6 +380,17 @@ void PaintImage(ArtPainter& painter, const std::string& stem, int rows, int cols
             painter.Triangle(x, 0, x + cel.width * 2 / 3, cel.height / 2, x, cel.height * 3 / 4, dark);
             painter.Triangle(x + 2, 4, x + cel.width * 2 / 3 - 5, cel.height / 2 - 1, x + 2,
                              cel.height * 3 / 4 - 5, c % 2 ? light : base);
+            if (stem.find("busy") != std::string::npos) {
+                // A small hourglass beside the arrow's tail, so the busy cursor reads as busy.
+                const int left = x + cel.width / 2, top = cel.height / 2, w = cel.width / 2 - 2;
+                const int h = cel.height / 2 - 2;
+                painter.Triangle(left, top, left + w, top, left + w / 2, top + h / 2, dark);
+                painter.Triangle(left + w / 2, top + h / 2, left, top + h, left + w, top + h, dark);
+                painter.Triangle(left + 3, top + 2, left + w - 3, top + 2, left + w / 2, top + h / 2 - 1,
+                                 light);
+                painter.Triangle(left + w / 2, top + h / 2 + 1, left + 3, top + h - 2, left + w - 3,
+                                 top + h - 2, light);
+            }
         }
         return;
     }

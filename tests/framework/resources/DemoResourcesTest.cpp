@@ -83,7 +83,7 @@ TEST(DemoResources, EveryGroupLoadsAndEveryFileExists) {
     });
     // What the start-up and the loading screen look up.
     EXPECT_EQ(manager.GetImageThrow(L"IMAGE_CURSOR")->GetWidth(), 32);
-    EXPECT_EQ(manager.GetImageThrow(L"IMAGE_CURSOR_BUSY")->GetNumCols(), 4);
+    EXPECT_EQ(manager.GetImageThrow(L"IMAGE_CURSOR_BUSY")->GetWidth(), 32);
     EXPECT_EQ(manager.GetImageThrow(L"IMAGE_LOADING_BG")->GetWidth(), 1024);
     EXPECT_EQ(manager.GetImageThrow(L"IMAGE_LOADING_BAR_LOADING")->GetNumRows(), 2);
     EXPECT_TRUE(manager.GetImageThrow(L"IMAGE_LOADING_LOGO"));

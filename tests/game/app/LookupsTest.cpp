@@ -3,6 +3,7 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/graphics/FontManager.h"
 #include "framework/graphics/ImageManager.h"
+#include "framework/graphics/PineImage.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicManager.h"
 #include "framework/sound/SoundManager.h"
@@ -41,6 +42,7 @@ class LookupApp : public Pine::GameApp {
         ReleaseManagers();
         window = nullptr; // the test's own
     }
+    Pine::PineImage* CursorImage(int kind) const { return cursorImages[kind]; }
     std::string error;
 };
 
@@ -114,6 +116,19 @@ TEST(Lookups, CustomAndBusyCursors) {
         app.SetCursorKind(5);
         app.SetCursorKind(13); // out of range: the kind stays
         check(app.GetCursorKind() == 5, "kind kept");
+
+        // The frame's present draws the cursor's picture whole, its full width and height, so
+        // the busy cursor must be one picture, not a strip of frames side by side.
+        SetCustomCursor(true);
+        SetBusyCursor(true);
+        Pine::PineImage* busy = app.CursorImage(5);
+        check(busy == GetResImage("IMAGE_CURSOR_BUSY"), "busy picture set");
+        check(busy && busy->GetNumRows() * busy->GetNumCols() == 1, "busy cursor is one picture");
+        check(busy && busy->GetWidth() == busy->GetCelWidth() && busy->GetWidth() == 32,
+              "busy cursor's width");
+        SetBusyCursor(false);
+        check(app.CursorImage(5) == GetResImage("IMAGE_CURSOR"), "normal picture back");
+        SetCustomCursor(false);
     });
 }
 
