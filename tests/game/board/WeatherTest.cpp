@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -183,10 +184,20 @@ TEST_F(WeatherTest, KindsSpawnTheirPicturesDrawnInOneBatch) {
         DrawRecorder g;
         g.names = {{image, "picture"}};
         w.Draw(&g);
+        // Each particle shows its whole picture, so a weather picture is one picture, not a
+        // strip of frames.
         int visible = 0;
+        bool whole = true;
         Pine::PineTriVertex quad[6];
         for (const Pine::Particle& p : w.pool)
-            visible += p.GetQuad(quad);
+            if (p.GetQuad(quad)) {
+                visible++;
+                float u = 0, v = 0;
+                for (const Pine::PineTriVertex& corner : quad)
+                    u = std::max(u, corner.u), v = std::max(v, corner.v);
+                whole = whole && u == 1.0f && v == 1.0f;
+            }
+        EXPECT_TRUE(whole) << "a part of the picture drawn";
         ASSERT_FALSE(g.calls.empty());
         EXPECT_EQ(g.calls.back(), "triangles picture " + std::to_string(2 * visible));
     }
