@@ -371,6 +371,40 @@ TEST_F(MapFlow, ClicksSelectAndDoubleClicksLoadTheLevel) {
     });
 }
 
+// The arrow over the next level is drawn again when the player picks another level and then the
+// next one again: hidden, it keeps its picture's last cel, a row that its picture must have.
+TEST_F(MapFlow, TheArrowIsDrawnAgainOnceTheNextLevelIsPickedAgain) {
+    RunWith(kFullMap, [](MapApp& app, LogReader&) {
+        app.SetLevels(1, 2, LevelProgress::kWon);
+        NMapField* field = app.OpenMap();
+        ASSERT_NE(field, nullptr);
+        const Pine::SignEffect& arrow = field->GetArrow();
+        ASSERT_NE(arrow.image, nullptr);
+        auto arrowDraws = [&] {
+            leveltest::DrawOrderRecorder recorder;
+            field->Draw(&recorder);
+            return std::count_if(
+                recorder.calls.begin(), recorder.calls.end(),
+                [&](const leveltest::DrawOrderRecorder::Call& call) { return call.image == arrow.image; });
+        };
+        ASSERT_TRUE(arrow.shown);
+        EXPECT_GT(arrowDraws(), 0);
+
+        int x = 0, y = 0;
+        ASSERT_TRUE(app.DotCentre(0, &x, &y));
+        app.Press(x, y, 1);
+        EXPECT_FALSE(arrow.shown);
+        EXPECT_EQ(arrowDraws(), 0);
+
+        ASSERT_TRUE(app.DotCentre(2, &x, &y));
+        app.Press(x, y, 1);
+        EXPECT_EQ(SelectedIndex(field), 2);
+        ASSERT_TRUE(arrow.shown);
+        EXPECT_LT(arrow.cel, arrow.image->GetNumRows()) << "the arrow draws row " << arrow.cel;
+        EXPECT_GT(arrowDraws(), 0);
+    });
+}
+
 // Where two levels' boxes overlap, the one lower on the screen takes the pointer.
 TEST_F(MapFlow, OverlappingLevelsGoToTheLowerOne) {
     const std::string map = "<map><dots><point x='300' y='300'/><point x='306' y='310'/></dots></map>";
