@@ -91,8 +91,8 @@ class RecordPlayer : public programtest::ProgramScript {
     }
     void DrawFrame(Pine::Graphics* g) override {
         const bool picture = pictureEvery > 0 && ticks >= nextPicture;
-        // The main loop draws after ten updates at the most; frames between two of ours are left
-        // out, with their presenting.
+        // On the script's clock the main loop draws after every update; frames between two of
+        // ours are left out, with their presenting.
         skipped = !picture && ticks < nextDraw;
         if (skipped)
             return;
@@ -127,9 +127,9 @@ class RecordPlayer : public programtest::ProgramScript {
 
   protected:
     void Sleep(int32_t milliseconds) override {
-        // The main loop updates ten times at the most between two frames, so the clock never
-        // runs ahead of the updates by more than that.
-        now += (int64_t(std::max(milliseconds, 0)) + 10 * int64_t(std::clamp(drawEvery - 1, 0, 9))) * 1000000;
+        // Exactly the pause asked for: the loop pauses one 10 ms step before each update, so the
+        // board moves 10 ms every update however often frames are drawn.
+        now += int64_t(std::max(milliseconds, 0)) * 1000000;
     }
 
   private:

@@ -42,13 +42,11 @@ constexpr int kLevel = 8;
 // As tests/game/play/EpisodeTest.cpp plays the stronghold: the player file's scores of the levels
 // before it, and the score its record wins.
 const std::vector<int> kScoresBefore = {3000, 3680, 4840, 4670, 3050, 3290, 2920};
-constexpr int kExpectedScore = 4210;
+constexpr int kExpectedScore = 4280;
 
-// Updates a drawn frame. The record is won only when the program draws no more often than every
-// ten updates or so (drawn every second or third update, the stronghold is not won by the record's
-// end), so the level is drawn as a slow machine's main loop draws it, after ten updates; the
-// drawing is most of a frame's cost. Sanitizer builds only keep the program running; the figures
-// come from an optimised build.
+// Updates a drawn frame. The game is the same however often it is drawn; the level is drawn as a
+// slow machine's main loop draws it, after ten updates, and the drawing is most of a frame's cost.
+// Sanitizer builds only keep the program running; the figures come from an optimised build.
 #ifdef NDEBUG
 constexpr int kDrawEvery = 10;
 #else

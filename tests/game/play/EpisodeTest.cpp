@@ -111,14 +111,14 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
 // ten points a second, makes the normal mode's scores lower than a board-only play's. The relax
 // mode scores the actions alone.
 const LevelRecord kLevels[] = {
-    {"basics", "return.rec", "level02.rec", 2, false, 3460},
-    {"production", "return.rec", "level03.rec", 3, false, 4580},
-    {"transfers", "return.rec", "level04.rec", 4, false, 4500},
-    {"delta", "return.rec", "level05.rec", 5, false, 2930},
+    {"basics", "return.rec", "level02.rec", 2, false, 3470},
+    {"production", "return.rec", "level03.rec", 3, false, 4610},
+    {"transfers", "return.rec", "level04.rec", 4, false, 4510},
+    {"delta", "return.rec", "level05.rec", 5, false, 2940},
     {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
-    {"grove", "return.rec", "level06.rec", 6, false, 3230},
-    {"hills", "return.rec", "level07.rec", 7, false, 2770},
-    {"stronghold", "return.rec", "level08.rec", 8, false, 4210},
+    {"grove", "return.rec", "level06.rec", 6, false, 3120},
+    {"hills", "return.rec", "level07.rec", 7, false, 2790},
+    {"stronghold", "return.rec", "level08.rec", 8, false, 4280},
 };
 
 INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -60,8 +61,8 @@ inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
                 game.TraceInto(folder, pictures ? std::atoi(pictures) : 0);
             }
             prepare(game, result);
-            // The run ends with the last record.
-            game.tickLimit = game.End();
+            // The run ends with the last record, or earlier where `prepare` says so.
+            game.tickLimit = std::min(game.tickLimit, game.End());
             if (!game.Init())
                 return 1;
             game.RunMainLoop();

@@ -33,7 +33,7 @@ const std::vector<std::string> kRecords = {
     "level05.rec", "episode/level06.rec", "level07.rec", "episode/level08.rec", "episode/end.rec"};
 
 // What the real program scores each level in this run, from the first.
-const std::vector<int> kScores = {3500, 3460, 4580, 4500, 2980, 3180, 2770, 4010};
+const std::vector<int> kScores = {3500, 3470, 4610, 4510, 2940, 2960, 2790, 4050};
 
 bool LevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
