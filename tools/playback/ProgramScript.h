@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class ProgramScript : public Pine::GameApp {
     void UpdateTick() override {
         GameApp::UpdateTick();
         ++ticks;
+        if (observe)
+            observe(*this);
         if (next < steps.size() && steps[next](*this)) {
             reached += std::to_string(next);
             ++next;
@@ -60,14 +63,18 @@ class ProgramScript : public Pine::GameApp {
         return text ? text->GetText() : L"?";
     }
 
-    // Presses of the left button at a point: a second press within the double-click time
-    // counts two clicks.
-    static void Press(int x, int y, int clicks) {
+    // The pointer moved to a point, no button held.
+    static void Move(int x, int y) {
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = x;
         motion.motion.y = y;
         SDL_PushEvent(&motion);
+    }
+    // Presses of the left button at a point: a second press within the double-click time
+    // counts two clicks.
+    static void Press(int x, int y, int clicks) {
+        Move(x, y);
         for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event event{};
             event.type = type;
@@ -89,6 +96,13 @@ class ProgramScript : public Pine::GameApp {
             SDL_PushEvent(&event);
         }
     }
+    // Text typed on the keyboard, as the system delivers it after the keys.
+    static void Type(const char* utf8) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+        SDL_PushEvent(&event);
+    }
     // A left click in the middle of a shown control.
     bool ClickControl(const std::string& dialog, const std::string& id) {
         Pine::Widget* control = Control(dialog, id);
@@ -101,6 +115,7 @@ class ProgramScript : public Pine::GameApp {
     int tickLimit = 8000;
     int ticks = 0;
     std::vector<Step> steps;
+    std::function<void(ProgramScript&)> observe; // looks at every update, before the step
     size_t next = 0;
     std::string reached; // the numbers of the steps done, in order
     int stoppedAt = -1;  // the step waited on when the tick limit ended the run

@@ -5,8 +5,7 @@
 #include "game/board/UnitsManager.h"
 #include "game/board/UserUnit.h"
 #include "game/level/LevelCell.h"
-#include "game/screens/DialogManager.h"
-#include "tests/game/board/LevelTestSupport.h"
+#include "tests/game/board/RecordingDialogs.h"
 
 #include <algorithm>
 #include <set>
@@ -19,24 +18,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The screen flow as far as a level reaches it, without dialogs that wait for the player.
-class RecordingDialogs : public Pine::DialogManager {
+class EpisodeApp : public leveltest::RecordingApp {
   public:
-    explicit RecordingDialogs(Pine::GameApp* application) : Pine::DialogManager(application) {}
-    void OpenTutorial(const std::string& image, const std::string& text) override {
-        tutorials.push_back(image + " " + text);
-    }
-    void OpenTimeOut() override { ++timeOuts; }
-    void OpenStatistics(int level) override { statistics.push_back(level); }
-    Strings tutorials;
-    int timeOuts = 0;
-    std::vector<int> statistics;
-};
-
-class EpisodeApp : public leveltest::LevelApp {
-  public:
-    explicit EpisodeApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
-        dialogManager.reset(dialogs = new RecordingDialogs(this));
+    explicit EpisodeApp(KWindow* openWindow) : leveltest::RecordingApp(openWindow) {
         // The score values and the transfers' speeds.
         globalValues->ParseGlobalsFile("res/xml/globals.xml");
         // The levels' own pictures, as the level loading dialog loads them.
@@ -44,7 +28,6 @@ class EpisodeApp : public leveltest::LevelApp {
             if (!resourceManager->LoadGroup(group))
                 error += NarrowString(resourceManager->GetErrorText());
     }
-    RecordingDialogs* dialogs = nullptr;
 };
 
 // A player's action: a click on the item at a cell, or on a road section; then the wait until
@@ -89,7 +72,7 @@ class DemoEpisode : public leveltest::BoardFixture {
     }
     Pine::UnitsManager& Units() { return *Board().GetUnitsManager(); }
     Pine::LevelManager& Clock() { return *Board().GetLevelManager(); }
-    RecordingDialogs& Dialogs() { return *episodeApp->dialogs; }
+    leveltest::RecordingDialogs& Dialogs() { return *episodeApp->dialogs; }
     Pine::ProfileManager& Profiles() { return *app->GetProfileManager(); }
     bool AllHome() {
         for (const auto& worker : Units().GetWorkers())

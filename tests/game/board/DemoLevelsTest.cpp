@@ -5,8 +5,7 @@
 #include "game/level/ItemCast.h"
 #include "game/level/KindCodes.h"
 #include "game/level/items/Building.h"
-#include "game/screens/DialogManager.h"
-#include "tests/game/board/LevelTestSupport.h"
+#include "tests/game/board/RecordingDialogs.h"
 
 #include <algorithm>
 
@@ -20,28 +19,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The screen flow as far as a level's end reaches it.
-class RecordingDialogs : public Pine::DialogManager {
+class EpisodeApp : public leveltest::RecordingApp {
   public:
-    explicit RecordingDialogs(Pine::GameApp* application) : Pine::DialogManager(application) {}
-    void OpenTimeOut() override { ++timeOuts; }
-    void OpenStatistics(int level) override { statistics.push_back(level); }
-    void OpenItemInfo(const Pine::SharedItemRef<Pine::PineImage>&, const std::wstring& text) override {
-        infos.push_back(text);
-    }
-    int timeOuts = 0;
-    std::vector<std::wstring> infos;
-    std::vector<int> statistics;
-};
-
-class EpisodeApp : public leveltest::LevelApp {
-  public:
-    explicit EpisodeApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
-        dialogManager.reset(dialogs = new RecordingDialogs(this));
+    explicit EpisodeApp(KWindow* openWindow) : leveltest::RecordingApp(openWindow) {
         // The score values.
         globalValues->ParseGlobalsFile("res/xml/globals.xml");
     }
-    RecordingDialogs* dialogs = nullptr;
 };
 
 class DemoLevels : public leveltest::BoardFixture {
@@ -255,6 +238,8 @@ class DemoLevels : public leveltest::BoardFixture {
         const bool won = PlayUntil([&] { return Board().IsWon(); }, 3000);
         EXPECT_TRUE(won) << "goals open: " << ::testing::PrintToString(OpenGoals());
         EXPECT_EQ(episodeApp->dialogs->timeOuts, 0);
+        // These levels teach nothing more: no tutorial popup stops the play.
+        EXPECT_EQ(episodeApp->dialogs->tutorials, Strings());
         return app->GetProfileManager()->GetLastResult();
     }
     // The level's result must be its action points plus, in the normal mode, ten for each

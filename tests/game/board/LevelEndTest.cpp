@@ -1,8 +1,7 @@
 #include "game/board/EffectsLayer.h"
 #include "game/board/LevelGoal.h"
 #include "game/board/LevelManager.h"
-#include "game/screens/DialogManager.h"
-#include "tests/game/board/LevelTestSupport.h"
+#include "tests/game/board/RecordingDialogs.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,16 +15,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using GoalPtr = ptr::CountedPointer<LevelGoal>;
 
-// The screen flow as far as a level's end reaches it.
-class RecordingDialogs : public Pine::DialogManager {
-  public:
-    explicit RecordingDialogs(Pine::GameApp* application) : Pine::DialogManager(application) {}
-    void OpenTimeOut() override { ++timeOuts; }
-    void OpenStatistics(int level) override { statistics.push_back(level); }
-    int timeOuts = 0;
-    std::vector<int> statistics;
-};
-
 // Counts the writes of the player's file.
 class CountingProfiles : public Pine::ProfileManager {
   public:
@@ -36,16 +25,14 @@ class CountingProfiles : public Pine::ProfileManager {
     int saves = 0;
 };
 
-class DialogsApp : public leveltest::LevelApp {
+class DialogsApp : public leveltest::RecordingApp {
   public:
-    explicit DialogsApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
-        dialogManager.reset(dialogs = new RecordingDialogs(this));
+    explicit DialogsApp(KWindow* openWindow) : leveltest::RecordingApp(openWindow) {
         delete profileManager;
         profileManager = profiles = new CountingProfiles();
         // The score values.
         globalValues->ParseGlobalsFile("res/xml/globals.xml");
     }
-    RecordingDialogs* dialogs = nullptr;
     CountingProfiles* profiles = nullptr;
 };
 
@@ -82,7 +69,7 @@ class LevelEnd : public leveltest::BoardFixture {
         ownBoard->SetHudLayer(panelLayer.get());
     }
     Pine::LevelManager& Clock() { return *Board().GetLevelManager(); }
-    RecordingDialogs& Dialogs() { return *dialogsApp->dialogs; }
+    leveltest::RecordingDialogs& Dialogs() { return *dialogsApp->dialogs; }
     Pine::ProfileManager& Profiles() { return *app->GetProfileManager(); }
     static GoalPtr Goal(const std::string& tag, int count) {
         GoalPtr goal(new LevelGoal());

@@ -2,8 +2,7 @@
 #include "framework/graphics/PineImage.h"
 #include "game/board/AnimalsManager.h"
 #include "game/board/TutorialsManager.h"
-#include "game/screens/DialogManager.h"
-#include "tests/game/board/LevelTestSupport.h"
+#include "tests/game/board/RecordingDialogs.h"
 
 // The tutorial steps of the demo tutorial file on the demo level, on a real board: events turn
 // into trigger words, the first waiting step that matches opens the tutorial popup and points
@@ -14,29 +13,12 @@ namespace {
 using Strings = std::vector<std::string>;
 using Pine::GameEventId;
 
-class RecordingDialogs : public Pine::DialogManager {
-  public:
-    explicit RecordingDialogs(Pine::GameApp* application) : Pine::DialogManager(application) {}
-    void OpenTutorial(const std::string& image, const std::string& text) override {
-        opened.push_back(image + " " + text);
-    }
-    Strings opened;
-};
-
-class TutorialApp : public leveltest::LevelApp {
-  public:
-    explicit TutorialApp(KWindow* openWindow) : leveltest::LevelApp(openWindow) {
-        dialogManager.reset(dialogs = new RecordingDialogs(this));
-    }
-    RecordingDialogs* dialogs = nullptr;
-};
-
 class Tutorials : public leveltest::BoardFixture {
   protected:
     Tutorials() : BoardFixture({}) {}
     void SetUp() override {
         GLTestWindow::SetUp();
-        auto owned = std::make_unique<TutorialApp>(window.get());
+        auto owned = std::make_unique<leveltest::RecordingApp>(window.get());
         tutorialApp = owned.get();
         app = std::move(owned);
         ASSERT_EQ(app->error, "");
@@ -50,7 +32,7 @@ class Tutorials : public leveltest::BoardFixture {
     Pine::TutorialsManager& Manager() {
         return *Board().GetManager(Pine::MANAGER_TUTORIALS).staticCast<Pine::TutorialsManager>();
     }
-    Strings& Opened() { return tutorialApp->dialogs->opened; }
+    Strings& Opened() { return tutorialApp->dialogs->tutorials; }
     // The popups opened since the last call.
     Strings TakeOpened() { return std::exchange(Opened(), {}); }
     void Post(GameEventId id) {
@@ -69,7 +51,7 @@ class Tutorials : public leveltest::BoardFixture {
     static int Width(const char* picture) { return GetImageByName(picture, false)->GetCelWidth(); }
     static int Height(const char* picture) { return GetImageByName(picture, false)->GetCelHeight(); }
 
-    TutorialApp* tutorialApp = nullptr;
+    leveltest::RecordingApp* tutorialApp = nullptr;
 };
 
 // The steps of level 1 in the order a player meets them. Each event fires at most one step, the

@@ -26,10 +26,7 @@ TEST(LevelEndProgram, AWonLevelShowsItsStatisticsThenTheMapAndKeepsTheScore) {
     const std::string userFolder = home.path() + "/data/Kelvara/";
     auto child = testsupport::runInChild([&] {
         programtest::MoveHomeTo(home);
-        // A known player, so no name is asked for, who chose the system's pointer in the options.
-        testsupport::writeFile(userFolder + "settings.xml",
-                               "<Properties><String id=\"UserName\">ANNA</String>"
-                               "<Boolean id=\"CustomCursors\">false</Boolean></Properties>");
+        programtest::KnownPlayer(userFolder, "ANNA", true);
         std::string out;
         {
             ProgramScript game;

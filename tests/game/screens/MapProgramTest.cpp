@@ -31,8 +31,7 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
     const std::string userFolder = home.path() + "/data/Kelvara/";
     auto child = testsupport::runInChild([&] {
         programtest::MoveHomeTo(home);
-        testsupport::writeFile(userFolder + "settings.xml",
-                               "<Properties><String id=\"UserName\">ANNA</String></Properties>");
+        programtest::KnownPlayer(userFolder, "ANNA", false);
         std::string out;
         {
             ProgramScript game;
@@ -132,15 +131,10 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
               "012345678 level 1 LEVEL01 loaded running; map, level -1 LEVEL01 unloaded ready")
         << log;
     // In this order, and the level is opened and loaded once.
-    size_t at = 0;
-    for (const char* line :
-         {"Open Map", "Open loading level dialog (level=1)", "Loading level resources", "Loading complete"}) {
-        const size_t found = log.find(line, at);
-        EXPECT_NE(found, std::string::npos) << line << "\n" << log;
-        if (found == std::string::npos)
-            break;
-        at = found;
-    }
+    EXPECT_EQ(programtest::MissingInOrder(log, {"Open Map", "Open loading level dialog (level=1)",
+                                                "Loading level resources", "Loading complete"}),
+              "")
+        << log;
     const size_t first = log.find("Open loading level dialog");
     EXPECT_EQ(log.find("Open loading level dialog", first + 1), std::string::npos) << log;
     EXPECT_EQ(log.find("Loading complete", log.find("Loading complete") + 1), std::string::npos) << log;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace programtest {
 
@@ -19,6 +20,27 @@ inline std::string MoveHomeTo(const testsupport::TempDir& home) {
     setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home.path() + "/run").c_str(), 1);
     return userFolder;
+}
+
+// A player known from an earlier start, so no name is asked for; with systemPointer, one who
+// chose the system's pointer in the options.
+inline void KnownPlayer(const std::string& userFolder, const std::string& name, bool systemPointer) {
+    testsupport::writeFile(userFolder + "settings.xml",
+                           "<Properties><String id=\"UserName\">" + name + "</String>" +
+                               (systemPointer ? "<Boolean id=\"CustomCursors\">false</Boolean>" : "") +
+                               "</Properties>");
+}
+
+// The first of the lines the log lacks in this order (others may stand between them), or "".
+inline std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = log.find(line, at);
+        if (found == std::string::npos)
+            return line;
+        at = found + line.size();
+    }
+    return "";
 }
 
 // A little-endian int of a player file.

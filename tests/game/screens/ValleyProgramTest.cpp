@@ -46,9 +46,7 @@ TEST(ValleyProgram, StatisticsLeadToTheValleysAndNextToTheEpisodesComic) {
         const std::string userFolder = home.path() + "/data/Kelvara/";
         auto child = testsupport::runInChild([&] {
             programtest::MoveHomeTo(home);
-            testsupport::writeFile(userFolder + "settings.xml",
-                                   "<Properties><String id=\"UserName\">ANNA</String>"
-                                   "<Boolean id=\"CustomCursors\">false</Boolean></Properties>");
+            programtest::KnownPlayer(userFolder, "ANNA", true);
             std::string out;
             {
                 ProgramScript game;
