@@ -19,22 +19,75 @@ namespace {
 using DrawArraysFn = void (*)(GLenum, GLint, GLsizei);
 using ClearFn = void (*)(GLbitfield);
 
-template <typename Fn> Fn Real(const char* name) {
-    static Fn fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-    return fn;
-}
+} // namespace
+} // namespace rawreplay
+
+// The library's own function behind one of this program's definitions; each use keeps its own (two
+// functions of one type must not share a cache).
+#define REAL(Fn, name)                                                                                       \
+    ([] {                                                                                                    \
+        static const auto fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));                                 \
+        return fn;                                                                                           \
+    }())
+
+namespace rawreplay {
+namespace {
 
 constexpr GLenum kTextureRectangle = 0x84F5;
 constexpr GLenum kTextureRectangleBinding = 0x84F6;
 
+// The first two texture units as the program set them. Reading a unit's state through OpenGL
+// means choosing that unit, and choosing another unit makes the driver check all textures again at
+// the next draw: the recorder would make the game's draws dearer than they are. So the calls that
+// change them are followed here instead.
+struct UnitState {
+    bool texturing = false, rectangleTexturing = false;
+    GLuint texture = 0, rectangleTexture = 0;
+};
+struct Units {
+    bool synced = false;
+    GLuint active = 0;
+    UnitState unit[2];
+} units;
+
+using ActiveTextureFn = void (*)(GLenum);
+
+void ChooseUnit(GLuint unit) {
+    REAL(ActiveTextureFn, "glActiveTexture")(GL_TEXTURE0 + unit);
+}
+
+// Reads both units from OpenGL, with the program's unit chosen again afterwards.
+void SyncUnits() {
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    units.active = GLuint(active - GL_TEXTURE0);
+    for (GLuint i = 0; i < 2; ++i) {
+        ChooseUnit(i);
+        UnitState& unit = units.unit[i];
+        GLint value = 0;
+        unit.texturing = glIsEnabled(GL_TEXTURE_2D);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+        unit.texture = GLuint(value);
+        unit.rectangleTexturing = glIsEnabled(kTextureRectangle);
+        glGetIntegerv(kTextureRectangleBinding, &value);
+        unit.rectangleTexture = GLuint(value);
+    }
+    ChooseUnit(units.active);
+    units.synced = true;
+}
+
+UnitState* ActiveUnit() {
+    return units.active < 2 ? &units.unit[units.active] : nullptr;
+}
+
 void CaptureState(DrawOp& op) {
-    GLint value = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    op.texture = GLuint(value);
-    op.texturing = glIsEnabled(GL_TEXTURE_2D);
-    glGetIntegerv(kTextureRectangleBinding, &value);
-    op.rectangleTexture = GLuint(value);
-    op.rectangleTexturing = glIsEnabled(kTextureRectangle);
+    if (!units.synced)
+        SyncUnits();
+    const UnitState& first = units.unit[0];
+    op.texture = first.texture;
+    op.texturing = first.texturing;
+    op.rectangleTexture = first.rectangleTexture;
+    op.rectangleTexturing = first.rectangleTexturing;
     op.blend = glIsEnabled(GL_BLEND);
     glGetIntegerv(GL_BLEND_SRC, &op.blendSrc);
     glGetIntegerv(GL_BLEND_DST, &op.blendDst);
@@ -83,25 +136,21 @@ bool CopyArray(GLenum pointerName, GLenum sizeName, GLenum typeName, GLenum stri
     return true;
 }
 
-// What the program draws with its first texture unit, whichever unit it last chose.
-struct FirstUnit {
-    GLint active = 0, clientActive = 0;
-    FirstUnit() {
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+// The first unit's client arrays, whichever unit the program last chose for its arrays (choosing
+// a client unit changes nothing the driver draws with).
+struct FirstClientUnit {
+    GLint clientActive = 0;
+    FirstClientUnit() {
         glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActive);
-        glActiveTexture(GL_TEXTURE0);
         glClientActiveTexture(GL_TEXTURE0);
     }
-    ~FirstUnit() {
-        glActiveTexture(GLenum(active));
-        glClientActiveTexture(GLenum(clientActive));
-    }
+    ~FirstClientUnit() { glClientActiveTexture(GLenum(clientActive)); }
 };
 
 void CaptureMask(DrawOp& op);
 
 void RecordDraw(GLenum mode, GLint first, GLsizei count) {
-    FirstUnit unit;
+    FirstClientUnit unit;
     GLint arrayBuffer = 0;
     glGetIntegerv(0x8894 /* GL_ARRAY_BUFFER_BINDING */, &arrayBuffer);
     if (arrayBuffer != 0 || !glIsEnabled(GL_VERTEX_ARRAY)) {
@@ -167,7 +216,7 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
         RecordingTime timing;
         RecordDraw(mode, first, count);
     }
-    Real<DrawArraysFn>("glDrawArrays")(mode, first, count);
+    REAL(DrawArraysFn, "glDrawArrays")(mode, first, count);
 }
 
 // Masked pictures draw in immediate mode with a second texture unit: the state is noted at glBegin
@@ -188,24 +237,24 @@ DrawOp immediate;
 GLfloat texCoords[2][2] = {};
 
 void CaptureMask(DrawOp& op) {
-    glActiveTexture(GL_TEXTURE1);
-    GLint value = 0;
-    if (glIsEnabled(kTextureRectangle)) {
+    const UnitState& second = units.unit[1];
+    if (second.rectangleTexturing) {
         op.maskTarget = kTextureRectangle;
-        glGetIntegerv(kTextureRectangleBinding, &value);
-    } else if (glIsEnabled(GL_TEXTURE_2D)) {
+        op.maskTexture = second.rectangleTexture;
+    } else if (second.texturing) {
         op.maskTarget = GL_TEXTURE_2D;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+        op.maskTexture = second.texture;
     }
     op.masked = op.maskTarget != 0;
-    op.maskTexture = GLuint(value);
-    if (op.masked) {
-        for (int i = 0; i < 4; ++i)
-            glGetTexParameteriv(op.maskTarget, kMaskParameters[i], &op.maskParameters[i]);
-        for (int i = 0; i < 11; ++i)
-            glGetTexEnviv(GL_TEXTURE_ENV, kMaskEnvironment[i], &op.maskEnvironment[i]);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    if (!op.masked)
+        return;
+    // A masked draw chose the second unit for it already.
+    ChooseUnit(1);
+    for (int i = 0; i < 4; ++i)
+        glGetTexParameteriv(op.maskTarget, kMaskParameters[i], &op.maskParameters[i]);
+    for (int i = 0; i < 11; ++i)
+        glGetTexEnviv(GL_TEXTURE_ENV, kMaskEnvironment[i], &op.maskEnvironment[i]);
+    ChooseUnit(units.active);
 }
 
 using MultiTexCoordFn = void (*)(GLenum, GLfloat, GLfloat);
@@ -222,14 +271,130 @@ void RecordMultiTexCoord(GLenum unit, GLfloat s, GLfloat t) {
 } // namespace
 } // namespace rawreplay
 
-// The engine looks its extension calls up through here; the multitexture coordinates are noted.
+// The texture units' state, followed as the program changes it.
+extern "C" void glActiveTexture(GLenum unit) {
+    units.active = GLuint(unit - GL_TEXTURE0);
+    REAL(ActiveTextureFn, "glActiveTexture")(unit);
+}
+
+extern "C" void glEnable(GLenum capability) {
+    if (UnitState* unit = ActiveUnit()) {
+        if (capability == GL_TEXTURE_2D)
+            unit->texturing = true;
+        else if (capability == kTextureRectangle)
+            unit->rectangleTexturing = true;
+    }
+    REAL(void (*)(GLenum), "glEnable")(capability);
+}
+
+extern "C" void glDisable(GLenum capability) {
+    if (UnitState* unit = ActiveUnit()) {
+        if (capability == GL_TEXTURE_2D)
+            unit->texturing = false;
+        else if (capability == kTextureRectangle)
+            unit->rectangleTexturing = false;
+    }
+    REAL(void (*)(GLenum), "glDisable")(capability);
+}
+
+extern "C" void glBindTexture(GLenum target, GLuint texture) {
+    if (UnitState* unit = ActiveUnit()) {
+        if (target == GL_TEXTURE_2D)
+            unit->texture = texture;
+        else if (target == kTextureRectangle)
+            unit->rectangleTexture = texture;
+    }
+    REAL(void (*)(GLenum, GLuint), "glBindTexture")(target, texture);
+}
+
+// A deleted texture leaves the units that held it with none.
+extern "C" void glDeleteTextures(GLsizei count, const GLuint* textures) {
+    for (GLsizei i = 0; textures && i < count; ++i)
+        for (UnitState& unit : units.unit) {
+            if (unit.texture == textures[i])
+                unit.texture = 0;
+            if (unit.rectangleTexture == textures[i])
+                unit.rectangleTexture = 0;
+        }
+    REAL(void (*)(GLsizei, const GLuint*), "glDeleteTextures")(count, textures);
+}
+
+namespace rawreplay {
+namespace {
+
+using AttachFn = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+using BlitFn = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
+AttachFn realAttach = nullptr;
+BlitFn realBlit = nullptr;
+
+constexpr GLenum kDrawFramebuffer = 0x8CA9, kReadFramebuffer = 0x8CA8;
+constexpr GLenum kDrawFramebufferBinding = 0x8CA6, kReadFramebufferBinding = 0x8CAA;
+
+bool Recording() {
+    return recorder.on && !recorder.frames.empty();
+}
+
+// The Direct3D layer draws into framebuffer objects, moving their colour attachment from picture
+// to picture, and presents by copying its back buffer onto the window's: both are replayed.
+void RecordAttach(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level) {
+    if (Recording()) {
+        RecordingTime timing;
+        DrawOp op;
+        op.attach = true;
+        op.attachTarget = target;
+        op.attachment = attachment;
+        op.attachTextureTarget = textureTarget;
+        op.attachTexture = texture;
+        op.attachLevel = level;
+        glGetIntegerv(target == kReadFramebuffer ? kReadFramebufferBinding : kDrawFramebufferBinding,
+                      &op.framebuffer);
+        recorder.frames.back().ops.push_back(op);
+    }
+    realAttach(target, attachment, textureTarget, texture, level);
+}
+
+void RecordBlit(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                GLbitfield mask, GLenum filter) {
+    if (Recording()) {
+        RecordingTime timing;
+        DrawOp op;
+        op.blit = true;
+        const GLint rect[8] = {sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1};
+        std::memcpy(op.blitRect, rect, sizeof rect);
+        op.blitMask = mask;
+        op.blitFilter = filter;
+        glGetIntegerv(kDrawFramebufferBinding, &op.framebuffer);
+        glGetIntegerv(kReadFramebufferBinding, &op.readFramebuffer);
+        op.scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glGetIntegerv(GL_SCISSOR_BOX, op.scissorBox);
+        recorder.frames.back().ops.push_back(op);
+    }
+    realBlit(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+}
+
+} // namespace
+} // namespace rawreplay
+
+// The engine looks its extension calls up through here; the multitexture coordinates, the unit
+// chosen, framebuffer attachments and copies are noted.
 extern "C" void* SDL_GL_GetProcAddress(const char* name) {
     static auto real = reinterpret_cast<void* (*)(const char*)>(dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress"));
     void* function = real(name);
-    if (function &&
-        (std::strcmp(name, "glMultiTexCoord2fARB") == 0 || std::strcmp(name, "glMultiTexCoord2f") == 0)) {
+    if (!function)
+        return function;
+    if (std::strcmp(name, "glMultiTexCoord2fARB") == 0 || std::strcmp(name, "glMultiTexCoord2f") == 0) {
         realMultiTexCoord = reinterpret_cast<MultiTexCoordFn>(function);
         return reinterpret_cast<void*>(&RecordMultiTexCoord);
+    }
+    if (std::strcmp(name, "glActiveTextureARB") == 0 || std::strcmp(name, "glActiveTexture") == 0)
+        return reinterpret_cast<void*>(&glActiveTexture);
+    if (std::strcmp(name, "glFramebufferTexture2D") == 0) {
+        realAttach = reinterpret_cast<AttachFn>(function);
+        return reinterpret_cast<void*>(&RecordAttach);
+    }
+    if (std::strcmp(name, "glBlitFramebuffer") == 0) {
+        realBlit = reinterpret_cast<BlitFn>(function);
+        return reinterpret_cast<void*>(&RecordBlit);
     }
     return function;
 }
@@ -237,7 +402,6 @@ extern "C" void* SDL_GL_GetProcAddress(const char* name) {
 extern "C" void glBegin(GLenum mode) {
     if (recorder.on && !recorder.frames.empty()) {
         RecordingTime timing;
-        FirstUnit unit;
         immediate = DrawOp();
         immediate.mode = mode;
         immediate.immediate = true;
@@ -246,7 +410,7 @@ extern "C" void glBegin(GLenum mode) {
         immediate.firstVertex = recorder.frames.back().vertices.size() / kStride;
         immediateOn = true;
     }
-    Real<void (*)(GLenum)>("glBegin")(mode);
+    REAL(void (*)(GLenum), "glBegin")(mode);
 }
 
 extern "C" void glVertex2f(GLfloat x, GLfloat y) {
@@ -257,7 +421,7 @@ extern "C" void glVertex2f(GLfloat x, GLfloat y) {
                                          texCoords[1][0], texCoords[1][1]});
         ++immediate.count;
     }
-    Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(x, y);
+    REAL(void (*)(GLfloat, GLfloat), "glVertex2f")(x, y);
 }
 
 extern "C" void glEnd() {
@@ -266,13 +430,12 @@ extern "C" void glEnd() {
         immediateOn = false;
         recorder.frames.back().ops.push_back(immediate);
     }
-    Real<void (*)()>("glEnd")();
+    REAL(void (*)(), "glEnd")();
 }
 
 extern "C" void glClear(GLbitfield mask) {
     if (recorder.on && !recorder.frames.empty()) {
         RecordingTime timing;
-        FirstUnit unit;
         DrawOp op;
         op.clear = true;
         op.clearMask = mask;
@@ -280,7 +443,7 @@ extern "C" void glClear(GLbitfield mask) {
         CaptureState(op);
         recorder.frames.back().ops.push_back(op);
     }
-    Real<ClearFn>("glClear")(mask);
+    REAL(ClearFn, "glClear")(mask);
 }
 
 namespace rawreplay {
@@ -317,15 +480,15 @@ void ReplayImmediate(const DrawOp& op, const GLfloat* vertices) {
     if (op.masked)
         SetMask(op);
     glColor4fv(op.color);
-    Real<void (*)(GLenum)>("glBegin")(op.mode);
+    REAL(void (*)(GLenum), "glBegin")(op.mode);
     for (GLsizei i = 0; i < op.count; ++i) {
         const GLfloat* v = vertices + size_t(i) * kStride;
         glMultiTexCoord2f(GL_TEXTURE0, v[2], v[3]);
         if (op.masked)
             glMultiTexCoord2f(GL_TEXTURE1, v[8], v[9]);
-        Real<void (*)(GLfloat, GLfloat)>("glVertex2f")(v[0], v[1]);
+        REAL(void (*)(GLfloat, GLfloat), "glVertex2f")(v[0], v[1]);
     }
-    Real<void (*)()>("glEnd")();
+    REAL(void (*)(), "glEnd")();
     if (op.masked)
         ClearMask(op);
 }
@@ -335,7 +498,37 @@ void Replay(const Frame& frame) {
     glClientActiveTexture(GL_TEXTURE0);
     glMatrixMode(GL_MODELVIEW);
     const DrawOp* last = nullptr;
+    // The framebuffer bound for drawing and the scissor, which attachments and copies change too.
+    GLint drawFramebuffer = -1;
+    int scissor = -1;
+    GLint scissorBox[4] = {-1, -1, -1, -1};
+    auto setScissor = [&](const DrawOp& op) {
+        if (int(op.scissor) != scissor)
+            op.scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+        scissor = op.scissor;
+        if (op.scissor && std::memcmp(op.scissorBox, scissorBox, sizeof scissorBox) != 0) {
+            glScissor(op.scissorBox[0], op.scissorBox[1], op.scissorBox[2], op.scissorBox[3]);
+            std::memcpy(scissorBox, op.scissorBox, sizeof scissorBox);
+        }
+    };
     for (const DrawOp& op : frame.ops) {
+        if (op.attach) {
+            BindFramebuffer(GLuint(op.framebuffer), op.attachTarget);
+            if (op.attachTarget != kReadFramebuffer)
+                drawFramebuffer = op.attachTarget == kDrawFramebuffer ? op.framebuffer : -1;
+            realAttach(op.attachTarget, op.attachment, op.attachTextureTarget, op.attachTexture,
+                       op.attachLevel);
+            continue;
+        }
+        if (op.blit) {
+            BindFramebuffer(GLuint(op.readFramebuffer), kReadFramebuffer);
+            BindFramebuffer(GLuint(op.framebuffer), kDrawFramebuffer);
+            drawFramebuffer = op.framebuffer;
+            setScissor(op);
+            const GLint* r = op.blitRect;
+            realBlit(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], op.blitMask, op.blitFilter);
+            continue;
+        }
         if (!last || std::memcmp(op.projection, last->projection, sizeof op.projection) != 0) {
             glMatrixMode(GL_PROJECTION);
             glLoadMatrixf(op.projection);
@@ -348,17 +541,16 @@ void Replay(const Frame& frame) {
         }
         if (!last || std::memcmp(op.modelview, last->modelview, sizeof op.modelview) != 0)
             glLoadMatrixf(op.modelview);
-        if (!last || op.framebuffer != last->framebuffer)
-            BindFramebuffer(GLuint(op.framebuffer));
+        if (op.framebuffer != drawFramebuffer) {
+            BindFramebuffer(GLuint(op.framebuffer), kDrawFramebuffer);
+            drawFramebuffer = op.framebuffer;
+        }
         if (!last || std::memcmp(op.viewport, last->viewport, sizeof op.viewport) != 0)
             glViewport(op.viewport[0], op.viewport[1], op.viewport[2], op.viewport[3]);
-        if (!last || op.scissor != last->scissor)
-            op.scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-        if (op.scissor && (!last || std::memcmp(op.scissorBox, last->scissorBox, sizeof op.scissorBox) != 0))
-            glScissor(op.scissorBox[0], op.scissorBox[1], op.scissorBox[2], op.scissorBox[3]);
+        setScissor(op);
         if (op.clear) {
             glClearColor(op.clearColor[0], op.clearColor[1], op.clearColor[2], op.clearColor[3]);
-            Real<ClearFn>("glClear")(op.clearMask);
+            REAL(ClearFn, "glClear")(op.clearMask);
             last = &op;
             continue;
         }
@@ -403,7 +595,7 @@ void Replay(const Frame& frame) {
                 glClientActiveTexture(GL_TEXTURE0);
             }
         }
-        Real<DrawArraysFn>("glDrawArrays")(op.mode, 0, op.count);
+        REAL(DrawArraysFn, "glDrawArrays")(op.mode, 0, op.count);
         if (op.masked) {
             ClearMask(op);
             glClientActiveTexture(GL_TEXTURE1);
@@ -434,7 +626,6 @@ Bench& TheBench() {
 
 std::vector<unsigned char> BackBuffer() {
     // The program may have its off-screen picture bound already for the next frame.
-    constexpr GLenum kReadFramebuffer = 0x8CA8, kReadFramebufferBinding = 0x8CAA;
     GLint bound = 0;
     glGetIntegerv(kReadFramebufferBinding, &bound);
     BindFramebuffer(0, kReadFramebuffer);
@@ -465,7 +656,26 @@ double ThreadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+void FillWindow(const GLfloat colour[4]) {
+    GLint bound = 0;
+    glGetIntegerv(kDrawFramebufferBinding, &bound);
+    BindFramebuffer(0, kDrawFramebuffer);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    REAL(ClearFn, "glClear")(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    BindFramebuffer(GLuint(bound), kDrawFramebuffer);
+    glFinish();
+}
+
 void ReplayFrames(const Frame* frames, size_t count) {
+    // Framebuffer bindings are no part of the pushed state; the attachments end as the game left
+    // them, the replay making the same ones.
+    GLint drawBound = 0, readBound = 0;
+    glGetIntegerv(kDrawFramebufferBinding, &drawBound);
+    glGetIntegerv(kReadFramebufferBinding, &readBound);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -485,6 +695,9 @@ void ReplayFrames(const Frame* frames, size_t count) {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    BindFramebuffer(GLuint(drawBound), kDrawFramebuffer);
+    BindFramebuffer(GLuint(readBound), kReadFramebuffer);
+    SyncUnits();
 }
 
 } // namespace rawreplay

@@ -54,6 +54,17 @@ struct DrawOp {
     GLuint maskTexture = 0;
     GLint maskParameters[4] = {}; // min and mag filter, wrap s and t
     GLint maskEnvironment[11] = {};
+    // A texture attached to a framebuffer object (drawing moves to another picture), or a
+    // framebuffer copied onto another (the Direct3D layer's present), with the bindings they used.
+    bool attach = false;
+    bool blit = false;
+    GLenum attachTarget = 0, attachment = 0, attachTextureTarget = 0;
+    GLuint attachTexture = 0;
+    GLint attachLevel = 0;
+    GLint readFramebuffer = 0;
+    GLint blitRect[8] = {};
+    GLbitfield blitMask = 0;
+    GLenum blitFilter = 0;
 };
 
 struct Frame {
@@ -81,6 +92,8 @@ Bench& TheBench();
 std::vector<unsigned char> BackBuffer();
 // Pixels whose colour differs by more than a rounding step.
 size_t CountDiffering(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);
+// Fills the window's back buffer with one colour, so that a replay that leaves it alone shows.
+void FillWindow(const GLfloat colour[4]);
 // Replays frames with the program's state kept aside, so the game draws on afterwards as before;
 // each frame is presented (the window's buffers swapped) and finished, as the game's frames are.
 void ReplayFrames(const Frame* frames, size_t count);

@@ -139,6 +139,10 @@ class TimedPlay : public playtest::RecordPlayer {
         if (recorder.frames.empty())
             return;
         const std::vector<unsigned char> drawn = compare ? BackBuffer() : std::vector<unsigned char>();
+        if (compare) {
+            const GLfloat magenta[4] = {1, 0, 1, 1};
+            FillWindow(magenta);
+        }
         for (const Frame& frame : recorder.frames)
             figures.draws += double(frame.ops.size());
         const Stopwatch watch;
