@@ -40,9 +40,18 @@ constexpr GLenum kTextureRectangleBinding = 0x84F6;
 // means choosing that unit, and choosing another unit makes the driver check all textures again at
 // the next draw: the recorder would make the game's draws dearer than they are. So the calls that
 // change them are followed here instead.
+// A unit's texture environment: its mode and how it combines.
+constexpr GLenum kEnvironment[11] = {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,   GL_SOURCE0_RGB,
+                                     GL_OPERAND0_RGB,     GL_SOURCE1_RGB,   GL_OPERAND1_RGB,
+                                     GL_COMBINE_ALPHA,    GL_SOURCE0_ALPHA, GL_OPERAND0_ALPHA,
+                                     GL_SOURCE1_ALPHA,    GL_OPERAND1_ALPHA};
+constexpr GLenum kMaskParameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                                       GL_TEXTURE_WRAP_T};
+
 struct UnitState {
     bool texturing = false, rectangleTexturing = false;
     GLuint texture = 0, rectangleTexture = 0;
+    GLint environment[11] = {};
 };
 struct Units {
     bool synced = false;
@@ -71,6 +80,8 @@ void SyncUnits() {
         unit.rectangleTexturing = glIsEnabled(kTextureRectangle);
         glGetIntegerv(kTextureRectangleBinding, &value);
         unit.rectangleTexture = GLuint(value);
+        for (int k = 0; k < 11; ++k)
+            glGetTexEnviv(GL_TEXTURE_ENV, kEnvironment[k], &unit.environment[k]);
     }
     ChooseUnit(units.active);
     units.synced = true;
@@ -88,6 +99,8 @@ void CaptureState(DrawOp& op) {
     op.texturing = first.texturing;
     op.rectangleTexture = first.rectangleTexture;
     op.rectangleTexturing = first.rectangleTexturing;
+    std::memcpy(op.environment, first.environment, sizeof op.environment);
+    glGetBooleanv(GL_COLOR_WRITEMASK, op.colorMask);
     op.blend = glIsEnabled(GL_BLEND);
     glGetIntegerv(GL_BLEND_SRC, &op.blendSrc);
     glGetIntegerv(GL_BLEND_DST, &op.blendDst);
@@ -225,13 +238,6 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 namespace rawreplay {
 namespace {
 
-constexpr GLenum kMaskEnvironment[11] = {GL_TEXTURE_ENV_MODE, GL_COMBINE_RGB,   GL_SOURCE0_RGB,
-                                         GL_OPERAND0_RGB,     GL_SOURCE1_RGB,   GL_OPERAND1_RGB,
-                                         GL_COMBINE_ALPHA,    GL_SOURCE0_ALPHA, GL_OPERAND0_ALPHA,
-                                         GL_SOURCE1_ALPHA,    GL_OPERAND1_ALPHA};
-constexpr GLenum kMaskParameters[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
-                                       GL_TEXTURE_WRAP_T};
-
 bool immediateOn = false;
 DrawOp immediate;
 GLfloat texCoords[2][2] = {};
@@ -248,12 +254,18 @@ void CaptureMask(DrawOp& op) {
     op.masked = op.maskTarget != 0;
     if (!op.masked)
         return;
-    // A masked draw chose the second unit for it already.
+    std::memcpy(op.maskEnvironment, second.environment, sizeof op.maskEnvironment);
+    using ParameterFn = void (*)(GLuint, GLenum, GLint*);
+    static const auto textureParameter =
+        reinterpret_cast<ParameterFn>(SDL_GL_GetProcAddress("glGetTextureParameteriv"));
+    if (textureParameter) {
+        for (int i = 0; i < 4; ++i)
+            textureParameter(op.maskTexture, kMaskParameters[i], &op.maskParameters[i]);
+        return;
+    }
     ChooseUnit(1);
     for (int i = 0; i < 4; ++i)
         glGetTexParameteriv(op.maskTarget, kMaskParameters[i], &op.maskParameters[i]);
-    for (int i = 0; i < 11; ++i)
-        glGetTexEnviv(GL_TEXTURE_ENV, kMaskEnvironment[i], &op.maskEnvironment[i]);
     ChooseUnit(units.active);
 }
 
@@ -305,6 +317,14 @@ extern "C" void glBindTexture(GLenum target, GLuint texture) {
             unit->rectangleTexture = texture;
     }
     REAL(void (*)(GLenum, GLuint), "glBindTexture")(target, texture);
+}
+
+extern "C" void glTexEnvi(GLenum target, GLenum name, GLint value) {
+    if (UnitState* unit = ActiveUnit(); unit && target == GL_TEXTURE_ENV)
+        for (int k = 0; k < 11; ++k)
+            if (kEnvironment[k] == name)
+                unit->environment[k] = value;
+    REAL(void (*)(GLenum, GLenum, GLint), "glTexEnvi")(target, name, value);
 }
 
 // A deleted texture leaves the units that held it with none.
@@ -464,7 +484,7 @@ void SetMask(const DrawOp& op) {
     for (int i = 0; i < 4; ++i)
         glTexParameteri(op.maskTarget, kMaskParameters[i], op.maskParameters[i]);
     for (int i = 0; i < 11; ++i)
-        glTexEnvi(GL_TEXTURE_ENV, kMaskEnvironment[i], op.maskEnvironment[i]);
+        glTexEnvi(GL_TEXTURE_ENV, kEnvironment[i], op.maskEnvironment[i]);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -497,7 +517,7 @@ void Replay(const Frame& frame) {
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     glMatrixMode(GL_MODELVIEW);
-    const DrawOp* last = nullptr;
+    const DrawOp *last = nullptr, *lastDraw = nullptr;
     // The framebuffer bound for drawing and the scissor, which attachments and copies change too.
     GLint drawFramebuffer = -1;
     int scissor = -1;
@@ -511,6 +531,7 @@ void Replay(const Frame& frame) {
             std::memcpy(scissorBox, op.scissorBox, sizeof scissorBox);
         }
     };
+    GLboolean colorMask[4] = {2, 2, 2, 2};
     for (const DrawOp& op : frame.ops) {
         if (op.attach) {
             BindFramebuffer(GLuint(op.framebuffer), op.attachTarget);
@@ -548,23 +569,33 @@ void Replay(const Frame& frame) {
         if (!last || std::memcmp(op.viewport, last->viewport, sizeof op.viewport) != 0)
             glViewport(op.viewport[0], op.viewport[1], op.viewport[2], op.viewport[3]);
         setScissor(op);
+        if (std::memcmp(op.colorMask, colorMask, sizeof colorMask) != 0) {
+            glColorMask(op.colorMask[0], op.colorMask[1], op.colorMask[2], op.colorMask[3]);
+            std::memcpy(colorMask, op.colorMask, sizeof colorMask);
+        }
         if (op.clear) {
             glClearColor(op.clearColor[0], op.clearColor[1], op.clearColor[2], op.clearColor[3]);
             REAL(ClearFn, "glClear")(op.clearMask);
             last = &op;
             continue;
         }
-        if (!last || op.texturing != last->texturing)
+        // A clear set none of what follows: a draw compares with the draw before it.
+        const DrawOp* before = lastDraw;
+        lastDraw = &op;
+        if (!before || op.texturing != before->texturing)
             op.texturing ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
-        if (!last || op.texture != last->texture)
+        if (!before || op.texture != before->texture)
             glBindTexture(GL_TEXTURE_2D, op.texture);
-        if (!last || op.rectangleTexturing != last->rectangleTexturing)
+        if (!before || op.rectangleTexturing != before->rectangleTexturing)
             op.rectangleTexturing ? glEnable(kTextureRectangle) : glDisable(kTextureRectangle);
-        if (!last || op.rectangleTexture != last->rectangleTexture)
+        if (!before || op.rectangleTexture != before->rectangleTexture)
             glBindTexture(kTextureRectangle, op.rectangleTexture);
-        if (!last || op.blend != last->blend)
+        for (int k = 0; k < 11; ++k)
+            if (!before || op.environment[k] != before->environment[k])
+                glTexEnvi(GL_TEXTURE_ENV, kEnvironment[k], op.environment[k]);
+        if (!before || op.blend != before->blend)
             op.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        if (!last || op.blendSrc != last->blendSrc || op.blendDst != last->blendDst)
+        if (!before || op.blendSrc != before->blendSrc || op.blendDst != before->blendDst)
             glBlendFunc(GLenum(op.blendSrc), GLenum(op.blendDst));
         const GLfloat* base = frame.vertices.data() + op.firstVertex * kStride;
         if (op.immediate) {

@@ -30,6 +30,9 @@ struct DrawOp {
     // Pictures whose sides are not powers of two are rectangle textures.
     GLuint rectangleTexture = 0;
     bool rectangleTexturing = false;
+    // The first unit's texture environment (mode and combining), and the channels written.
+    GLint environment[11] = {};
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     bool blend = false;
     GLint blendSrc = GL_ONE, blendDst = GL_ZERO;
     bool colorArray = false;
