@@ -45,10 +45,11 @@ const std::vector<int> kScoresBefore = {3000, 3680, 4840, 4670, 3050, 3290, 2920
 constexpr int kExpectedScore = 4280;
 
 // Updates a drawn frame. The game is the same however often it is drawn; the level is drawn as a
-// slow machine's main loop draws it, after ten updates, and the drawing is most of a frame's cost.
-// Sanitizer builds only keep the program running; the figures come from an optimised build.
+// player's display shows it: at 100 updates a second a 60 Hz display shows a frame about every 1.7
+// updates, so every second update. Sanitizer builds draw rarely, only to keep the program running;
+// the figures come from an optimised build.
 #ifdef NDEBUG
-constexpr int kDrawEvery = 10;
+constexpr int kDrawEvery = 2;
 #else
 constexpr int kDrawEvery = 100;
 #endif
