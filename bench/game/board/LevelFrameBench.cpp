@@ -208,6 +208,8 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
         recorder.on = false;
         // The replay must draw what the game drew, or it measures something else.
         const std::vector<unsigned char> drawn = BackBuffer();
+        const GLfloat magenta[4] = {1, 0, 1, 1};
+        FillWindow(magenta);
         ReplayFrames(&recorder.frames.back(), 1);
         differing = CountDiffering(drawn, BackBuffer());
         draws = 0;
