@@ -30,16 +30,6 @@ class Breakdowns : public leveltest::BoardFixture {
     }
     BuildingPtr Building(const std::string& tag) { return Tagged(tag).dynamicCast<Pine::Building>(); }
     void ClickItem(const ItemPtr& item) { Board().MouseDown(item->hitCenterX, item->hitCenterY, 0, 1); }
-    // Ticks until an event of the id was delivered, at most the limit; the ticks taken.
-    int TicksUntil(int id, int limit) {
-        for (int tick = 1; tick <= limit; ++tick) {
-            Tick();
-            for (const std::string& entry : events.entries)
-                if (entry == std::to_string(id) || entry.rfind(std::to_string(id) + ":", 0) == 0)
-                    return tick;
-        }
-        return -1;
-    }
     void PostBuilt(const std::string& tag) {
         Pine::EventsManager::GetInstance()->PostTagEvent(Pine::ToInt(Pine::GameEventId::building_built),
                                                          nullptr, tag, 1);

@@ -26,15 +26,6 @@ class CreaturesManagers : public BoardFixture {
         events.entries.clear();
     }
     Pine::AnimalsManager& Animals() { return *Board().GetAnimalsManager(); }
-    // Ticks until an event of the id arrives; the ticks taken, -1 past the limit.
-    int TicksUntil(int id, int limit) {
-        for (int tick = 1; tick <= limit; ++tick) {
-            Tick();
-            if (!events.Of(id).empty())
-                return tick;
-        }
-        return -1;
-    }
     void DriveOff() {
         ptr::CountedPointer<Pine::Animal> animal = Animals().GetAnimal();
         ASSERT_TRUE(animal);
@@ -258,15 +249,7 @@ class DemoBear : public BoardFixture {};
 
 TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
     Start(1, "01");
-    Ticks(100);
-    if (events.Of(Pine::ToInt(Pine::GameEventId::hud_shown)).empty())
-        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::hud_shown), nullptr, 0,
-                                                      0);
-    Tick();
-    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::click_to_start), nullptr, 0,
-                                                  0);
-    Ticks(2);
-    ASSERT_TRUE(Board().IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
     Take({});
     Pine::AnimalsManager& animals = *Board().GetAnimalsManager();
     int ticks = 0;

@@ -3,7 +3,6 @@
 #include "framework/effects/NPyroEffect.h"
 #include "game/board/ELParticle.h"
 #include "game/board/GameEventId.h"
-#include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/game/board/VisualsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +18,13 @@ using Pine::ToInt;
 
 // The layer over the demo data's pictures and effects, in the game's 10 ms ticks, with the bus
 // dispatched after each tick as the board does.
-class EffectsLayerTest : public GLTestWindow {
+class EffectsLayerTest : public visualstest::VisualsFixture {
   protected:
-    void SetUp() override {
-        GLTestWindow::SetUp();
-        app = std::make_unique<visualstest::VisualsApp>(window.get());
-        ASSERT_TRUE(app->LoadLevelPictures());
-    }
     void TearDown() override {
         // The effects go before the particle library.
         layer.comets.Clear();
         layer.blasts.Clear();
-        app.reset();
-        GLTestWindow::TearDown();
+        VisualsFixture::TearDown();
     }
     void Tick() {
         layer.UpdateLayer(10);
@@ -46,7 +39,6 @@ class EffectsLayerTest : public GLTestWindow {
                 found = dynamic_cast<ELParticle*>(item);
         return found;
     }
-    std::unique_ptr<visualstest::VisualsApp> app;
     EffectsLayer layer;
 };
 

@@ -1,6 +1,5 @@
 #include "game/board/Fog.h"
 
-#include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/game/board/LevelBoardFixture.h"
 #include "tests/game/board/VisualsTestSupport.h"
 
@@ -19,17 +18,8 @@ std::vector<int> Grid(std::initializer_list<std::tuple<int, int, int>> cells) {
     return grid;
 }
 
-class FogTest : public GLTestWindow {
+class FogTest : public visualstest::VisualsFixture {
   protected:
-    void SetUp() override {
-        GLTestWindow::SetUp();
-        app = std::make_unique<visualstest::VisualsApp>(window.get());
-        ASSERT_TRUE(app->LoadLevelPictures());
-    }
-    void TearDown() override {
-        app.reset();
-        GLTestWindow::TearDown();
-    }
     // A fog of the episode without a board.
     std::unique_ptr<Fog> Make(const std::string& episode, const std::vector<int>& grid) {
         auto fog = std::make_unique<Fog>();
@@ -37,7 +27,6 @@ class FogTest : public GLTestWindow {
         fog->Init(grid, nullptr);
         return fog;
     }
-    std::unique_ptr<visualstest::VisualsApp> app;
 };
 
 // Values above 0 fog a cell; 2 also puts a cloud (a fire in the fourth episode) on it.

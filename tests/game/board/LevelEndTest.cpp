@@ -76,16 +76,6 @@ class LevelEnd : public leveltest::BoardFixture {
         goal->Init(count, "TASK_GOLD", tag);
         return goal;
     }
-    // Ticks until an event of the id was delivered, at most the limit; the ticks taken.
-    int TicksUntil(int id, int limit) {
-        for (int tick = 1; tick <= limit; ++tick) {
-            Tick();
-            for (const std::string& entry : events.entries)
-                if (entry == std::to_string(id) || entry.rfind(std::to_string(id) + ":", 0) == 0)
-                    return tick;
-        }
-        return -1;
-    }
     int CountOf(int id) const { return int(events.Of(id).size()); }
 
     DialogsApp* dialogsApp = nullptr;
@@ -386,18 +376,7 @@ TEST_F(LevelEnd, CometsStartBonusesAndShowTeleportTargets) {
 // statistics of the level.
 TEST_F(LevelEnd, FirstLevelIsWonOnce) {
     Start(1, "01");
-    Ticks(100);
-    // The panel announces itself after its intro; without it the test says so in its place.
-    if (events.Of(Pine::ToInt(Pine::GameEventId::hud_shown)).empty())
-        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::hud_shown), nullptr, 0,
-                                                      0);
-    Tick();
-    EXPECT_FALSE(Board().IsRunning());
-    // The click on the start overlay.
-    Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::click_to_start), nullptr, 0,
-                                                  0);
-    Ticks(2);
-    ASSERT_TRUE(Board().IsRunning());
+    ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
     Pine::Resources& stock = *Pine::Resources::GetInstance();
     EXPECT_EQ(stock.GetGold(), 0);
     EXPECT_EQ(Clock().goals.size(), 3u);

@@ -246,6 +246,20 @@ class BoardFixture : public GLTestWindow {
         Tick();
         ASSERT_TRUE(Board().IsRunning());
     }
+    // The player's start of a level on the game screen: the panel's intro has shown it (or, for a
+    // level without one, the test says so in its place) and the start overlay is clicked.
+    void StartAfterIntro() {
+        Ticks(100);
+        if (events.Of(Pine::ToInt(Pine::GameEventId::hud_shown)).empty())
+            Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::hud_shown), nullptr,
+                                                          0, 0);
+        Tick();
+        EXPECT_FALSE(Board().IsRunning());
+        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::click_to_start), nullptr,
+                                                      0, 0);
+        Ticks(2);
+        ASSERT_TRUE(Board().IsRunning());
+    }
     // One 10 ms update of the board.
     void Tick() {
         if (!ownBoard) {
@@ -258,6 +272,15 @@ class BoardFixture : public GLTestWindow {
     void Ticks(int count) {
         for (int i = 0; i < count; ++i)
             Tick();
+    }
+    // Ticks until an event of the id was delivered, at most the limit; the ticks taken, or -1.
+    int TicksUntil(int id, int limit) {
+        for (int tick = 1; tick <= limit; ++tick) {
+            Tick();
+            if (!events.Of(id).empty())
+                return tick;
+        }
+        return -1;
     }
     Pine::LevelBoard& Board() { return ownBoard ? *ownBoard : app->Board(); }
     ItemPtr Tagged(const std::string& tag) {

@@ -5,8 +5,10 @@
 #include "framework/util/RandomGenerator.h"
 #include "game/board/NPlayer.h"
 #include "platform/particles/IPyroParticleLibrary.h"
+#include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/game/board/BoardTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,21 @@ class VisualsApp : public boardtest::DemoApp {
 
     PyroParticles::IPyroParticleLibrary* library = nullptr;
     PyroParticles::CGraphics_Pine* device = nullptr;
+};
+
+// A window and the application with the level pictures loaded, for what is drawn over a level.
+class VisualsFixture : public GLTestWindow {
+  protected:
+    void SetUp() override {
+        GLTestWindow::SetUp();
+        app = std::make_unique<VisualsApp>(window.get());
+        ASSERT_TRUE(app->LoadLevelPictures());
+    }
+    void TearDown() override {
+        app.reset();
+        GLTestWindow::TearDown();
+    }
+    std::unique_ptr<VisualsApp> app;
 };
 
 // Keeps every event the bus hands out.

@@ -1,6 +1,5 @@
 #include "game/board/Weather.h"
 
-#include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/game/board/VisualsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +13,8 @@ using Pine::Weather;
 using visualstest::DrawRecorder;
 
 // The weather over the demo data's pictures, stepped in the game's 10 ms ticks from a seed.
-class WeatherTest : public GLTestWindow {
+class WeatherTest : public visualstest::VisualsFixture {
   protected:
-    void SetUp() override {
-        GLTestWindow::SetUp();
-        app = std::make_unique<visualstest::VisualsApp>(window.get());
-        ASSERT_TRUE(app->LoadLevelPictures());
-    }
-    void TearDown() override {
-        app.reset();
-        GLTestWindow::TearDown();
-    }
     int Live() const {
         int live = 0;
         for (const Pine::Particle& p : weather.pool)
@@ -39,7 +29,6 @@ class WeatherTest : public GLTestWindow {
                 check();
         }
     }
-    std::unique_ptr<visualstest::VisualsApp> app;
     Weather weather;
     int now = 0;
 };
