@@ -81,17 +81,7 @@ inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
     return outcome;
 }
 
-// The log's lines in this order (others between them).
-inline std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = log.find(line, at);
-        if (found == std::string::npos)
-            return line;
-        at = found + line.size();
-    }
-    return "";
-}
+using programtest::MissingInOrder;
 
 // profile_<NAME>.dat: the version byte, the game mode and its padding, the normal table's
 // reserved int, then 28 bytes a level from record 0, the state and the score first.
