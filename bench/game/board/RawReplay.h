@@ -1,7 +1,9 @@
 // Draws written down as the program makes them and replayed by a plain OpenGL program: the
 // baseline the level benchmarks measure the game against. Every glDrawArrays the engine makes, and
 // every immediate-mode draw (masked pictures), passes through this program's own definitions, which
-// note the state it draws under and copy its vertices, then make the real call.
+// note the state it draws under and copy its vertices, then make the real call; so do the
+// framebuffer attachments and copies the Direct3D layer makes. The texture units' state is followed
+// from the calls that change it: reading it back would choose units, which costs the game's draws.
 #pragma once
 
 #include "engine/window/KWindow.h"
