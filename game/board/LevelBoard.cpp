@@ -220,6 +220,10 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
     frameTime = 0;
     frameCounter = 0;
     ResetWave();
+    // The units manager took its homes before anything was reached: a storehouse standing from
+    // the start is a home from the start.
+    if (const ptr::CountedPointer<UnitsManager> units = GetUnitsManager())
+        units->RefreshHomes();
     running = false;
     won = false;
     tweener.removeAllTweens();

@@ -67,13 +67,15 @@ class UnitsManager : public BaseManager {
     UserUnit* FindFreeResident(const ItemPtr& building) const;
     bool HasResidents(const ItemPtr& building) const;
 
+    // Takes the buildings manager's homes again; a standing storehouse counts once it is reached.
+    void RefreshHomes();
+
     const std::vector<WorkerPtr>& GetWorkers() const { return workers; }
     const WorkerPtr& GetRoadWorker() const { return roadWorker; }
     const ItemPtr& GetMainCastle() const { return mainCastle; }
 
   private:
     bool IsOwnWorker(const UserUnit* worker) const;
-    void RefreshHomes();
     void OnDelivery(UserUnit& worker);
     void OnRoadSectionComplete();
 

@@ -183,7 +183,7 @@ const LevelPlay kPlays[] = {
      {Item(11, 24), Item(16, 24), Pile(11, 26), Item(21, 24), Pile(16, 26), Item(6, 24), Pile(11, 26),
       Pile(16, 26), Item(6, 13), Pile(11, 26), Item(11, 13), Pile(11, 26), Item(16, 13), Pile(16, 26),
       Pile(16, 26), Item(21, 13), Pile(21, 26), Pile(21, 26), Pile(21, 26)},
-     4840,
+     4910,
      {}},
     // The transfers: the ladder, wood from the cliff top, the rope and the key beyond it, the
     // road to the river and the bridge, the teleport opened with the key, the road's last section

@@ -67,7 +67,9 @@ TEST_F(ItemWork, WorkersClearFellBuildAndPickUp) {
             ++ticks;
         }
         ASSERT_LT(ticks, 6000);
-        Tick();
+        // The home event and the task progress it posts each wait for the next dispatch: a worker
+        // whose work ends at the store house's door is in at once.
+        Ticks(2);
         EXPECT_TRUE(item->IsDone());
         EXPECT_EQ(Take({21, 23, 26, 27, 39, 61, 62, 63}), c.events);
         EXPECT_EQ(bool(Board().FindItem(item.get())), c.staysOnBoard);

@@ -586,7 +586,8 @@ TEST_F(WonByClicks, TheFirstLevel) {
     ExpectWonOnce(1, 200 + 150 + 200 + 5 * 20);
     // The far pile's ten and the mine's five a pile, each with the store house's one more.
     EXPECT_EQ(Stock().GetGold(), 35);
-    EXPECT_EQ(Profiles().GetLastResult().score, 3530);
+    // The loads go to the standing store house, nearer to the mine than the castle.
+    EXPECT_EQ(Profiles().GetLastResult().score, 3540);
 }
 
 // The first level's three goals on a small level of their own: the bridge, then the artefact and

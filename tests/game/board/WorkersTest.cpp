@@ -460,8 +460,8 @@ class WorkersGoingHome : public BoardFixture {
     }
 };
 
-// Back from work a worker goes to the nearest home it can reach: the storehouse (a home once its
-// upgrade is done) while its door is open, else the castle, however near the storehouse is.
+// Back from work a worker goes to the nearest home it can reach: the storehouse while its door is
+// open, else the castle, however near the storehouse is.
 TEST_F(WorkersGoingHome, AWorkerGoesToTheNearestHomeItCanReach) {
     struct Case {
         const char* name;
@@ -510,6 +510,19 @@ TEST_F(WorkersGoingHome, AWorkerGoesToTheNearestHomeItCanReach) {
         Tick();
         EXPECT_EQ(Take({2, 5}), (Strings{"2", "5"}));
     }
+}
+
+// A storehouse standing from the level's start is a home from the start: the first load goes
+// there, nearer than the castle, with no building finished before.
+TEST_F(WorkersGoingHome, AStorehouseStandingFromTheStartIsAHomeAtOnce) {
+    StartLevel();
+    ASSERT_TRUE(Units().SendWorkerToItem(Tagged("t_tree")));
+    for (int tick = 0; tick < 3000 && Worker().GetState() != Pine::BaseUnit::STATE_WALK_HOME_CARRYING; ++tick)
+        Tick();
+    ASSERT_EQ(Worker().GetState(), Pine::BaseUnit::STATE_WALK_HOME_CARRYING);
+    EXPECT_EQ(Worker().home, Tagged("store"));
+    EXPECT_GT(RunUntilIdle(3000), 0);
+    EXPECT_EQ(CellOf(Worker()), kStoreDoor);
 }
 
 // A worker whose work ends at its own door is in at once, and idle after the level's minimum stay
