@@ -155,12 +155,17 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
     ASSERT_TRUE(Units().SendWorkerToItem(pile));
     ASSERT_GT(RunUntil([&] { return !Board().GetItemAtCell(27, 12); }, 3000), 0);
     EXPECT_EQ(RunUntil([&] { return farm.IsGenerating(); }, 3), 1);
-    // The worker's home shows what came in rising over it.
-    Pine::Building& castle = Built("castle");
-    ASSERT_GT(RunUntil([&] { return castle.floatingGains.GetCount() > 0; }, 3000), 0);
-    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetKind(), 0);
+    // The worker's home shows what came in rising over it: the standing storehouse, whose door is
+    // nearer to the pile than the castle's.
+    Pine::Building* home = nullptr;
+    for (const ItemPtr& item : Board().GetItems())
+        if (item->templateName == "storehouse_1")
+            home = ItemCast<Pine::Building>(item);
+    ASSERT_TRUE(home);
+    ASSERT_GT(RunUntil([&] { return home->floatingGains.GetCount() > 0; }, 3000), 0);
+    EXPECT_EQ(home->floatingGains.GetEffect(0)->GetKind(), 0);
     // The pile's 5 and one more from the level's standing storehouse.
-    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetAmount(), 6);
+    EXPECT_EQ(home->floatingGains.GetEffect(0)->GetAmount(), 6);
     EXPECT_EQ(Sounds(), Strings{});
 }
 

@@ -22,7 +22,7 @@ TEST_F(Pickups, BonusKindsPickUpAndComet) {
         int kind;
         const char* tagEvent;
     } cases[] = {
-        {1, "boots", 1, nullptr},      {2, "clock", 2, "63:bonus1"},    {3, "res_boost", 3, nullptr},
+        {1, "boots", 1, nullptr},      {2, "clock", 2, "63:bonus1"},    {6, "res_boost", 3, nullptr},
         {4, "road_boost", 4, nullptr}, {5, "action_boost", 5, nullptr}, {5, "Action_boost", 0, nullptr},
         {5, "gold", 0, nullptr},
     };
