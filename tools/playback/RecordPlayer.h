@@ -211,20 +211,20 @@ class RecordPlayer : public programtest::ProgramScript {
         const uint8_t button = event.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
         switch (event.kind) {
         case InputKind::Move:
-            Motion(event.x, event.y);
+            Move(event.x, event.y);
             break;
         case InputKind::Down:
         case InputKind::Up:
-            Motion(event.x, event.y);
+            Move(event.x, event.y);
             Button(event.kind == InputKind::Down, button, 1, event.x, event.y);
             break;
         case InputKind::Click:
-            Motion(event.x, event.y);
+            Move(event.x, event.y);
             Button(true, button, 1, event.x, event.y);
             Button(false, button, 1, event.x, event.y);
             break;
         case InputKind::DoubleClick:
-            Motion(event.x, event.y);
+            Move(event.x, event.y);
             for (uint8_t clicks : {1, 2}) {
                 Button(true, button, clicks, event.x, event.y);
                 Button(false, button, clicks, event.x, event.y);
@@ -244,13 +244,6 @@ class RecordPlayer : public programtest::ProgramScript {
         case InputKind::End:
             break;
         }
-    }
-    static void Motion(int x, int y) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        SDL_PushEvent(&motion);
     }
     static void Button(bool down, uint8_t button, uint8_t clicks, int x, int y) {
         SDL_Event event{};
