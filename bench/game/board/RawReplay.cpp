@@ -289,23 +289,24 @@ extern "C" void glActiveTexture(GLenum unit) {
     REAL(ActiveTextureFn, "glActiveTexture")(unit);
 }
 
-extern "C" void glEnable(GLenum capability) {
+// The shadow of each unit follows the calls that change it, so the recorder never has to switch
+// units to read it back.
+static void FollowTexturing(GLenum capability, bool on) {
     if (UnitState* unit = ActiveUnit()) {
         if (capability == GL_TEXTURE_2D)
-            unit->texturing = true;
+            unit->texturing = on;
         else if (capability == kTextureRectangle)
-            unit->rectangleTexturing = true;
+            unit->rectangleTexturing = on;
     }
+}
+
+extern "C" void glEnable(GLenum capability) {
+    FollowTexturing(capability, true);
     REAL(void (*)(GLenum), "glEnable")(capability);
 }
 
 extern "C" void glDisable(GLenum capability) {
-    if (UnitState* unit = ActiveUnit()) {
-        if (capability == GL_TEXTURE_2D)
-            unit->texturing = false;
-        else if (capability == kTextureRectangle)
-            unit->rectangleTexturing = false;
-    }
+    FollowTexturing(capability, false);
     REAL(void (*)(GLenum), "glDisable")(capability);
 }
 
