@@ -11,7 +11,7 @@
 #include "framework/util/Trace.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/NPlayer.h"
 #include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"

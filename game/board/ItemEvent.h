@@ -3,7 +3,7 @@
 #include "framework/events/Event.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/CountedPointer.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/KindCodes.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <algorithm>
 

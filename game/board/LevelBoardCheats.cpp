@@ -3,8 +3,8 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
 #include "game/app/GameApp.h"
-#include "game/board/LevelManager.h"
-#include "game/board/Resources.h"
+#include "game/managers/LevelManager.h"
+#include "game/resources/Resources.h"
 
 namespace Pine {
 

@@ -6,10 +6,10 @@
 #include "framework/sound/SoundManager.h"
 #include "game/app/GameApp.h"
 #include "game/board/GameEventId.h"
-#include "game/board/LevelManager.h"
+#include "game/managers/LevelManager.h"
 #include "game/board/NPlayer.h"
-#include "game/board/Resources.h"
-#include "game/board/UnitsManager.h"
+#include "game/resources/Resources.h"
+#include "game/workers/UnitsManager.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
 

@@ -5,9 +5,9 @@
 #include "framework/util/Utils.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
-#include "game/board/UnitsManager.h"
+#include "game/workers/UnitsManager.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <algorithm>
 

@@ -5,12 +5,12 @@
 #include "framework/graphics/PineImage.h"
 #include "framework/util/Utils.h"
 #include "game/app/GameApp.h"
-#include "game/board/InteractionManager.h"
-#include "game/board/Resources.h"
-#include "game/board/UnitsManager.h"
-#include "game/level/items/LevelItem.h"
-#include "game/level/items/ResGenerator.h"
-#include "game/level/items/Rope.h"
+#include "game/managers/InteractionManager.h"
+#include "game/resources/Resources.h"
+#include "game/workers/UnitsManager.h"
+#include "game/items/LevelItem.h"
+#include "game/resources/ResGenerator.h"
+#include "game/transports/Rope.h"
 #include "game/screens/DialogManager.h"
 
 namespace Pine {

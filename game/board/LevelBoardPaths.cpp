@@ -1,9 +1,9 @@
 #include "game/board/LevelBoard.h"
 #include "game/level/BaseElement.h"
 #include "game/level/KindCodes.h"
-#include "game/level/ItemCast.h"
-#include "game/level/items/Building.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/ItemCast.h"
+#include "game/buildings/Building.h"
+#include "game/items/LevelItem.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "framework/dialogs/XmlAttribute.h"
 #include "game/app/GameApp.h"
-#include "game/board/BuildingsManager.h"
-#include "game/board/LevelManager.h"
+#include "game/managers/BuildingsManager.h"
+#include "game/managers/LevelManager.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 namespace Pine {
 

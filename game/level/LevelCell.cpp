@@ -1,6 +1,6 @@
 #include "game/level/LevelCell.h"
 
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <utility>
 

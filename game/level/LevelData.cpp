@@ -4,10 +4,10 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
-#include "game/board/AnimalsManager.h"
-#include "game/board/Road.h"
+#include "game/creatures/AnimalsManager.h"
+#include "game/road/Road.h"
 #include "game/level/LevelNumbers.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <climits>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "framework/dialogs/XmlAttribute.h"
 #include "framework/util/CountedPointer.h"
 #include "framework/widgets/Rect.h"
-#include "game/board/LevelGoal.h"
-#include "game/board/TutorialTask.h"
+#include "game/level/LevelGoal.h"
+#include "game/level/TutorialTask.h"
 #include "game/level/ItemTemplate.h"
 #include "game/level/OverImage.h"
 

@@ -7,7 +7,7 @@
 #include "framework/util/Utils.h"
 #include "game/app/GameApp.h"
 #include "game/screens/DialogManager.h"
-#include "game/screens/EnterNameDlg.h"
+#include "game/players/EnterNameDlg.h"
 
 #include <algorithm>
 #include <charconv>

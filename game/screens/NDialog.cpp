@@ -8,7 +8,7 @@
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
-#include "game/board/BlackWidget.h"
+#include "game/hud/BlackWidget.h"
 #include "game/screens/DialogManager.h"
 
 namespace Pine {

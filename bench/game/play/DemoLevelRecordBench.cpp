@@ -10,7 +10,7 @@
 // load from the rest of the machine. Each play runs in a child process of its own: the program starts up
 // afresh every time.
 #include "bench/game/board/RawReplay.h"
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"

@@ -2,7 +2,7 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/screens/DialogManager.h"
 #include "tests/support/TestSupport.h"
 

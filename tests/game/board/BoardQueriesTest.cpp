@@ -1,6 +1,6 @@
-#include "game/board/AnimalsManager.h"
-#include "game/board/EffectsLayer.h"
-#include "game/board/LevelManager.h"
+#include "game/creatures/AnimalsManager.h"
+#include "game/effects/EffectsLayer.h"
+#include "game/managers/LevelManager.h"
 #include "game/level/LevelData.h"
 #include "tests/game/board/LevelTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "game/board/AnimalsManager.h"
-#include "game/board/LevelManager.h"
+#include "game/creatures/AnimalsManager.h"
+#include "game/managers/LevelManager.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 // The level's settings as the board reads them, with their defaults, and the speed and yield

@@ -1,6 +1,6 @@
 #include "engine/system/KMiscTools.h"
-#include "game/board/EffectsLayer.h"
-#include "game/board/LevelManager.h"
+#include "game/effects/EffectsLayer.h"
+#include "game/managers/LevelManager.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 // The board's cheat keys on a real level: what each key changes, the line it logs, the win or

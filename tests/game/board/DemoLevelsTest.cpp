@@ -1,10 +1,10 @@
-#include "game/board/BaseUnit.h"
-#include "game/board/LevelManager.h"
-#include "game/board/UnitsManager.h"
-#include "game/board/UserUnit.h"
-#include "game/level/ItemCast.h"
+#include "game/workers/BaseUnit.h"
+#include "game/managers/LevelManager.h"
+#include "game/workers/UnitsManager.h"
+#include "game/workers/UserUnit.h"
+#include "game/items/ItemCast.h"
 #include "game/level/KindCodes.h"
-#include "game/level/items/Building.h"
+#include "game/buildings/Building.h"
 #include "tests/game/board/RecordingDialogs.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "framework/events/EventsManager.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 #include "tests/game/level/LevelFixture.h"
 
 #include <gtest/gtest.h>

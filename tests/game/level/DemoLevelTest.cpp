@@ -4,9 +4,9 @@
 #include "framework/util/Utils.h"
 #include "framework/xml/PineProperties.h"
 #include "framework/xml/PinePropertiesParser.h"
-#include "game/board/AnimalsManager.h"
+#include "game/creatures/AnimalsManager.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 
 #include <gtest/gtest.h>
 

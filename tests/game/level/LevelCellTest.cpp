@@ -1,4 +1,4 @@
-#include "game/level/ItemCast.h"
+#include "game/items/ItemCast.h"
 #include "game/level/LevelCell.h"
 
 #include <gtest/gtest.h>

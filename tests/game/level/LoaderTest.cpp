@@ -1,8 +1,8 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/xml/PineProperties.h"
-#include "game/board/AnimalsManager.h"
+#include "game/creatures/AnimalsManager.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 #include "tests/game/level/LevelFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
 #include "tests/game/play/PlaySupport.h"
 #include "tests/support/TestSupport.h"

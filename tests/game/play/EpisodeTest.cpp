@@ -1,4 +1,4 @@
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"

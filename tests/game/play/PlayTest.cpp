@@ -1,11 +1,11 @@
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
-#include "game/board/Resources.h"
+#include "game/resources/Resources.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"
-#include "game/screens/Dot.h"
-#include "game/screens/MapDlg.h"
-#include "game/screens/NMapField.h"
+#include "game/map/Dot.h"
+#include "game/map/MapDlg.h"
+#include "game/map/NMapField.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "framework/util/Utils.h"
-#include "game/board/Game.h"
+#include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
 #include "game/profiles/PlayerFiles.h"
 #include "game/profiles/ProfileData.h"

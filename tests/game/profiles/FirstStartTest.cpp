@@ -1,5 +1,5 @@
 #include "game/profiles/ProfileManager.h"
-#include "game/screens/EnterNameDlg.h"
+#include "game/players/EnterNameDlg.h"
 #include "tests/game/profiles/ProfilesTestSupport.h"
 #include "tests/game/screens/ScreenFlowSupport.h"
 

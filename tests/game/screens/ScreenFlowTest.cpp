@@ -4,8 +4,8 @@
 #include "framework/controls/NImage.h"
 #include "framework/controls/NText.h"
 #include "framework/events/EventsManager.h"
-#include "game/screens/ItemInfoDlg.h"
-#include "game/screens/TutorialDlg.h"
+#include "game/levelscreen/ItemInfoDlg.h"
+#include "game/levelscreen/TutorialDlg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "game/board/AnimalsManager.h"
+#include "game/creatures/AnimalsManager.h"
 #include "game/level/LevelData.h"
-#include "game/level/items/LevelItem.h"
+#include "game/items/LevelItem.h"
 #include "tests/fuzz/game/level/LevelFuzzTree.h"
 
 #include <cstring>

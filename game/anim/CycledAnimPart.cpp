@@ -1,0 +1,9 @@
+#include "game/anim/CycledAnimPart.h"
+
+namespace Pine {
+
+bool CycledAnimPart::IsFinished() {
+    return false;
+}
+
+} // namespace Pine

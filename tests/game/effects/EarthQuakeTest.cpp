@@ -1,0 +1,92 @@
+#include "framework/graphics/PineImage.h"
+#include "game/effects/EarthQuake.h"
+#include "tests/game/board/DrawOrderRecorder.h"
+#include "tests/game/board/LevelTestSupport.h"
+
+#include <cmath>
+
+// The earthquake on a real board: its picture of the board, the jitter, its end one update after
+// its time with event 58, and a restart while it runs.
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class EarthQuakeOnBoard : public leveltest::BoardFixture {
+  protected:
+    Pine::EarthQuake& Quake() { return *Board().GetEarthQuake(); }
+};
+
+TEST_F(EarthQuakeOnBoard, ShakesForItsTimeThenPostsOnce) {
+    StartOnBoard(90, "90");
+    Pine::EarthQuake& quake = Quake();
+    // Idle before the first start: the board shifts nothing (0 < 0 fails).
+    EXPECT_FALSE(quake.IsActive());
+    EXPECT_EQ(quake.duration, 0);
+    quake.Update(10);
+    EXPECT_EQ(quake.elapsed, 0);
+
+    quake.Start(&Board(), 3.0f);
+    ASSERT_TRUE(quake.snapshot);
+    EXPECT_EQ(quake.snapshot->GetWidth(), 1024);
+    EXPECT_EQ(quake.snapshot->GetHeight(), 718);
+    EXPECT_TRUE(quake.IsActive());
+    EXPECT_EQ(quake.duration, 1500);
+
+    quake.Update(10);
+    EXPECT_FLOAT_EQ(quake.offsetX, 3.0f * float(std::sin(800.0)));
+    EXPECT_FLOAT_EQ(quake.offsetY, 3.0f * float(std::sin(450.0)));
+    // The picture half-transparent at the jitter, the context as it was afterwards.
+    leveltest::DrawOrderRecorder recorder;
+    quake.Draw(&recorder);
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].image, quake.snapshot.get());
+    EXPECT_EQ(recorder.calls[0].x, int(quake.offsetX));
+    EXPECT_EQ(recorder.calls[0].y, int(quake.offsetY));
+    EXPECT_EQ(recorder.calls[0].color.alpha, 128);
+    EXPECT_EQ(recorder.GetColor().alpha, Pine::Color().alpha);
+    EXPECT_FALSE(recorder.GetColorizeImages());
+    Take({});
+    float largest = 0.0f;
+    for (int i = 1; i < 150; ++i) {
+        quake.Update(10);
+        largest = std::max({largest, std::fabs(quake.offsetX), std::fabs(quake.offsetY)});
+    }
+    EXPECT_LE(largest, 3.0f);
+    EXPECT_GT(largest, 2.0f);
+    // At 1500 ms it still runs; the next update ends it.
+    EXPECT_EQ(quake.elapsed, 1500);
+    EXPECT_TRUE(quake.IsActive());
+    Pine::EventsManager::GetInstance()->DispatchEvents();
+    EXPECT_EQ(Take({58}), Strings());
+    quake.Update(10);
+    EXPECT_FALSE(quake.IsActive());
+    EXPECT_EQ(std::vector<float>({quake.offsetX, quake.offsetY, quake.amplitude}),
+              std::vector<float>({0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(quake.duration, 0);
+    quake.Update(10);
+    Pine::EventsManager::GetInstance()->DispatchEvents();
+    EXPECT_EQ(Take({58}), Strings{"58"});
+}
+
+// A start while running begins again from 0 with a new picture.
+TEST_F(EarthQuakeOnBoard, StartWhileRunningRestarts) {
+    StartOnBoard(90, "90");
+    Pine::EarthQuake& quake = Quake();
+    quake.Start(&Board(), 3.0f);
+    const Pine::PineImage* first = quake.snapshot.get();
+    for (int i = 0; i < 100; ++i)
+        quake.Update(10);
+    quake.Start(&Board(), 2.0f);
+    EXPECT_NE(quake.snapshot.get(), first);
+    EXPECT_EQ(quake.elapsed, 0);
+    EXPECT_FLOAT_EQ(quake.amplitude, 2.0f);
+    int updates = 0;
+    while (quake.IsActive() && updates < 1000) {
+        quake.Update(10);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 151);
+}
+
+} // namespace
