@@ -12,6 +12,7 @@
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/levelscreen/Game.h"
+#include "game/players/EnterNameDlg.h"
 #include "game/board/NPlayer.h"
 #include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
@@ -295,55 +296,21 @@ void GameApp::ShutdownHook() {
     CheatKeys::Release();
 }
 
+IBoardDialogs* GameApp::GetBoardDialogs() const {
+    return dialogManager.get();
+}
+
+void GameApp::OpenEnterName(IDialogResult* listener, const std::string& tag, const std::wstring& name) {
+    if (dialogManager)
+        dialogManager->OpenEnterName(listener, tag, name);
+}
+
+bool GameApp::GetEnteredName(NDialog* sender, std::wstring& name) const {
+    auto* prompt = dynamic_cast<EnterNameDlg*>(sender);
+    if (!prompt)
+        return false;
+    name = prompt->GetName();
+    return true;
+}
+
 } // namespace Pine
-
-Pine::PineImage* GetResImage(const std::string& id) {
-    return GetImageByName(id, true);
-}
-
-Pine::PineFont* GetResFont(const std::string& id) {
-    return GetFontByName(id);
-}
-
-std::wstring GetResString(const std::string& id) {
-    return GetStringByName(id);
-}
-
-ptr::CountedPointer<Pine::DialogManager> GetDialogManager() {
-    auto* game = dynamic_cast<Pine::GameApp*>(gApp);
-    return game ? game->GetDialogManagerPointer() : ptr::CountedPointer<Pine::DialogManager>();
-}
-
-void PlaySoundByName(const std::string& soundId) {
-    Pine::NPlayer::GetInstance()->PlaySound(soundId, false, 0);
-}
-
-namespace {
-bool g_customCursor = false;
-}
-
-void SetCustomCursor(bool enable) {
-    if (!gApp)
-        return;
-    gApp->SetCustomCursorsEnabled(enable);
-    if (enable) {
-        Pine::PineImage* image = GetResImage("IMAGE_CURSOR");
-        for (int kind = 0; kind < Pine::PineAppBase::kCursorKinds; ++kind)
-            gApp->SetCursorImage(kind, image);
-        g_customCursor = true;
-        while (platform::showPointer(false) >= 0) {
-        }
-    } else {
-        g_customCursor = false;
-        while (platform::showPointer(true) < 0) {
-        }
-    }
-}
-
-void SetBusyCursor(bool busy) {
-    if (!gApp)
-        return;
-    Pine::PineImage* image = GetResImage(busy ? "IMAGE_CURSOR_BUSY" : "IMAGE_CURSOR");
-    for (int kind = 0; kind < Pine::PineAppBase::kCursorKinds; ++kind)
-        gApp->SetCursorImage(kind, image);
-}

@@ -2,6 +2,8 @@
 
 #include "framework/app/PineAppBase.h"
 #include "framework/util/CountedPointer.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 #include <atomic>
 #include <string>
@@ -19,7 +21,7 @@ class XmlDialogManager;
 
 // The game's application object: 1024 x 768 x 32, the logo and loading screens at start, the
 // loading thread started by the loading screen, and the level screen.
-class GameApp : public PineAppBase {
+class GameApp : public IGameApp {
   public:
     GameApp();
     ~GameApp() override;
@@ -31,29 +33,31 @@ class GameApp : public PineAppBase {
     void LostFocus() override;
     void UpdateTick() override;
 
-    // Called by the logo screen when its logos are done.
-    virtual void StartLoadingScreen();
-    // Called by the loading screen when it has faded out.
-    virtual void FinishLoadingScreen();
-    virtual void StartGame(int levelNumber);
-    virtual void EndGame(bool unloadResources);
-    virtual void PlayMusic(int streamId);
+    void StartLoadingScreen() override;
+    void FinishLoadingScreen() override;
+    void StartGame(int levelNumber) override;
+    void EndGame(bool unloadResources) override;
+    void PlayMusic(int streamId) override;
 
     PyroParticles::IPyroParticleLibrary* GetParticleLibrary() override { return particleLibrary; }
     PyroParticles::CGraphics_Pine* GetParticleDevice() override { return particleDevice; }
 
-    ptr::CountedPointer<LevelData> GetLevelData() const { return levelData; }
-    ptr::CountedPointer<DialogManager> GetDialogManagerPointer() const { return dialogManager; }
-    ProfileManager* GetProfileManager() const { return profileManager; }
-    LoadingScreen* GetLoadingScreen() const { return loadingScreen; }
-    LogoDlg* GetLogoScreen() const { return logoScreen; }
-    Game* GetGameScreen() const { return gameScreen; }
-    bool IsInLevel() const { return inLevel; }
-    bool IsLoaded() const { return loaded; }
-    bool IsFirstStart() const { return firstStart; }
+    ptr::CountedPointer<LevelData> GetLevelData() const override { return levelData; }
+    ptr::CountedPointer<DialogManager> GetDialogManagerPointer() const override { return dialogManager; }
+    ProfileManager* GetProfileManager() const override { return profileManager; }
+    LoadingScreen* GetLoadingScreen() const override { return loadingScreen; }
+    LogoDlg* GetLogoScreen() const override { return logoScreen; }
+    Game* GetGameScreen() const override { return gameScreen; }
+    bool IsInLevel() const override { return inLevel; }
+    bool IsLoaded() const override { return loaded; }
+    bool IsFirstStart() const override { return firstStart; }
     // Switched on by the hidden key sequence; nothing switches it off.
-    bool IsCheatMode() const { return cheatMode; }
-    void SetCheatMode(bool on) { cheatMode = on; }
+    bool IsCheatMode() const override { return cheatMode; }
+    void SetCheatMode(bool on) override { cheatMode = on; }
+    // The level's dialogs and the name prompt, answered by the dialog manager.
+    IBoardDialogs* GetBoardDialogs() const override;
+    void OpenEnterName(IDialogResult* listener, const std::string& tag, const std::wstring& name) override;
+    bool GetEnteredName(NDialog* sender, std::wstring& name) const override;
 
   protected:
     void ReleaseParticles();
@@ -77,12 +81,3 @@ class GameApp : public PineAppBase {
 };
 
 } // namespace Pine
-
-// The game's lookups through the application.
-Pine::PineImage* GetResImage(const std::string& id);
-Pine::PineFont* GetResFont(const std::string& id);
-std::wstring GetResString(const std::string& id);
-ptr::CountedPointer<Pine::DialogManager> GetDialogManager();
-void PlaySoundByName(const std::string& soundId);
-void SetCustomCursor(bool enable);
-void SetBusyCursor(bool busy);

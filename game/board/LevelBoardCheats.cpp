@@ -2,7 +2,7 @@
 
 #include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardHost.h"
 #include "game/managers/LevelManager.h"
 #include "game/resources/Resources.h"
 
@@ -16,7 +16,7 @@ constexpr float kExpertFactor = 0.9f;
 constexpr int kCheatResources = 10;
 
 bool CheatModeOn() {
-    GameApp* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     return game && game->IsCheatMode();
 }
 

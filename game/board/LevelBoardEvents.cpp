@@ -4,21 +4,22 @@
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/FontManager.h"
 #include "framework/sound/SoundManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/board/IBoardDialogs.h"
+#include "game/board/IBoardHost.h"
 #include "game/board/GameEventId.h"
 #include "game/managers/LevelManager.h"
 #include "game/board/NPlayer.h"
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
 #include "game/profiles/ProfileManager.h"
-#include "game/screens/DialogManager.h"
 
 namespace Pine {
 
 namespace {
 
 ProfileManager* GetProfiles() {
-    auto* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     return game ? game->GetProfileManager() : nullptr;
 }
 
@@ -53,7 +54,7 @@ void LevelBoard::OnTimeOver() {
     won = false;
     NPlayer::GetInstance()->StopAllSounds();
     NPlayer::GetInstance()->StopMusic();
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenTimeOut();
 }
 
@@ -114,7 +115,7 @@ void LevelBoard::OnWinEffectClicked() {
             sounds->ClearLoopingSamples();
             sounds->StopAllSamples();
         }
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenStatistics(levelNumber);
 }
 

@@ -4,14 +4,14 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardDialogs.h"
+#include "game/board/IBoardHost.h"
 #include "game/managers/InteractionManager.h"
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
 #include "game/items/LevelItem.h"
 #include "game/resources/ResGenerator.h"
 #include "game/transports/Rope.h"
-#include "game/screens/DialogManager.h"
 
 namespace Pine {
 
@@ -45,14 +45,14 @@ void LevelBoard::KeyDown(int key) {
     // Also while a popup has paused the board.
     if (key != kKeyEscape)
         return;
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenGameMenu();
 }
 
 void LevelBoard::OpenGameMenu() {
     if (paused)
         return;
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenGameMenu();
 }
 

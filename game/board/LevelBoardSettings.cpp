@@ -1,7 +1,7 @@
 #include "game/board/LevelBoard.h"
 
 #include "framework/dialogs/XmlAttribute.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardHost.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/managers/LevelManager.h"
 #include "game/level/LevelData.h"
@@ -20,7 +20,7 @@ enum BonusKind {
 };
 
 bool IsCheatMode() {
-    GameApp* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     return game && game->IsCheatMode();
 }
 

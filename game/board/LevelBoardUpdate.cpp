@@ -6,7 +6,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/util/GraphicsStateGuard.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/effects/ClickWidget.h"
 #include "game/effects/EarthQuake.h"

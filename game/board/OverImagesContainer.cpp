@@ -3,7 +3,7 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/PineImage.h"
 #include "framework/util/FatalError.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
 #include "game/creatures/AnimalsManager.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"

@@ -6,7 +6,8 @@
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardDialogs.h"
+#include "game/board/IBoardHost.h"
 #include "game/hud/CriticalBar.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
@@ -17,7 +18,6 @@
 #include "game/hud/StaticTextWidget.h"
 #include "game/hud/TasksList.h"
 #include "game/profiles/ProfileManager.h"
-#include "game/screens/DialogManager.h"
 
 namespace Pine {
 
@@ -207,7 +207,7 @@ void MainWidget::SetBoard(const ptr::CountedPointer<LevelBoard>& levelBoard) {
 }
 
 bool MainWidget::IsRelaxMode() {
-    auto* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     ProfileManager* profiles = game ? game->GetProfileManager() : nullptr;
     return profiles && !profiles->IsNormalMode();
 }
@@ -424,7 +424,7 @@ void MainWidget::ShowTip(int tipX, int tipY, const std::string& stringId) {
 void MainWidget::ButtonDepress(ButtonWidget* button) {
     if (button != menuButton)
         return;
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenGameMenu();
 }
 

@@ -1,5 +1,9 @@
+// The level record's operations that make or set up the simulation's objects: the item factory,
+// the inherited points of items, the animals' and the road's set-up. They live with the items, so
+// that the record itself needs nothing above the level's data.
 #include "game/level/LevelData.h"
 
+#include "framework/app/PineAppBase.h"
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
 #include "game/level/KindCodes.h"
@@ -31,6 +35,8 @@
 #include "game/obstacles/Key.h"
 #include "game/transports/Ladder.h"
 #include "game/items/LevelItem.h"
+#include "game/creatures/AnimalsManager.h"
+#include "game/road/Road.h"
 #include "game/items/NotifyPoint.h"
 #include "game/obstacles/Obstacle.h"
 #include "game/resources/ResGenerator.h"
@@ -163,4 +169,24 @@ ptr::CountedPointer<Pine::LevelItem> LevelData::CreateItemByTemplateName(Pine::L
         return ItemPtr();
     }
     return CreateItem(board, interactive, itemTemplate);
+}
+
+Pine::Point LevelData::GetInheritedPoint(const Pine::LevelItem& item, const std::string& pointName) const {
+    if (!item.GetAttribute(pointName).empty())
+        return item.GetAttributePoint(pointName);
+    return FindInheritedTemplatePoint(item.templateName, pointName);
+}
+
+void LevelData::SetupAnimals(const ptr::CountedPointer<Pine::AnimalsManager>& manager) const {
+    manager->Setup(animal, animalTooltip, animalMinInterval, animalMaxInterval, animalShots, animalLatency,
+                   animalCells, templates);
+}
+
+void LevelData::SetupRoad(Pine::Road* road, Pine::LevelBoard* board) const {
+    // An id the manifest lacks is the resource manager's error.
+    Pine::PineImage* empty = GetImageByName(roadTextureEmpty, true);
+    Pine::PineImage* normal = GetImageByName(roadTextureNormal, true);
+    Pine::PineImage* delimiter = GetImageByName(roadTextureDelimiter, true);
+    Pine::PineImage* height = roadTextureHeight.empty() ? nullptr : GetImageByName(roadTextureHeight, true);
+    road->Build(board, roadTag, roadPoints, empty, normal, delimiter, height);
 }

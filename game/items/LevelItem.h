@@ -72,7 +72,7 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     virtual void DrawCheckMark(Graphics& g);
     virtual void DrawDoors(Graphics& g);
     virtual void DrawProgressBar(Graphics& g, float fraction);
-    virtual void ResetTransfer();
+    void ResetTransfer() override;
     // Set-up from the level's templates and the item's own record; the record's name picks the
     // template. A null record, or one naming no template, raises ptr::NullPointerException.
     virtual void Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record);

@@ -38,6 +38,8 @@ class BaseElement : public GameObject {
     virtual bool IsOverItem() const { return overItem; }
     virtual bool IsUnit() const { return false; }
     virtual bool IsSelectionOver() const { return false; }
+    // A cell this element's transfer acted on was reset: the element forgets that transfer.
+    virtual void ResetTransfer() {}
 
     // Exact comparisons of the element's names.
     bool IsType(const std::string& name) const { return type == name; }

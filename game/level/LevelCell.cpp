@@ -1,6 +1,6 @@
 #include "game/level/LevelCell.h"
 
-#include "game/items/LevelItem.h"
+#include "game/level/BaseElement.h"
 
 #include <utility>
 
@@ -18,7 +18,7 @@ void LevelCell::Reset() {
     linkedRow = kNoCell;
     linkedColumn = kNoCell;
     // Dropped before the call, so a transfer that resets its own cells cannot come back here.
-    ptr::CountedPointer<Pine::LevelItem> transfer = std::move(transferItem);
+    ptr::CountedPointer<Pine::BaseElement> transfer = std::move(transferItem);
     transferItem.reset();
     if (transfer)
         transfer->ResetTransfer();
@@ -27,7 +27,7 @@ void LevelCell::Reset() {
     notifyFlag = false;
 }
 
-void LevelCell::BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& transfer, bool enabled) {
+void LevelCell::BecomeTransfer(const ptr::CountedPointer<Pine::BaseElement>& transfer, bool enabled) {
     transferItem = transfer;
     transferEnabled = enabled;
     if (kind == KIND_BLOCKED) {

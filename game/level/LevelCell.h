@@ -3,8 +3,9 @@
 #include "framework/util/CountedPointer.h"
 
 namespace Pine {
+class BaseElement;
 class LevelItem;
-}
+} // namespace Pine
 
 // One cell of the level board's grid. The board creates, resets and releases the cells and
 // always holds them through counted pointers.
@@ -31,7 +32,7 @@ class LevelCell {
     void Reset();
     // The cell where a transfer starts: it stays passable and remembers what it was under the
     // transfer (blocked ground, or the item standing on it).
-    void BecomeTransfer(const ptr::CountedPointer<Pine::LevelItem>& transfer, bool enabled);
+    void BecomeTransfer(const ptr::CountedPointer<Pine::BaseElement>& transfer, bool enabled);
     // The two ends of one transfer lead to each other.
     static void Link(const ptr::CountedPointer<LevelCell>& one, const ptr::CountedPointer<LevelCell>& other);
     // The transfer from here can be taken: a transfer cell, enabled.
@@ -44,7 +45,7 @@ class LevelCell {
     int row = 0;
     int column = 0;
     // The item whose transfer acts on this cell, the cell it leads to and that cell's place.
-    ptr::CountedPointer<Pine::LevelItem> transferItem;
+    ptr::CountedPointer<Pine::BaseElement> transferItem;
     ptr::CountedPointer<LevelCell> linkedCell;
     int linkedRow = kNoCell;
     int linkedColumn = kNoCell;

@@ -4,10 +4,7 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
-#include "game/creatures/AnimalsManager.h"
-#include "game/road/Road.h"
 #include "game/level/LevelNumbers.h"
-#include "game/items/LevelItem.h"
 
 #include <climits>
 #include <cmath>
@@ -395,20 +392,19 @@ ptr::CountedPointer<ItemTemplate> LevelData::FindFirstLevelTemplate(const std::s
     return first;
 }
 
-Pine::Point LevelData::GetInheritedPoint(const Pine::LevelItem& item, const std::string& pointName) const {
-    if (!item.GetAttribute(pointName).empty())
-        return item.GetAttributePoint(pointName);
-    std::string name = item.templateName;
+Pine::Point LevelData::FindInheritedTemplatePoint(const std::string& name,
+                                                  const std::string& pointName) const {
+    std::string below = name;
     for (size_t steps = 0; steps <= templates.size(); ++steps) {
-        ptr::CountedPointer<ItemTemplate> below = FindPreviousLevelTemplate(name);
-        if (!below)
+        ptr::CountedPointer<ItemTemplate> previous = FindPreviousLevelTemplate(below);
+        if (!previous)
             return Pine::Point();
-        std::string value = below->GetAttribute(pointName);
+        std::string value = previous->GetAttribute(pointName);
         if (!value.empty())
             return ParsePoint(value);
-        name = below->GetName();
+        below = previous->GetName();
     }
-    ReportLoop(item.templateName);
+    ReportLoop(name);
     return Pine::Point();
 }
 
@@ -421,20 +417,6 @@ std::wstring LevelData::GetTasksText() const {
         text += goals[i]->text;
     }
     return text;
-}
-
-void LevelData::SetupAnimals(const ptr::CountedPointer<Pine::AnimalsManager>& manager) const {
-    manager->Setup(animal, animalTooltip, animalMinInterval, animalMaxInterval, animalShots, animalLatency,
-                   animalCells, templates);
-}
-
-void LevelData::SetupRoad(Pine::Road* road, Pine::LevelBoard* board) const {
-    // An id the manifest lacks is the resource manager's error.
-    Pine::PineImage* empty = GetImageByName(roadTextureEmpty, true);
-    Pine::PineImage* normal = GetImageByName(roadTextureNormal, true);
-    Pine::PineImage* delimiter = GetImageByName(roadTextureDelimiter, true);
-    Pine::PineImage* height = roadTextureHeight.empty() ? nullptr : GetImageByName(roadTextureHeight, true);
-    road->Build(board, roadTag, roadPoints, empty, normal, delimiter, height);
 }
 
 ptr::CountedPointer<Pine::XmlAttribute> LevelData::GetSetting(const std::string& key) const {

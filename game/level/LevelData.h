@@ -141,6 +141,9 @@ class LevelData {
     // Reports a remembered fault as a fatal error; true when there was none.
     bool ReportFault();
     ptr::CountedPointer<ItemTemplate> WalkToFirst(const std::string& name, bool& looped) const;
+    // The point attribute of the first template down the upgrade chain below the named one that
+    // has it; (0, 0) when the chain ends first.
+    Pine::Point FindInheritedTemplatePoint(const std::string& name, const std::string& pointName) const;
 
     SettingsMap settings;
     TemplateMap templates;

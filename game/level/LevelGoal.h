@@ -2,7 +2,9 @@
 
 #include <string>
 
-// One task of the level, built by the level loader from the level file's task list.
+// One task of the level, built by the level loader from the level file's task list. Its
+// behaviour (the steps towards it, the stock it may count, its line on the panel) belongs to the
+// level's managers, which define it beside the level manager that drives the goals.
 class LevelGoal {
   public:
     LevelGoal() = default;

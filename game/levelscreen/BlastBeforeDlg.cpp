@@ -1,12 +1,13 @@
 #include "game/levelscreen/BlastBeforeDlg.h"
 
 #include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/screens/DialogManager.h"
 
 namespace Pine {
 
-BlastBeforeDlg::BlastBeforeDlg(GameApp* app) : NDialog(app, "BlastBeforeMenu", nullptr) {
+BlastBeforeDlg::BlastBeforeDlg(IGameApp* app) : NDialog(app, "BlastBeforeMenu", nullptr) {
     LoadLayout();
     if (ptr::CountedPointer<DialogManager> dialogs = application->GetDialogManagerPointer())
         dialogs->blockingPopupFlag = true;

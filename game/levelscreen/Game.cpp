@@ -5,7 +5,8 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/effects/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
@@ -33,7 +34,7 @@ bool ReadGameValue(const LevelData& data, const char* key, int& value) {
 
 } // namespace
 
-Game::Game(GameApp* gameApp) : application(gameApp) {
+Game::Game(IGameApp* gameApp) : application(gameApp) {
     Resources::CreateInstance();
     panel = new MainWidget();
     AddWidget(panel);

@@ -9,7 +9,7 @@ class LevelData;
 namespace Pine {
 
 class EffectsLayer;
-class GameApp;
+class IGameApp;
 class LevelBoard;
 class MainWidget;
 
@@ -18,7 +18,7 @@ class MainWidget;
 // for every level after it.
 class Game : public Widget, public ButtonListener {
   public:
-    explicit Game(GameApp* application);
+    explicit Game(IGameApp* application);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -46,13 +46,13 @@ class Game : public Widget, public ButtonListener {
     bool IsPaused() const { return paused; }
     // The level being played, -1 between levels.
     int GetLevel() const { return level; }
-    GameApp* GetApplication() const { return application; }
+    IGameApp* GetApplication() const { return application; }
     const ptr::CountedPointer<LevelBoard>& GetBoard() const { return board; }
     MainWidget* GetPanel() const { return panel; }
     EffectsLayer* GetPanelLayer() const { return panelLayer; }
 
   private:
-    GameApp* application;
+    IGameApp* application;
     bool paused = false;
     int level = -1;
     MainWidget* panel = nullptr;

@@ -3,7 +3,8 @@
 #include "framework/controls/ButtonWidget.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/screens/CheatKeys.h"
 #include "game/screens/DialogManager.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr int kKeyEscape = 24;
 }
 
-GameMenuDlg::GameMenuDlg(GameApp* app) : NDialog(app, "GameMenu", nullptr) {
+GameMenuDlg::GameMenuDlg(IGameApp* app) : NDialog(app, "GameMenu", nullptr) {
     LoadLayout();
 }
 

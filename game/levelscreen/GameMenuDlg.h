@@ -7,7 +7,7 @@ namespace Pine {
 // The pause menu of a level: continue, replay, options, back to the map, exit.
 class GameMenuDlg : public NDialog {
   public:
-    explicit GameMenuDlg(GameApp* application);
+    explicit GameMenuDlg(IGameApp* application);
 
     void ButtonDepress(ButtonWidget* button) override;
     void KeyDown(int key) override;

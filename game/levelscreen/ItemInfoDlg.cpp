@@ -12,7 +12,7 @@ namespace {
 constexpr int kItemInfoClosed = 70;
 } // namespace
 
-ItemInfoDlg::ItemInfoDlg(GameApp* app, const SharedItemRef<PineImage>& picture, const std::wstring& itemText)
+ItemInfoDlg::ItemInfoDlg(IGameApp* app, const SharedItemRef<PineImage>& picture, const std::wstring& itemText)
     : NDialog(app, "ItemInfoMenu", nullptr), pictureHandle(picture) {
     LoadLayout();
     text = FindRequiredControl<NText>("idTask", "text");

@@ -6,7 +6,8 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -41,7 +42,7 @@ constexpr Burst kBursts[] = {
 
 } // namespace
 
-StatisticsDlg::StatisticsDlg(GameApp* app, int levelNumber)
+StatisticsDlg::StatisticsDlg(IGameApp* app, int levelNumber)
     : NDialog(app, "StatisticsMenu", nullptr), level(levelNumber) {
     LoadLayout();
     if (!GetXmlControl())

@@ -20,7 +20,7 @@ class XmlEffect;
 // with the profile manager.
 class StatisticsDlg : public NDialog, public IXmlEffectListener {
   public:
-    StatisticsDlg(GameApp* application, int level);
+    StatisticsDlg(IGameApp* application, int level);
     ~StatisticsDlg() override;
 
     void Update() override;

@@ -2,7 +2,8 @@
 
 #include "framework/controls/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/screens/DialogManager.h"
 
 #include <chrono>
@@ -10,7 +11,7 @@
 
 namespace Pine {
 
-TimeOutDlg::TimeOutDlg(GameApp* app) : NDialog(app, "TimeOutMenu", nullptr) {
+TimeOutDlg::TimeOutDlg(IGameApp* app) : NDialog(app, "TimeOutMenu", nullptr) {
     LoadLayout();
 }
 

@@ -4,11 +4,12 @@
 #include "framework/controls/ControlSupport.h"
 #include "framework/controls/NImage.h"
 #include "framework/controls/NText.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 namespace Pine {
 
-TutorialDlg::TutorialDlg(GameApp* app, IDialogResult* listener, const std::string& imageId,
+TutorialDlg::TutorialDlg(IGameApp* app, IDialogResult* listener, const std::string& imageId,
                          const std::string& textId)
     : NDialog(app, "TutorialMenu", listener) {
     LoadLayout();

@@ -10,7 +10,7 @@ class NText;
 // A tutorial step over the level: a picture and a text named by the tutorial file.
 class TutorialDlg : public NDialog {
   public:
-    TutorialDlg(GameApp* application, IDialogResult* listener, const std::string& imageId,
+    TutorialDlg(IGameApp* application, IDialogResult* listener, const std::string& imageId,
                 const std::string& textId);
 
     void ButtonDepress(ButtonWidget* button) override;

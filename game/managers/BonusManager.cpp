@@ -4,7 +4,7 @@
 #include "framework/events/Event.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardHost.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/resources/ResGenerator.h"
@@ -17,7 +17,7 @@ namespace Pine {
 namespace {
 
 bool IsRelaxMode() {
-    auto* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     ProfileManager* profiles = game ? game->GetProfileManager() : nullptr;
     return profiles && !profiles->IsNormalMode();
 }

@@ -3,7 +3,7 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
 #include "framework/events/EventsManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardHost.h"
 #include "game/board/GameEventId.h"
 #include "game/board/ItemEvent.h"
 #include "game/board/LevelBoard.h"
@@ -26,7 +26,7 @@ void Post(GameEventId id, void* sender, int param1 = 0, int param2 = 0) {
 }
 
 bool IsNormalMode() {
-    auto* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     ProfileManager* profiles = game ? game->GetProfileManager() : nullptr;
     // Without a player the level is played as in the normal mode.
     return !profiles || profiles->IsNormalMode();

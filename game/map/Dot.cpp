@@ -2,7 +2,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
 
 namespace Pine {
@@ -10,7 +11,7 @@ namespace Pine {
 namespace {
 
 ProfileManager* Profiles() {
-    auto* game = dynamic_cast<GameApp*>(gApp);
+    auto* game = dynamic_cast<IGameApp*>(gApp);
     return game ? game->GetProfileManager() : nullptr;
 }
 

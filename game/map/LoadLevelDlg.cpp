@@ -5,7 +5,8 @@
 #include "framework/controls/NText.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -27,7 +28,7 @@ void LoadRequiredGroup(ResourceManager* resources, const std::wstring& group) {
 
 } // namespace
 
-LoadLevelDlg::LoadLevelDlg(GameApp* app, int levelNumber)
+LoadLevelDlg::LoadLevelDlg(IGameApp* app, int levelNumber)
     : NDialog(app, "LoadLevelMenu", nullptr), level(levelNumber) {
     mouseVisible = true;
     waitTimer.Init(0, 0, kWaitMs, kWaitMs);

@@ -17,7 +17,7 @@ class LoadLevelDlg : public NDialog, public IGenerateListener {
   public:
     static constexpr int kWaitMs = 3500;
 
-    LoadLevelDlg(GameApp* application, int level);
+    LoadLevelDlg(IGameApp* application, int level);
     ~LoadLevelDlg() override;
 
     void OnActivate() override;

@@ -2,7 +2,8 @@
 
 #include "framework/controls/NButton.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -13,7 +14,7 @@
 
 namespace Pine {
 
-MapDlg::MapDlg(GameApp* app) : NDialog(app, "MapMenu", nullptr) {}
+MapDlg::MapDlg(IGameApp* app) : NDialog(app, "MapMenu", nullptr) {}
 
 void MapDlg::OnActivate() {
     LoadLayout();

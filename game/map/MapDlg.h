@@ -11,7 +11,7 @@ class NMapField;
 // the valleys once a level has been finished as expert, and Back to the main menu.
 class MapDlg : public NDialog {
   public:
-    explicit MapDlg(GameApp* application);
+    explicit MapDlg(IGameApp* application);
 
     void OnActivate() override;
     void OnActivated() override;

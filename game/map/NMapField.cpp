@@ -7,7 +7,8 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/creatures/BirdManager.h"
 #include "game/creatures/FishManager.h"
 #include "game/board/NPlayer.h"
@@ -63,7 +64,7 @@ std::wstring Text(const char* id) {
 } // namespace
 
 NMapField::NMapField(NDialog* owner, const std::string& id)
-    : NControl(nullptr, owner), application(dynamic_cast<GameApp*>(gApp)), ownerDialog(owner),
+    : NControl(nullptr, owner), application(dynamic_cast<IGameApp*>(gApp)), ownerDialog(owner),
       water(std::make_unique<WaterBG>()) {
     name = id;
     arrow.SetImage(GetResImage("IMAGE_MAP_ARROW"));

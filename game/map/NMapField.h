@@ -19,7 +19,7 @@ namespace Pine {
 class BirdManager;
 class Dot;
 class FishManager;
-class GameApp;
+class IGameApp;
 class LevelItem;
 class NDialog;
 class NPyroEffect;
@@ -107,7 +107,7 @@ class NMapField : public Widget, public NControl {
     ItemPtr CreateMapItem(const ItemPlace& place);
     std::wstring LevelTooltip(const Dot& dot) const;
 
-    GameApp* application;
+    IGameApp* application;
     NDialog* ownerDialog;
     std::vector<MapPoint> mapPoints;
     std::vector<DotPtr> dots;

@@ -1,6 +1,7 @@
 #include "game/map/NTooltipField.h"
 
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/screens/NDialog.h"
 
 namespace Pine {

@@ -10,7 +10,8 @@
 #include "framework/util/GraphicsStateGuard.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/managers/BaseManager.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/effects/EffectsLayer.h"
@@ -71,7 +72,7 @@ void PlayValleySound(const std::string& name) {
 
 NValleyField::NValleyField(ValleysDlg* owner, bool sceneFlag, bool newSculptureFlag,
                            const std::string& controlId)
-    : NControl(nullptr, owner), ownerDialog(owner), application(dynamic_cast<GameApp*>(gApp)),
+    : NControl(nullptr, owner), ownerDialog(owner), application(dynamic_cast<IGameApp*>(gApp)),
       scene(sceneFlag), newSculpture(newSculptureFlag) {
     name = controlId;
 

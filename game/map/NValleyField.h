@@ -20,7 +20,7 @@ class LevelData;
 
 namespace Pine {
 
-class GameApp;
+class IGameApp;
 class NPyroEffect;
 class ValleysDlg;
 
@@ -107,7 +107,7 @@ class NValleyField : public LevelBoard, public NControl {
     std::wstring GetItemTip(const ItemPtr& item, int& style);
 
     ValleysDlg* ownerDialog = nullptr;
-    GameApp* application = nullptr;
+    IGameApp* application = nullptr;
     ptr::CountedPointer<LevelData> levelRecord;
     std::map<std::string, Point> placements; // name -> (column, row)
     std::map<std::string, ItemPtr> standing;

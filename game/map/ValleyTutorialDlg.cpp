@@ -1,12 +1,13 @@
 #include "game/map/ValleyTutorialDlg.h"
 
 #include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/screens/DialogManager.h"
 
 namespace Pine {
 
-ValleyTutorialDlg::ValleyTutorialDlg(GameApp* app) : NDialog(app, "ValleyTutorialMenu", nullptr) {
+ValleyTutorialDlg::ValleyTutorialDlg(IGameApp* app) : NDialog(app, "ValleyTutorialMenu", nullptr) {
     LoadLayout();
     if (ptr::CountedPointer<DialogManager> dialogs = application->GetDialogManagerPointer())
         dialogs->valleyTutorialFlag = true;

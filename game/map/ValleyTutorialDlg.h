@@ -7,13 +7,13 @@
 namespace Pine {
 
 class ButtonWidget;
-class GameApp;
+class IGameApp;
 
 // Explains the valleys the first time a player sees them in a play mode. While it is open the
 // valley field stands still; Continue, Enter and Escape close it.
 class ValleyTutorialDlg : public NDialog {
   public:
-    explicit ValleyTutorialDlg(GameApp* application);
+    explicit ValleyTutorialDlg(IGameApp* application);
 
     void ButtonDepress(ButtonWidget* button) override;
     void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;

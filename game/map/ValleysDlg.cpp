@@ -5,7 +5,8 @@
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/hud/BlackWidget.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -20,7 +21,7 @@ constexpr int kLastEpisode = 4;
 
 } // namespace
 
-ValleysDlg::ValleysDlg(GameApp* app, int fromSource, bool sculptureFlag)
+ValleysDlg::ValleysDlg(IGameApp* app, int fromSource, bool sculptureFlag)
     : NDialog(app, "ValleysMenu", nullptr), source(fromSource), flag(sculptureFlag) {}
 
 ValleysDlg::~ValleysDlg() = default;

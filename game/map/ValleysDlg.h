@@ -7,7 +7,7 @@
 namespace Pine {
 
 class ButtonWidget;
-class GameApp;
+class IGameApp;
 class NButton;
 class NValleyField;
 
@@ -17,7 +17,7 @@ class NValleyField;
 class ValleysDlg : public NDialog {
   public:
     // source 1: after a finished level; 0: from the map. flag: a sculpture gains a part.
-    ValleysDlg(GameApp* application, int source, bool flag);
+    ValleysDlg(IGameApp* application, int source, bool flag);
     ~ValleysDlg() override;
 
     void SetVisible(bool isVisible) override;

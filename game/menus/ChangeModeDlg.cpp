@@ -2,13 +2,14 @@
 
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NText.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 
 namespace Pine {
 
-ChangeModeDlg::ChangeModeDlg(GameApp* app, IDialogResult* listener, const std::string& resultTag)
+ChangeModeDlg::ChangeModeDlg(IGameApp* app, IDialogResult* listener, const std::string& resultTag)
     : NDialog(app, "ChangeModeMenu", listener), tag(resultTag) {
     LoadLayout();
     header = FindRequiredControl<NText>("idHeaderText", "text");

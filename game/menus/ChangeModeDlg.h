@@ -9,7 +9,7 @@ class NText;
 // Asks whether to switch between the normal and the relax play mode.
 class ChangeModeDlg : public NDialog {
   public:
-    ChangeModeDlg(GameApp* application, IDialogResult* listener, const std::string& tag);
+    ChangeModeDlg(IGameApp* application, IDialogResult* listener, const std::string& tag);
 
     void ButtonDepress(ButtonWidget* button) override;
 

@@ -6,7 +6,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Transform.h"
 #include "framework/sound/MusicManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -31,7 +32,7 @@ constexpr float kCentreY = 302.0f;
 
 } // namespace
 
-ComicsDlg::ComicsDlg(GameApp* app, const std::string& name)
+ComicsDlg::ComicsDlg(IGameApp* app, const std::string& name)
     : NDialog(app, "ComicsMenu", nullptr), comicsName(name) {}
 
 ComicsDlg::~ComicsDlg() {

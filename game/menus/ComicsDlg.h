@@ -22,7 +22,7 @@ class ComicsDlg : public NDialog, public IXmlEffectListener {
     // The comic that ends the game and returns to the main menu.
     static constexpr const char* kFinalComics = "after_episode_comics_4";
 
-    ComicsDlg(GameApp* application, const std::string& comicsName);
+    ComicsDlg(IGameApp* application, const std::string& comicsName);
     ~ComicsDlg() override;
 
     void OnActivate() override;

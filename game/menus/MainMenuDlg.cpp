@@ -3,7 +3,8 @@
 #include "framework/controls/ButtonWidget.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -21,7 +22,7 @@ constexpr int kEpisodesWithComics = 4;
 
 } // namespace
 
-MainMenuDlg::MainMenuDlg(GameApp* app, bool highscores)
+MainMenuDlg::MainMenuDlg(IGameApp* app, bool highscores)
     : NDialog(app, "MainMenu", nullptr), showHighscores(highscores) {
     if (showHighscores) {
         signals.AddSignal("show_highscores", kHighscoresDelayMs);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 #include "game/screens/NDialog.h"
 
 namespace Pine {
@@ -12,7 +12,7 @@ class NMainField;
 // backdrop is the main field, made each time the menu is activated.
 class MainMenuDlg : public NDialog, public IDialogResult {
   public:
-    MainMenuDlg(GameApp* application, bool showHighscores);
+    MainMenuDlg(IGameApp* application, bool showHighscores);
     ~MainMenuDlg() override;
 
     void OnActivate() override;

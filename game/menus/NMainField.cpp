@@ -5,7 +5,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
 #include "framework/util/RandomGenerator.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/anim/AnimOncePart.h"
 #include "game/anim/OneFramePart.h"
 #include "game/profiles/ProfileManager.h"
@@ -127,7 +128,7 @@ bool NMainField::OwnerShown() const {
 }
 
 ProfileManager* NMainField::Profiles() const {
-    auto* app = dynamic_cast<GameApp*>(gApp);
+    auto* app = dynamic_cast<IGameApp*>(gApp);
     return app ? app->GetProfileManager() : nullptr;
 }
 

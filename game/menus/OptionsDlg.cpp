@@ -7,7 +7,8 @@
 #include "framework/controls/NSlider.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr const wchar_t* kCustomCursorsKey = L"CustomCursors";
 } // namespace
 
-OptionsDlg::OptionsDlg(GameApp* app) : NDialog(app, "OptionsDlg", nullptr) {
+OptionsDlg::OptionsDlg(IGameApp* app) : NDialog(app, "OptionsDlg", nullptr) {
     LoadLayout();
     SetColor(COLOR_HEADER, Color(0, 0, 0, 255));
     SetColor(COLOR_LINES, Color(0, 0, 0, 255));

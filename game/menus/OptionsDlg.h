@@ -15,7 +15,7 @@ class NSlider;
 // The sliders run the other way round: 0 is full volume, 1 silence.
 class OptionsDlg : public NDialog {
   public:
-    explicit OptionsDlg(GameApp* application);
+    explicit OptionsDlg(IGameApp* application);
 
     void AddedToManager(WidgetManager* widgetManager) override;
     void SetVisible(bool isVisible) override;

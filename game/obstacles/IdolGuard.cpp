@@ -4,7 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/util/GraphicsStateGuard.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
 #include "game/scenery/Fog.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelCell.h"

@@ -3,10 +3,11 @@
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NEdit.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ bool IsRefusedCharacter(wchar_t c) {
 
 } // namespace
 
-EnterNameDlg::EnterNameDlg(GameApp* app, IDialogResult* listener, const std::string& resultTag,
+EnterNameDlg::EnterNameDlg(IGameApp* app, IDialogResult* listener, const std::string& resultTag,
                            const std::wstring& name)
     : NDialog(app, "EnterNameMenu", listener), tag(resultTag) {
     LoadLayout();

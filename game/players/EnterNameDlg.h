@@ -15,7 +15,7 @@ class EnterNameDlg : public NDialog {
   public:
     static constexpr int kMaxNameChars = 9;
 
-    EnterNameDlg(GameApp* application, IDialogResult* listener, const std::string& tag,
+    EnterNameDlg(IGameApp* application, IDialogResult* listener, const std::string& tag,
                  const std::wstring& name);
 
     void ButtonDepress(ButtonWidget* button) override;

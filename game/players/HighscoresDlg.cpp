@@ -3,12 +3,13 @@
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NText.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
 
 namespace Pine {
 
-HighscoresDlg::HighscoresDlg(GameApp* app) : NDialog(app, "HighscoresMenu", nullptr) {
+HighscoresDlg::HighscoresDlg(IGameApp* app) : NDialog(app, "HighscoresMenu", nullptr) {
     LoadLayout();
     ProfileManager* profiles = application->GetProfileManager();
     if (!GetXmlControl() || !profiles)

@@ -12,7 +12,7 @@ class HighscoresDlg : public NDialog {
   public:
     static constexpr int kRows = 7;
 
-    explicit HighscoresDlg(GameApp* application);
+    explicit HighscoresDlg(IGameApp* application);
 
     void ButtonDepress(ButtonWidget* button) override;
     void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;

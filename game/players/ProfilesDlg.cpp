@@ -3,7 +3,8 @@
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NButton.h"
 #include "framework/controls/NList.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
 #include "game/players/EnterNameDlg.h"
@@ -12,7 +13,7 @@
 
 namespace Pine {
 
-ProfilesDlg::ProfilesDlg(GameApp* app) : NDialog(app, "ProfilesMenu", nullptr) {
+ProfilesDlg::ProfilesDlg(IGameApp* app) : NDialog(app, "ProfilesMenu", nullptr) {
     LoadLayout();
     list = FindRequiredControl<NList>("idList", "list");
     newButton = FindRequiredControl<NButton>("idNewBtn", "button");

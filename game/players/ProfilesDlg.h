@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 #include "game/screens/NDialog.h"
 
 #include <string>
@@ -16,7 +16,7 @@ class ProfilesDlg : public NDialog, public IDialogResult {
   public:
     static constexpr int kMaxPlayers = 8;
 
-    explicit ProfilesDlg(GameApp* application);
+    explicit ProfilesDlg(IGameApp* application);
 
     void LoadList();
     void SelectName(const std::wstring& name);

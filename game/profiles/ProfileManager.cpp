@@ -5,9 +5,7 @@
 #include "framework/util/Buffer.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
-#include "game/screens/DialogManager.h"
-#include "game/players/EnterNameDlg.h"
+#include "game/profiles/IProfilePrompts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -108,8 +106,8 @@ bool ProfileManager::LoadProfile() {
     progress.Reset();
     if (currentUser.empty()) {
         // Without a dialog flow (tools, tests) there is no one to ask.
-        if (auto dialogs = GetDialogManager())
-            dialogs->OpenEnterName(this, "first_profile", L"");
+        if (auto* prompts = dynamic_cast<IProfilePrompts*>(gApp))
+            prompts->OpenEnterName(this, "first_profile", L"");
         return true;
     }
     const std::wstring path = PlayerFiles::GetProfilePath(currentUser);
@@ -231,8 +229,10 @@ bool ProfileManager::DeleteProfileFile(const std::wstring& name) {
 void ProfileManager::OnDialogResult(NDialog* sender, std::string tag, std::string result) {
     if (tag != "first_profile" || result != "ok")
         return;
-    if (auto* entry = dynamic_cast<EnterNameDlg*>(sender))
-        AddUser(entry->GetName());
+    auto* prompts = dynamic_cast<IProfilePrompts*>(gApp);
+    std::wstring name;
+    if (prompts && prompts->GetEnteredName(sender, name))
+        AddUser(name);
 }
 
 // --- highscores -----------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "game/profiles/PlayerFiles.h"
 #include "game/profiles/ProfileData.h"
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,8 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/FatalError.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/levelscreen/Game.h"
 #include "game/board/NPlayer.h"
 #include "game/profiles/ProfileManager.h"
@@ -43,7 +44,7 @@ void IgnoredOpen(const char* operation, const char* reason) {
 
 } // namespace
 
-DialogManager::DialogManager(GameApp* app)
+DialogManager::DialogManager(IGameApp* app)
     : application(app), fadeOutTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f),
       fadeInTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f) {
     fadeInTween.name = "fade_in";

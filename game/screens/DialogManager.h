@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/graphics/SharedItem.h"
+#include "game/board/IBoardDialogs.h"
 #include "platform/tween/TweenerListener.h"
 #include "platform/tween/TweenerParam.h"
 
@@ -10,7 +11,7 @@
 namespace Pine {
 
 class Dialog;
-class GameApp;
+class IGameApp;
 class IDialogResult;
 class NDialog;
 class PineImage;
@@ -34,9 +35,9 @@ enum enDialogType {
 // prompts are shown at once over what is there, and a stack of what is shown lets a closing popup
 // hand control back to what lies below it. Levels are started, restarted and ended through the
 // application.
-class DialogManager : public tween::TweenerListener {
+class DialogManager : public tween::TweenerListener, public IBoardDialogs {
   public:
-    explicit DialogManager(GameApp* application);
+    explicit DialogManager(IGameApp* application);
     ~DialogManager() override;
     DialogManager(const DialogManager&) = delete;
     DialogManager& operator=(const DialogManager&) = delete;
@@ -50,19 +51,19 @@ class DialogManager : public tween::TweenerListener {
 
     // Popups and prompts, at once. A dialog that is already open, or a fade to black under way,
     // keeps them from opening again.
-    virtual void OpenGameMenu();
+    void OpenGameMenu() override;
     virtual void OpenOptions();
     virtual void OpenExit();
     virtual void OpenValleyTutorial();
     virtual void OpenBlastBefore();
-    virtual void OpenTutorial(const std::string& imageId, const std::string& textId);
+    void OpenTutorial(const std::string& imageId, const std::string& textId) override;
     virtual void OpenYesNo(IDialogResult* listener, const std::string& tag, const std::string& textId);
     virtual void OpenChangeMode(IDialogResult* listener, const std::string& tag);
-    virtual void OpenTimeOut();
-    virtual void OpenStatistics(int level);
+    void OpenTimeOut() override;
+    void OpenStatistics(int level) override;
     virtual void OpenHighscores();
     virtual void OpenProfiles();
-    virtual void OpenItemInfo(const SharedItemRef<PineImage>& picture, const std::wstring& text);
+    void OpenItemInfo(const SharedItemRef<PineImage>& picture, const std::wstring& text) override;
     virtual void OpenEnterName(IDialogResult* listener, const std::string& tag, const std::wstring& name);
     virtual void OpenMsg(const std::string& textId);
 
@@ -106,7 +107,7 @@ class DialogManager : public tween::TweenerListener {
     void UpdateGreeting(NDialog* mainMenu);
     void LoadProfile();
 
-    GameApp* application;
+    IGameApp* application;
     std::vector<NDialog*> dialogStack;
     std::vector<int> typeStack;
     tween::TweenerParam fadeOutTween;

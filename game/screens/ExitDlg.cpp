@@ -1,14 +1,15 @@
 #include "game/screens/ExitDlg.h"
 
 #include "framework/controls/ButtonWidget.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 #include <chrono>
 #include <thread>
 
 namespace Pine {
 
-ExitDlg::ExitDlg(GameApp* app) : NDialog(app, "ExitMenu", nullptr) {
+ExitDlg::ExitDlg(IGameApp* app) : NDialog(app, "ExitMenu", nullptr) {
     LoadLayout();
 }
 

@@ -7,7 +7,7 @@ namespace Pine {
 // Asks whether to quit the game.
 class ExitDlg : public NDialog {
   public:
-    explicit ExitDlg(GameApp* application);
+    explicit ExitDlg(IGameApp* application);
 
     void ButtonDepress(ButtonWidget* button) override;
     void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;

@@ -4,7 +4,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineFont.h"
 #include "framework/graphics/PineImage.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 namespace Pine {
 
@@ -18,7 +19,7 @@ constexpr int kLogoY = 420;
 
 } // namespace
 
-LoadingScreen::LoadingScreen(GameApp* app)
+LoadingScreen::LoadingScreen(IGameApp* app)
     : application(app), fadeOutTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f),
       fadeInTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f) {
     fadeOutTween.addProperty(&fadeAlpha, 0.0f);

@@ -11,7 +11,7 @@
 
 namespace Pine {
 
-class GameApp;
+class IGameApp;
 class NProgressBar;
 class PineFont;
 class PineImage;
@@ -21,7 +21,7 @@ class PineImage;
 // out to black, at whose end the application opens the main menu.
 class LoadingScreen : public Widget, public ButtonListener, public tween::TweenerListener {
   public:
-    explicit LoadingScreen(GameApp* application);
+    explicit LoadingScreen(IGameApp* application);
     ~LoadingScreen() override;
     LoadingScreen(const LoadingScreen&) = delete;
     LoadingScreen& operator=(const LoadingScreen&) = delete;
@@ -43,7 +43,7 @@ class LoadingScreen : public Widget, public ButtonListener, public tween::Tweene
     float GetFadeAlpha() const { return fadeAlpha; }
 
   private:
-    GameApp* application;
+    IGameApp* application;
     PineImage* background = nullptr;
     PineImage* logo = nullptr;
     PineFont* font = nullptr;

@@ -6,7 +6,8 @@
 #include "framework/graphics/PineImage.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 #include <charconv>
 #include <cstring>
@@ -28,7 +29,7 @@ int32_t ParseTime(const char* text) {
 
 } // namespace
 
-LogoDlg::LogoDlg(GameApp* app) : effect(std::make_unique<XmlEffect>()), application(app) {
+LogoDlg::LogoDlg(IGameApp* app) : effect(std::make_unique<XmlEffect>()), application(app) {
     effect->listener = this;
     effect->Load("logo");
     LoadSplashSettings();

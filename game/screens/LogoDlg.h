@@ -9,7 +9,7 @@
 
 namespace Pine {
 
-class GameApp;
+class IGameApp;
 class PineImage;
 class XmlEffect;
 
@@ -23,7 +23,7 @@ struct SplashFrame {
 // "logo" animation. After the last one it hands over to the loading screen.
 class LogoDlg : public Widget, public IXmlEffectListener {
   public:
-    explicit LogoDlg(GameApp* application);
+    explicit LogoDlg(IGameApp* application);
     ~LogoDlg() override;
     LogoDlg(const LogoDlg&) = delete;
     LogoDlg& operator=(const LogoDlg&) = delete;
@@ -45,7 +45,7 @@ class LogoDlg : public Widget, public IXmlEffectListener {
     std::vector<SplashFrame> frames;
     int32_t currentFrame = -1;
     std::unique_ptr<PineImage> currentImage;
-    GameApp* application;
+    IGameApp* application;
 };
 
 } // namespace Pine

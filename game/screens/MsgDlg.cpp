@@ -2,11 +2,12 @@
 
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NText.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 
 namespace Pine {
 
-MsgDlg::MsgDlg(GameApp* app, const std::string& textId) : NDialog(app, "MessageMenu", nullptr) {
+MsgDlg::MsgDlg(IGameApp* app, const std::string& textId) : NDialog(app, "MessageMenu", nullptr) {
     LoadLayout();
     header = FindRequiredControl<NText>("idHeaderText", "text");
     if (header)

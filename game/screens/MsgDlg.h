@@ -9,7 +9,7 @@ class NText;
 // A message with one button.
 class MsgDlg : public NDialog {
   public:
-    MsgDlg(GameApp* application, const std::string& textId);
+    MsgDlg(IGameApp* application, const std::string& textId);
 
     void ButtonDepress(ButtonWidget* button) override;
     void OnCommand(NControl* control, const std::string& command, const std::string& parameter) override;

@@ -7,7 +7,8 @@
 #include "framework/util/FatalError.h"
 #include "framework/util/Utils.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
 #include "game/hud/BlackWidget.h"
 #include "game/screens/DialogManager.h"
 
@@ -21,7 +22,7 @@ constexpr int kSignalStep = 10;
 
 } // namespace
 
-NDialog::NDialog(GameApp* app, const std::string& name, IDialogResult* listener)
+NDialog::NDialog(IGameApp* app, const std::string& name, IDialogResult* listener)
     : IDialog("", false), application(app), dimWidget(std::make_unique<BlackWidget>()), descriptionName(name),
       resultListener(listener) {
     signals.Init("dialog_signals", 0, 0);

@@ -11,7 +11,7 @@
 namespace Pine {
 
 class BlackWidget;
-class GameApp;
+class IGameApp;
 class IDialogResult;
 class PineImage;
 
@@ -20,7 +20,7 @@ class PineImage;
 // ("dialog_signals") for timed steps.
 class NDialog : public IDialog, public NControl, public ISignalsGeneratorListener {
   public:
-    NDialog(GameApp* application, const std::string& descriptionName, IDialogResult* listener);
+    NDialog(IGameApp* application, const std::string& descriptionName, IDialogResult* listener);
     ~NDialog() override;
     NDialog(const NDialog&) = delete;
     NDialog& operator=(const NDialog&) = delete;
@@ -74,7 +74,7 @@ class NDialog : public IDialog, public NControl, public ISignalsGeneratorListene
     // Out of the widget tree only, for a dialog that hands over to a screen change.
     void CloseOnly();
 
-    GameApp* application;
+    IGameApp* application;
     std::unique_ptr<BlackWidget> dimWidget;
     bool dimVisible = true;
     std::string descriptionName;

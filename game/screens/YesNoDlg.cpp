@@ -2,12 +2,13 @@
 
 #include "framework/controls/ButtonWidget.h"
 #include "framework/controls/NText.h"
-#include "game/app/GameApp.h"
-#include "game/screens/IDialogResult.h"
+#include "game/board/GameLookups.h"
+#include "game/screens/IGameApp.h"
+#include "game/profiles/IDialogResult.h"
 
 namespace Pine {
 
-YesNoDlg::YesNoDlg(GameApp* app, IDialogResult* listener, const std::string& resultTag,
+YesNoDlg::YesNoDlg(IGameApp* app, IDialogResult* listener, const std::string& resultTag,
                    const std::string& textId)
     : NDialog(app, "YesNoMenu", listener), tag(resultTag) {
     LoadLayout();

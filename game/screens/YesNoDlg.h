@@ -9,7 +9,7 @@ class NText;
 // A question answered yes or no; the answer goes to the listener with the tag.
 class YesNoDlg : public NDialog {
   public:
-    YesNoDlg(GameApp* application, IDialogResult* listener, const std::string& tag,
+    YesNoDlg(IGameApp* application, IDialogResult* listener, const std::string& tag,
              const std::string& textId);
 
     void ButtonDepress(ButtonWidget* button) override;

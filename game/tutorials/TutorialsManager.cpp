@@ -4,7 +4,8 @@
 #include "framework/events/Event.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardDialogs.h"
+#include "game/board/IBoardHost.h"
 #include "game/creatures/AnimalsManager.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
@@ -12,7 +13,6 @@
 #include "game/level/LevelData.h"
 #include "game/creatures/Animal.h"
 #include "game/items/LevelItem.h"
-#include "game/screens/DialogManager.h"
 
 #include <algorithm>
 
@@ -125,7 +125,7 @@ void TutorialsManager::CheckEvent(const std::string& word, const std::string& va
             return;
     }
     task.shown = true;
-    if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenTutorial(task.image, task.text);
 
     for (int i = 0; i < int(task.arrows.size()); ++i) {

@@ -3,7 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
 #include "framework/util/RandomGenerator.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardHost.h"
 #include "game/board/LevelBoard.h"
 #include "game/managers/LevelManager.h"
 #include "game/board/NPlayer.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr int kBonusBoots = 1;
 
 bool IsCheatMode() {
-    GameApp* game = dynamic_cast<GameApp*>(gApp);
+    IBoardHost* game = GetBoardHost();
     return game && game->IsCheatMode();
 }
 

@@ -3,7 +3,7 @@
 #include "framework/app/PineAppBase.h"
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
-#include "game/app/GameApp.h"
+#include "game/board/GameLookups.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"

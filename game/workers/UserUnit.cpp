@@ -4,7 +4,8 @@
 #include "framework/events/EventsManager.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
-#include "game/app/GameApp.h"
+#include "game/board/IBoardDialogs.h"
+#include "game/board/IBoardHost.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
@@ -17,7 +18,6 @@
 #include "game/items/LevelItem.h"
 #include "game/resources/ResourceItem.h"
 #include "game/obstacles/Tree.h"
-#include "game/screens/DialogManager.h"
 
 #include <algorithm>
 
@@ -538,9 +538,8 @@ void UserUnit::ShowCave() {
         picture = resources->GetImage(ToWideString(cave->dialogImage));
     const std::wstring text = GetStringByName(cave->dialogText);
     PlaySound("SND_CAVE");
-    if (GameApp* game = dynamic_cast<GameApp*>(gApp))
-        if (ptr::CountedPointer<DialogManager> dialogs = game->GetDialogManagerPointer())
-            dialogs->OpenItemInfo(picture, text);
+    if (IBoardDialogs* dialogs = GetBoardDialogs())
+        dialogs->OpenItemInfo(picture, text);
 }
 
 } // namespace Pine

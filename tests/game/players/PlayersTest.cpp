@@ -5,7 +5,7 @@
 #include "framework/controls/NList.h"
 #include "framework/controls/NText.h"
 #include "game/players/EnterNameDlg.h"
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 #include "game/players/ProfilesDlg.h"
 #include "tests/game/profiles/ProfilesTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "framework/controls/NText.h"
 #include "framework/events/EventListener.h"
 #include "framework/events/EventsManager.h"
-#include "game/screens/IDialogResult.h"
+#include "game/profiles/IDialogResult.h"
 
 namespace {
 
