@@ -16,7 +16,7 @@ floors=(
   "app"
 )
 
-# Includes that still run upward: the board and a few items own their fog, weather, water,
+# Includes that still run upward: the board and the building own their fog, weather, water,
 # effects and tips directly instead of through interfaces the presentation implements. Listed
 # here, they are reported but let pass; any other upward include fails. Take a line out when its
 # include goes.
@@ -43,10 +43,6 @@ known=(
   "game/board/LevelBoardUpdate.cpp -> game/scenery/Weather.h"
   "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
   "game/buildings/Building.h -> game/effects/MultiEffects.h"
-  "game/items/Bonus.cpp -> game/effects/EffectsLayer.h"
-  "game/managers/BrokeManager.cpp -> game/effects/EarthQuake.h"
-  "game/obstacles/IdolGuard.cpp -> game/scenery/Fog.h"
-  "game/transports/Bridge.cpp -> game/effects/EffectsLayer.h"
 )
 declare -A isKnown
 for entry in "${known[@]}"; do

@@ -256,6 +256,13 @@ class LevelBoard : public Widget,
     void LaunchTransferComet(const std::string& tag, int fromRow, int fromColumn, int toRow, int toColumn);
     void HideOverImage(const std::string& tag);
     NPyroEffect* AddPyroEffect(const std::string& effectName, float effectX, float effectY);
+    // Whether the board's effects layer still holds the effect: the layer deletes effects that
+    // have run out, and a level's end clears it.
+    bool HoldsPyroEffect(const NPyroEffect* effect) const;
+    void LaunchBonusComet(int bonusKind, float startX, float startY);
+    // Shows the fogged items at once and fades the fog out.
+    void LiftFog();
+    void StartEarthQuake(float strength);
 
     // Level settings; an absent key gives 0, false, 0.0 or "".
     int GetSettingInt(const std::string& key) const;

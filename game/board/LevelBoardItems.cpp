@@ -492,4 +492,13 @@ NPyroEffect* LevelBoard::AddPyroEffect(const std::string& effectName, float effe
     return effectsLayer->AddPyroEffect(effectName, effectX, effectY);
 }
 
+bool LevelBoard::HoldsPyroEffect(const NPyroEffect* effect) const {
+    return effectsLayer && effectsLayer->blasts.Contains(effect);
+}
+
+void LevelBoard::LaunchBonusComet(int bonusKind, float startX, float startY) {
+    if (effectsLayer)
+        effectsLayer->LaunchBonusComet(bonusKind, startX, startY);
+}
+
 } // namespace Pine

@@ -310,4 +310,12 @@ void LevelBoard::OnSignal(std::string, std::string signalName) {
     PlaySoundByName("SND_FINAL_FIREWORKS");
 }
 
+void LevelBoard::LiftFog() {
+    fog.Lift();
+}
+
+void LevelBoard::StartEarthQuake(float strength) {
+    earthQuake->Start(this, strength);
+}
+
 } // namespace Pine

@@ -1,7 +1,6 @@
 #include "game/items/Bonus.h"
 
 #include "framework/effects/NPyroEffect.h"
-#include "game/effects/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 
@@ -68,8 +67,7 @@ void Bonus::StartItemParticle() {
 void Bonus::SendToPanel() {
     if (!board || !board->GetEffectsLayer())
         return;
-    board->GetEffectsLayer()->LaunchBonusComet(GetBonusKind(), float(GetImageCenterX()),
-                                               float(GetImageCenterY()));
+    board->LaunchBonusComet(GetBonusKind(), float(GetImageCenterX()), float(GetImageCenterY()));
 }
 
 } // namespace Pine

@@ -4,7 +4,6 @@
 #include "framework/events/EventsManager.h"
 #include "framework/util/Utils.h"
 #include "framework/util/PugiXml.h"
-#include "game/effects/EarthQuake.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/buildings/Building.h"
@@ -172,7 +171,7 @@ void BrokeManager::StartBreak() {
     if (!item)
         return;
     item->aboutToBreak = true;
-    board->GetEarthQuake()->Start(board, kQuakeStrength);
+    board->StartEarthQuake(kQuakeStrength);
 }
 
 void BrokeManager::OnEarthquake() {

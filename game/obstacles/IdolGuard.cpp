@@ -5,7 +5,6 @@
 #include "framework/util/GraphicsStateGuard.h"
 #include "framework/util/Utils.h"
 #include "game/board/GameLookups.h"
-#include "game/scenery/Fog.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelCell.h"
 
@@ -66,7 +65,7 @@ void IdolGuard::FinishAction() {
         return;
     if (LevelBoard::CellPtr cell = board->CellAt(idolCell.first, idolCell.second))
         cell->kind = LevelCell::KIND_FREE;
-    board->GetFog().Lift();
+    board->LiftFog();
     board->ResetWave();
 }
 

@@ -4,7 +4,6 @@
 #include "framework/effects/NPyroEffect.h"
 #include "framework/graphics/PineImage.h"
 #include "framework/util/Utils.h"
-#include "game/effects/EffectsLayer.h"
 #include "game/board/LevelBoard.h"
 
 namespace Pine {
@@ -23,8 +22,7 @@ void Bridge::SetBuilt() {
         return;
     // The layer deletes effects that have run out, and a level's end clears it: only one it still
     // holds may be touched.
-    EffectsLayer* layer = board ? board->GetEffectsLayer() : nullptr;
-    if (layer && layer->blasts.Contains(buildEffect))
+    if (board && board->HoldsPyroEffect(buildEffect))
         buildEffect->spawning = false;
     buildEffect = nullptr;
 }
