@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -265,17 +264,25 @@ void Buffer::ReadBytes(void* bytes, int length) {
 }
 
 namespace {
-// "<name>.<ext>.XXXXXX" as mkstemp completes it.
+// Our saves name their temporary file "<target>" + kTemporaryMarker + six characters from
+// mkstemp. The marker keeps the clean-up away from the player's own files: a copy such as
+// "profile_ANNA.dat.backup" has the shape of a bare mkstemp name.
+constexpr char kTemporaryMarker[] = ".kelvara-save-";
+constexpr size_t kTemporaryRandomLength = 6;
+
 bool isInterruptedWrite(const std::string& name) {
-    constexpr size_t kSuffix = 7;
-    if (name.size() <= kSuffix || name[name.size() - kSuffix] != '.')
+    const size_t marker = sizeof(kTemporaryMarker) - 1;
+    if (name.size() <= marker + kTemporaryRandomLength)
         return false;
-    for (size_t i = name.size() - kSuffix + 1; i < name.size(); ++i)
-        if (!isalnum(static_cast<unsigned char>(name[i])))
+    size_t random = name.size() - kTemporaryRandomLength;
+    if (name.compare(random - marker, marker, kTemporaryMarker) != 0)
+        return false;
+    for (size_t i = random; i < name.size(); ++i) {
+        char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
-    std::string target = name.substr(0, name.size() - kSuffix);
-    size_t dot = target.rfind('.');
-    return dot != std::string::npos && dot > 0 && dot + 1 < target.size();
+    }
+    return true;
 }
 } // namespace
 
@@ -307,7 +314,7 @@ bool Buffer::WriteToFile(const std::wstring& path, const Buffer& buffer) {
     std::string target = NarrowString(path);
     if (target.empty())
         return false;
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = target + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
     int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
         KMiscTools::logMessage("Pine::Buffer::WriteToFile : ERROR : cannot create %s (%s)", temporary.c_str(),

@@ -48,7 +48,7 @@ class Buffer {
     // Loads a whole file through the resource layer; the buffer is unchanged on failure.
     static bool ReadFromFile(const std::wstring& path, Buffer& buffer);
     // Deletes the temporary files that writes into folder left when the process was killed
-    // before their rename ("settings.xml.a1B2c3"); each is logged.
+    // before their rename ("settings.xml.kelvara-save-a1B2c3"), and nothing else; each is logged.
     static void RemoveInterruptedWrites(const std::wstring& folder);
 
   private:

@@ -102,12 +102,22 @@ TEST_F(Settings, DamagedCopiesGiveTheDefaultsAndSaySo) {
         {"larger than 1 MiB", huge, 47, 95,
          "settings.xml\" is larger than 1 MiB; the default settings are used"},
     };
+    // Files the player put there, some shaped like a bare mkstemp name: only our saves' own
+    // temporary names are cleaned up.
+    const std::string playersOwn[] = {"keep.txt",
+                                      "profile_ANNA.dat.backup",
+                                      "settings.xml.a1B2c3",
+                                      "scores.dat.kelvara-save-",
+                                      "scores.dat.kelvara-save-abc",
+                                      "scores.dat.kelvara-save-ab.c12",
+                                      ".kelvara-save-abcdef"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::writeFile(path, c.file);
-        testsupport::writeFile(path + ".a1B2c3", "<Properties>");
-        testsupport::writeFile(folder + "/users.dat.Zz9yX8", "half");
-        testsupport::writeFile(folder + "/keep.txt", "mine");
+        testsupport::writeFile(path + ".kelvara-save-a1B2c3", "<Properties>");
+        testsupport::writeFile(folder + "/users.dat.kelvara-save-Zz9yX8", "half");
+        for (const std::string& own : playersOwn)
+            testsupport::writeFile(folder + "/" + own, "mine");
         TestApp app;
         app.ReadSettings();
         EXPECT_EQ(app.GetMusicVolume(), c.music);
@@ -116,10 +126,12 @@ TEST_F(Settings, DamagedCopiesGiveTheDefaultsAndSaySo) {
         if (c.logLine) {
             EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
         }
-        EXPECT_FALSE(KMiscTools::fileExists((path + ".a1B2c3").c_str()));
-        EXPECT_FALSE(KMiscTools::fileExists((folder + "/users.dat.Zz9yX8").c_str()));
-        EXPECT_TRUE(KMiscTools::fileExists((folder + "/keep.txt").c_str()));
-        EXPECT_NE(log.find("removed " + path + ".a1B2c3, left by an interrupted save"), std::string::npos)
+        EXPECT_FALSE(KMiscTools::fileExists((path + ".kelvara-save-a1B2c3").c_str()));
+        EXPECT_FALSE(KMiscTools::fileExists((folder + "/users.dat.kelvara-save-Zz9yX8").c_str()));
+        for (const std::string& own : playersOwn)
+            EXPECT_TRUE(KMiscTools::fileExists((folder + "/" + own).c_str())) << own;
+        EXPECT_NE(log.find("removed " + path + ".kelvara-save-a1B2c3, left by an interrupted save"),
+                  std::string::npos)
             << log;
     }
     KMiscTools::closeLog();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,16 +67,19 @@ void expectWholeFiles() {
     EXPECT_EQ(names[1].substr(0, 1), "G");
 }
 
-// Removes what a killed write left behind and says whether there was any.
+// Whether a killed write left anything behind; the start-up clean-up must then leave exactly the
+// three player files.
 bool removeHalfWrittenFiles() {
-    bool any = false;
-    for (const auto& entry : std::filesystem::directory_iterator(userFolder())) {
-        std::string name = entry.path().filename().string();
-        if (name.find(".dat.") != std::string::npos && name.find(".bad") == std::string::npos) {
-            any = true;
-            std::filesystem::remove(entry.path());
-        }
-    }
+    const std::set<std::string> whole = {"profile_BOB.dat", "scores.dat", "users.dat"};
+    auto listFolder = [] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(userFolder()))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    bool any = listFolder() != whole;
+    Pine::Buffer::RemoveInterruptedWrites(WidenString(userFolder()));
+    EXPECT_EQ(listFolder(), whole);
     return any;
 }
 
