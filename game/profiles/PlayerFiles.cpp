@@ -64,7 +64,8 @@ PlayerFiles::Status PlayerFiles::ParseProfile(const uint8_t* bytes, size_t size,
         return Status::Unreadable;
     if (bytes[0] != kVersion)
         return Status::WrongVersion;
-    if (size < size_t(kProfileFileSize))
+    // Our saves write exactly this much; anything else was cut or added to by someone else.
+    if (size != size_t(kProfileFileSize))
         return Status::Unreadable;
     Buffer buffer;
     buffer.Assign(bytes + 1, ProfileData::kSize);
@@ -77,7 +78,7 @@ PlayerFiles::Status PlayerFiles::ParseScores(const uint8_t* bytes, size_t size, 
         return Status::Unreadable;
     if (bytes[0] != kVersion)
         return Status::WrongVersion;
-    if (size < size_t(kScoresFileSize))
+    if (size != size_t(kScoresFileSize))
         return Status::Unreadable;
     Buffer buffer;
     buffer.Assign(bytes + 1, kScoresFileSize - 1);

@@ -36,7 +36,7 @@ class PlayerFiles {
     // and every name the name entry accepts keeps its plain file name. "" when refused.
     static std::wstring EscapeName(const std::wstring& name);
 
-    // A file shorter than its records is Unreadable; bytes past them are ignored.
+    // A file shorter or longer than its records is Unreadable.
     static Status ParseProfile(const uint8_t* bytes, size_t size, ProfileData& progress);
     static Status ParseScores(const uint8_t* bytes, size_t size, HighscoreTable& table);
     // users.dat has no version: only Ok or Unreadable (a record running past the end).

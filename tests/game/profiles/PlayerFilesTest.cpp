@@ -124,7 +124,7 @@ TEST_F(PlayerFilesTest, ScoresRoundTripByteForByte) {
 struct DamagedCase {
     const char* name;
     std::string bytes;
-    const char* box; // "" when the file is fine
+    const char* box;
 };
 
 const char* const kProfileUnreadable = "Message: Could not read contents of user profile";
@@ -144,7 +144,8 @@ TEST_F(PlayerFilesTest, DamagedProfileIsReportedKeptAsideAndReplacedByEmptyProgr
         {"one byte short", versioned(3, 6516), kProfileUnreadable},
         {"version 2", versioned(2, 6517), kVersion},
         {"short version 4", versioned(4, 10), kVersion},
-        {"longer than the record", versioned(3, 7000), ""},
+        {"one byte over", versioned(3, 6518), kProfileUnreadable},
+        {"10 MiB appended", versioned(3, 6517 + (10 << 20)), kProfileUnreadable},
     };
     for (const DamagedCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -158,12 +159,6 @@ TEST_F(PlayerFilesTest, DamagedProfileIsReportedKeptAsideAndReplacedByEmptyProgr
         testsupport::writeFile(userFile("profile_BOB.dat"), bytes);
         ProfileManager profiles;
         profiles.SelectUser(L"BOB");
-        if (!*test.box) {
-            EXPECT_TRUE(app.boxes.empty());
-            EXPECT_TRUE(userFileExists("profile_BOB.dat"));
-            EXPECT_EQ(profiles.GetLevelTable().levels[3].state, 1);
-            continue;
-        }
         EXPECT_EQ(app.boxes, std::vector<std::string>{test.box});
         EXPECT_EQ(profiles.GetProgress().mode, 1);
         EXPECT_EQ(profiles.GetLevelTable().levels[3].state, 0);
@@ -187,6 +182,9 @@ TEST_F(PlayerFilesTest, DamagedScoresAreReportedKeptAsideAndReplacedByTheBuiltIn
     const DamagedCase cases[] = {
         {"empty file", "", "FATAL ERROR: Could not read contents of scores.dat"},
         {"one row short", versioned(3, 2409 - 172), "FATAL ERROR: Could not read contents of scores.dat"},
+        {"one byte over", versioned(3, 2410), "FATAL ERROR: Could not read contents of scores.dat"},
+        {"10 MiB appended", versioned(3, 2409 + (10 << 20)),
+         "FATAL ERROR: Could not read contents of scores.dat"},
         {"version 2", versioned(2, 2409), kVersion},
     };
     for (const DamagedCase& test : cases) {

@@ -7,15 +7,14 @@
 
 namespace {
 
-// A profile that reads must write back as the same bytes.
+// A profile that reads must write back as the same bytes, all of them.
 void check(const uint8_t* data, size_t size) {
     Pine::ProfileData progress;
     if (Pine::PlayerFiles::ParseProfile(data, size, progress) != Pine::PlayerFiles::Status::Ok)
         return;
     Pine::Buffer buffer;
     Pine::PlayerFiles::BuildProfile(progress, buffer);
-    if (buffer.GetByteCount() != Pine::PlayerFiles::kProfileFileSize ||
-        memcmp(buffer.GetData(), data, size_t(buffer.GetByteCount())) != 0)
+    if (size_t(buffer.GetByteCount()) != size || memcmp(buffer.GetData(), data, size) != 0)
         abort();
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-// A highscore table that reads must write back as the same bytes, and its names must decode
-// within their field.
+// A highscore table that reads must write back as the same bytes, all of them, and its names
+// must decode within their field.
 void check(const uint8_t* data, size_t size) {
     Pine::HighscoreTable table;
     if (Pine::PlayerFiles::ParseScores(data, size, table) != Pine::PlayerFiles::Status::Ok)
@@ -18,8 +18,7 @@ void check(const uint8_t* data, size_t size) {
             abort();
     Pine::Buffer buffer;
     Pine::PlayerFiles::BuildScores(table, buffer);
-    if (buffer.GetByteCount() != Pine::PlayerFiles::kScoresFileSize ||
-        memcmp(buffer.GetData(), data, size_t(buffer.GetByteCount())) != 0)
+    if (size_t(buffer.GetByteCount()) != size || memcmp(buffer.GetData(), data, size) != 0)
         abort();
 }
 
