@@ -16,6 +16,9 @@
 
 namespace {
 
+// The data tree's folder, beside the executable.
+constexpr char kDataTree[] = "res";
+
 struct ResourceState {
     // Lookups share it; mounting and unmounting take it alone.
     std::shared_mutex mountLock;
@@ -87,20 +90,35 @@ struct Lookup {
     std::string archivePath; // the member name asked of the mounted archives
     std::string filePath;    // the name asked of the file system
     std::string root;        // the folder the file system's answer must lie in
+    std::string tree;        // a second such folder, the data tree itself; "" when none
 };
 
-// Whether the file, with every link on its way followed, still lies inside root: a link in the
-// data folder may not lead out of it.
-bool staysInside(const std::string& file, const std::string& root) {
-    char* realFile = realpath(file.c_str(), nullptr);
-    char* realRoot = realpath(root.c_str(), nullptr);
+// The path with every link on its way followed; "" when it does not exist.
+std::string resolvedPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string result = real ? real : "";
+    free(real);
+    return result;
+}
+
+bool insideResolved(const std::string& realFile, const std::string& realRoot) {
     std::string rest;
-    bool inside =
-        realFile && realRoot &&
-        (std::string(realRoot) == "/" ? realFile[0] == '/' : pathBelow(realFile, realRoot, false, rest));
-    free(realFile);
-    free(realRoot);
-    return inside;
+    return !realRoot.empty() &&
+           (realRoot == "/" ? realFile[0] == '/' : pathBelow(realFile, realRoot, false, rest));
+}
+
+// Whether the file, with every link on its way followed, still lies inside root, or inside the
+// data tree below it: a link in the data folder may not lead out of it. The data tree is judged
+// by where its own link ends, since packagers install it as a link to a shared folder.
+bool staysInside(const std::string& file, const Lookup& lookup) {
+    std::string realFile = resolvedPath(file);
+    if (realFile.empty())
+        return false;
+    if (insideResolved(realFile, resolvedPath(lookup.root)))
+        return true;
+    std::string tree;
+    return !lookup.tree.empty() && KResourceArchiveDirect::resolvePath(lookup.tree, tree) &&
+           insideResolved(realFile, resolvedPath(tree));
 }
 
 // Paths come from data: they may use '\' and any letter case, but may only name files inside
@@ -127,6 +145,7 @@ bool confinePath(const char* path, Lookup& lookup) {
             lookup.archivePath = rest;
             lookup.filePath = dataRoot + "/" + rest;
             lookup.root = dataRoot;
+            lookup.tree = dataRoot + "/" + kDataTree;
         } else if (pathBelow(normal, userRoot, false, rest) && !rest.empty()) {
             lookup.archivePath = normal;
             lookup.filePath = normal;
@@ -139,6 +158,7 @@ bool confinePath(const char* path, Lookup& lookup) {
         lookup.archivePath = normal;
         lookup.filePath = normal;
         lookup.root.assign(1, '.');
+        lookup.tree = kDataTree;
     }
     if (!inside)
         KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);
@@ -159,7 +179,7 @@ template <class Ask> bool lookUp(const char* path, Ask ask) {
     std::string found;
     if (!KResourceArchiveDirect::resolvePath(lookup.filePath, found))
         return false;
-    if (!staysInside(found, lookup.root)) {
+    if (!staysInside(found, lookup)) {
         KMiscTools::logMessage("Resource: refused path '%s' outside the data folder, WARNING", path);
         return false;
     }

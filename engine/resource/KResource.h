@@ -7,7 +7,9 @@
 
 // A handle on one data file, looked up in the mounted archives first (in mount order), then in
 // the file system. Paths use '/' or '\' and are confined to the data folder (relative paths may
-// not climb out of it; absolute ones must lie inside the data folder or the per-user folder).
+// not climb out of it; absolute ones must lie inside the data folder or the per-user folder). A
+// link on the way must end inside the folder, or inside the data tree "res" where its own link
+// ends.
 // Lookups and reads are safe from several threads at once; one handle belongs to one thread.
 class KResource : public KObjectBase {
   public:

@@ -115,6 +115,46 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
     EXPECT_EQ(load(aboveData.c_str()), "<missing>");
 }
 
+// Packagers install the data tree as a link to a shared folder: what lies in the linked tree is
+// data, but a link inside it still may not lead out of it, nor may ".." or an absolute path.
+TEST_F(LookupTest, ADataTreeThatIsALinkIsFollowedButStillConfined) {
+    std::filesystem::create_directories(file("share/game/res/xml"));
+    std::filesystem::create_directories(file("bin"));
+    std::filesystem::current_path(file("bin"));
+    testsupport::writeFile(file("share/game/res/xml/resources.xml"), "manifest");
+    testsupport::writeFile(file("share/game/secret.txt"), "beside the tree");
+    testsupport::writeFile(file("share/outside.txt"), "outside");
+    std::filesystem::create_directory_symlink("../share/game/res", file("bin/res"));
+    std::filesystem::create_symlink("resources.xml", file("share/game/res/xml/same.xml"));
+    std::filesystem::create_symlink("../../secret.txt", file("share/game/res/xml/secret.xml"));
+    std::filesystem::create_symlink(file("share/outside.txt"), file("share/game/res/xml/outside.xml"));
+    std::filesystem::create_directory_symlink("../..", file("share/game/res/up"));
+
+    struct Case {
+        const char* path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"res/xml/resources.xml", "manifest"},
+        {"RES\\XML\\Resources.XML", "manifest"},
+        {"res/xml/same.xml", "manifest"},
+        {"res/up/game/res/xml/resources.xml", "manifest"},
+        {"res/xml/secret.xml", "<missing>"},
+        {"res/xml/outside.xml", "<missing>"},
+        {"res/up/outside.txt", "<missing>"},
+        {"res/up/game/secret.txt", "<missing>"},
+        {"res/../../share/game/secret.txt", "<missing>"},
+        {"../share/game/secret.txt", "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(load(c.path), c.expected);
+        EXPECT_EQ(readAll(c.path), c.expected);
+    }
+    std::string secret = file("share/game/secret.txt");
+    EXPECT_EQ(load(secret.c_str()), "<missing>");
+}
+
 TEST_F(LookupTest, AbsolutePathsInsideTheDataAndUserFoldersAreAdmitted) {
     // The data folder is the test program's own folder: work in a scratch folder below it.
     std::string scratch =

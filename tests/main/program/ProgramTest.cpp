@@ -114,6 +114,13 @@ class DataCopy {
         fs::remove(res(name));
         testsupport::writeFile(res(name), content);
     }
+    // The data tree moved to a shared folder, with a link to it in its place, as packagers
+    // install it.
+    void linkTree() const {
+        fs::create_directories(folder.path() + "/share/kelvara");
+        fs::rename(folder.path() + "/bin/res", folder.path() + "/share/kelvara/res");
+        fs::create_directory_symlink("../share/kelvara/res", folder.path() + "/bin/res");
+    }
     // The file cut to a share of its length.
     void truncate(const std::string& name, double share) const {
         std::string content = testsupport::readFile(res(name));
@@ -278,6 +285,22 @@ TEST(Program, BrokenDataEndsTheProgramWithItsCause) {
         EXPECT_EQ(log.find("Open MainMenu"), std::string::npos);
         expectNoReport(errors, log);
     }
+}
+
+// A data tree installed as a link to a shared folder serves as the tree itself.
+TEST(Program, StartsOnADataTreeThatIsALink) {
+    DataCopy data;
+    data.linkTree();
+    testsupport::TempDir home;
+    prepare(home);
+    Program program(home.path(), {}, {}, data.program());
+    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 120)) << logOf(home);
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(program.wait(), 0);
+    std::string log = logOf(home);
+    EXPECT_EQ(log.find("refused path"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    expectNoReport(program.errors(), log);
 }
 
 // Damage the game can live with is said in the log, naming the file.
