@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace Pine {
 
@@ -196,9 +198,13 @@ bool ProfileManager::RenameUser(const std::wstring& oldName, const std::wstring&
     // rename() here replaces an existing target, which the player may still miss.
     if (FileExists(newPath))
         PlayerFiles::KeepAside(newPath);
-    if (std::rename(NarrowString(oldPath).c_str(), NarrowString(newPath).c_str()) != 0)
-        KMiscTools::logMessage("Pine::ProfileManager::RenameUser : ERROR : cannot rename %s",
-                               NarrowString(oldPath).c_str());
+    if (std::rename(NarrowString(oldPath).c_str(), NarrowString(newPath).c_str()) != 0) {
+        KMiscTools::logMessage("Pine::ProfileManager::RenameUser : ERROR : cannot rename %s (%s)",
+                               NarrowString(oldPath).c_str(), strerror(errno));
+        // The progress stayed under the old name, so the player keeps it too: the caller must not
+        // list the new name.
+        return false;
+    }
     // Only a player's own row: a built-in row may carry the same name.
     const std::wstring stored = HighscoreName(oldName);
     const int first = GetFirstScoreRow();

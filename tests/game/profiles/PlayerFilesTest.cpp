@@ -304,6 +304,13 @@ TEST_F(PlayerFilesTest, RenamingMovesTheFileAndThePlayersOwnHighscoreRow) {
     EXPECT_EQ(rows[4].GetName(), L"OSCAR");
     EXPECT_EQ(rows[4].builtIn, 1);
 
+    // A rename the file system refuses (a name too long for a file) changes nothing, and says so.
+    const std::wstring tooLong(300, L'Z');
+    EXPECT_FALSE(profiles.RenameUser(L"ZED", tooLong));
+    EXPECT_EQ(profiles.GetUserName(), L"ZED");
+    EXPECT_TRUE(userFileExists("profile_ZED.dat"));
+    EXPECT_EQ(profiles.GetHighscores()[0].GetName(), L"ZED");
+
     // Without a profile file, or with an empty name, nothing happens.
     EXPECT_TRUE(profiles.RenameUser(L"NOBODY", L"ANN"));
     EXPECT_TRUE(profiles.RenameUser(L"ZED", L""));
