@@ -195,9 +195,10 @@ bool ProfileManager::RenameUser(const std::wstring& oldName, const std::wstring&
     const std::wstring newPath = PlayerFiles::GetProfilePath(newName);
     if (oldPath.empty() || newPath.empty() || !FileExists(oldPath))
         return true;
-    // rename() here replaces an existing target, which the player may still miss.
-    if (FileExists(newPath))
-        PlayerFiles::KeepAside(newPath);
+    // rename() here replaces an existing target, which the player may still miss: when it cannot
+    // be moved aside, the rename is refused rather than destroying it.
+    if (FileExists(newPath) && !PlayerFiles::KeepAside(newPath))
+        return false;
     if (std::rename(NarrowString(oldPath).c_str(), NarrowString(newPath).c_str()) != 0) {
         KMiscTools::logMessage("Pine::ProfileManager::RenameUser : ERROR : cannot rename %s (%s)",
                                NarrowString(oldPath).c_str(), strerror(errno));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -309,6 +310,17 @@ TEST_F(PlayerFilesTest, RenamingMovesTheFileAndThePlayersOwnHighscoreRow) {
     EXPECT_FALSE(profiles.RenameUser(L"ZED", tooLong));
     EXPECT_EQ(profiles.GetUserName(), L"ZED");
     EXPECT_TRUE(userFileExists("profile_ZED.dat"));
+    EXPECT_EQ(profiles.GetHighscores()[0].GetName(), L"ZED");
+
+    // Another player's file that cannot be moved aside (its kept-aside name is taken by a folder)
+    // is not replaced: the rename is refused and both players keep their progress.
+    testsupport::writeFile(userFile("profile_ANN.dat"), "another player");
+    std::filesystem::create_directory(userFile("profile_ANN.dat.bad"));
+    testsupport::writeFile(userFile("profile_ANN.dat.bad/inside"), "a folder");
+    EXPECT_FALSE(profiles.RenameUser(L"ZED", L"ANN"));
+    EXPECT_EQ(profiles.GetUserName(), L"ZED");
+    EXPECT_EQ(testsupport::readFile(userFile("profile_ANN.dat")), "another player");
+    EXPECT_EQ(testsupport::readFile(userFile("profile_ZED.dat")).size(), 6517u);
     EXPECT_EQ(profiles.GetHighscores()[0].GetName(), L"ZED");
 
     // Without a profile file, or with an empty name, nothing happens.
