@@ -41,6 +41,7 @@ class PathSolver {
         float cost;     // best known cost from the start
         float estimate; // the graph's estimate to the end, asked once per solve
         std::uint32_t parent;
+        bool expanded; // since its cost last fell
     };
 
     class OpenList;
@@ -55,7 +56,9 @@ class PathSolver {
         std::vector<std::uint64_t> filledBuckets;
         std::vector<std::uint64_t> entryKeys;
         std::vector<std::uint32_t> entryNext;
-        std::vector<std::uint64_t> outside;
+        std::vector<std::uint64_t> run;     // the bucket being taken, in order
+        std::vector<std::uint64_t> late;    // a heap of what came at or below it since
+        std::vector<std::uint64_t> outside; // a heap of totals above every bucket
     };
     OpenStorage openStorage;
     std::vector<PathStep> neighbours;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <queue>
 #include <random>
 #include <stdexcept>
@@ -20,10 +21,12 @@ using platform::PathStep;
 namespace {
 
 // A grid read from rows of text: '.' is open, '#' is a wall. Eight neighbours, diagonal steps
-// 1.41, straight 1, walls listed as impassable; the estimate is the straight-line distance.
+// 1.41, straight 1, walls listed as impassable; the estimate is the straight-line distance, or
+// the octile one (exact on an open grid, so every state on a shortest way has the same total).
 class GridGraph : public PathGraph {
   public:
-    explicit GridGraph(std::vector<std::string> rows) : rows(std::move(rows)) {}
+    explicit GridGraph(std::vector<std::string> rows, bool octile = false)
+        : rows(std::move(rows)), octile(octile) {}
 
     int Columns() const { return int(rows[0].size()); }
     PathState At(int row, int column) const { return PathState(row * Columns() + column); }
@@ -36,6 +39,10 @@ class GridGraph : public PathGraph {
         ++estimates;
         const float dr = float(from / Columns() - to / Columns());
         const float dc = float(from % Columns() - to % Columns());
+        if (octile) {
+            const float across = std::abs(dr), along = std::abs(dc);
+            return std::max(across, along) - std::min(across, along) + 1.41f * std::min(across, along);
+        }
         return std::sqrt(dr * dr + dc * dc);
     }
     void AdjacentCost(PathState state, std::vector<PathStep>& neighbours) override {
@@ -54,6 +61,7 @@ class GridGraph : public PathGraph {
     }
 
     std::vector<std::string> rows;
+    bool octile;
     int estimates = 0;
     int expansions = 0;
 };
@@ -70,12 +78,14 @@ class TableGraph : public PathGraph {
         return from < PathState(estimates.size()) ? estimates[from] : 0.0f;
     }
     void AdjacentCost(PathState state, std::vector<PathStep>& neighbours) override {
+        ++expanded[state];
         for (const Edge& edge : edges)
             if (edge.from == state)
                 neighbours.push_back({edge.to, edge.cost});
     }
     std::vector<Edge> edges;
     std::vector<float> estimates;
+    std::map<PathState, int> expanded; // how often each state's neighbours were asked for
 };
 
 struct Outcome {
@@ -174,6 +184,23 @@ TEST(PathSolverTest, AStateListedTwiceCountsWithItsCheaperStep) {
         ASSERT_EQ(outcome.result, PathSolver::Found);
         EXPECT_FLOAT_EQ(outcome.cost, 3.0f) << cheapFirst;
     }
+}
+
+TEST(PathSolverTest, AStateWhoseCheaperWayRoundsToTheSameTotalIsExpandedOnce) {
+    // S=0 A=1 B=2 X=3 Y=4; nothing leads to 5. A reaches X for 2, then B for 1.5; with X's estimate
+    // at 1e8 both totals round to the one float 1e8, so X is queued twice under one key.
+    TableGraph graph;
+    graph.edges = {{0, 1, 1.0f}, {0, 2, 1.0f}, {1, 3, 1.0f}, {2, 3, 0.5f}, {3, 4, 1.0f}};
+    graph.estimates = {0.0f, 0.0f, 0.5f, 1e8f, 0.0f, 0.0f};
+    ASSERT_EQ(1e8f + 2.0f, 1e8f + 1.5f);
+    PathSolver solver(&graph);
+    EXPECT_EQ(Solve(solver, 0, 5).result, PathSolver::Unreachable);
+    EXPECT_EQ(graph.expanded[3], 1);
+    EXPECT_EQ(solver.LastExpansions(), 5u);
+    // The way through B is the one kept.
+    Outcome toY = Solve(solver, 0, 4);
+    EXPECT_EQ(toY.path, (std::vector<PathState>{0, 2, 3, 4}));
+    EXPECT_FLOAT_EQ(toY.cost, 2.5f);
 }
 
 TEST(PathSolverTest, EqualCostsGiveTheSamePathEveryTime) {
@@ -351,6 +378,32 @@ TEST(PathSolverTest, AgreesWithAPlainAStarOnWalledGridsWithManyNearlyEqualTotals
             std::vector<PathState> expectedPath, path;
             float expectedCost = 0.0f, cost = 0.0f;
             const auto expected = ReferenceSolve(grid, 44 * 64, start, end, expectedPath, expectedCost);
+            ASSERT_EQ(solver.Solve(start, end, &path, &cost), expected)
+                << wallsInTen << " " << start << "->" << end;
+            ASSERT_EQ(path, expectedPath) << wallsInTen << " " << start << "->" << end;
+            ASSERT_EQ(cost, expectedCost);
+        }
+    }
+}
+
+TEST(PathSolverTest, AgreesWithAPlainAStarWhereThousandsOfStatesShareOneTotal) {
+    // An exact estimate on an open field gives every state between the ends one total; scattered
+    // walls split it into a few totals shared by many states. The order among them, by state, is
+    // what decides which of the many shortest ways is walked.
+    std::mt19937 random(5);
+    constexpr int kSide = 96;
+    for (int wallsInTen : {0, 1, 3}) {
+        std::vector<std::string> rows(kSide, std::string(kSide, '.'));
+        for (std::string& row : rows)
+            for (char& cell : row)
+                cell = int(random() % 10) < wallsInTen ? '#' : '.';
+        GridGraph grid(rows, true);
+        PathSolver solver(&grid, 1, 6);
+        for (int i = 0; i < 25; ++i) {
+            const PathState start = random() % (kSide * kSide), end = random() % (kSide * kSide);
+            std::vector<PathState> expectedPath, path;
+            float expectedCost = 0.0f, cost = 0.0f;
+            const auto expected = ReferenceSolve(grid, kSide * kSide, start, end, expectedPath, expectedCost);
             ASSERT_EQ(solver.Solve(start, end, &path, &cost), expected)
                 << wallsInTen << " " << start << "->" << end;
             ASSERT_EQ(path, expectedPath) << wallsInTen << " " << start << "->" << end;
