@@ -386,6 +386,12 @@ class LevelBoard : public Widget,
     void CheatCompleteLevel();
     void CheatCompleteExpert();
     void CheatAddResources();
+    // The eight steps from (row, column), each at its cost times the factor or impassable.
+    void ListSteps(int row, int column, float factor, std::vector<platform::PathStep>& neighbours) const;
+    // Free ground (kFree) and enterable in the query's mode (kEnterable), as bits.
+    unsigned Passage(const LevelCell& cell) const;
+    bool IsPathFree(const LevelCell& cell) const;
+    bool IsModePassable(const LevelCell& cell) const;
     // Where the workers start: the units manager's start cell.
     std::pair<int, int> GetUnitsStartCell() const;
     // A station on the way that still waits for its builders.

@@ -17,7 +17,6 @@ struct Step {
     int row;
     float cost;
 };
-// The fixed order in which a cell's neighbours are listed; rows grow downwards.
 // Sets a query's mode for as long as the query runs, whatever way it ends.
 class QueryMode {
   public:
@@ -30,8 +29,15 @@ class QueryMode {
     bool& flag;
 };
 
+// The fixed order in which a cell's neighbours are listed; rows grow downwards. Each diagonal
+// step lies between the two straight steps beside it in this order, whose cells decide whether
+// its corner may be cut.
 constexpr Step kSteps[8] = {{1, 0, 1.0f},  {1, 1, 1.41f},   {0, 1, 1.0f},  {-1, 1, 1.41f},
                             {-1, 0, 1.0f}, {-1, -1, 1.41f}, {0, -1, 1.0f}, {1, -1, 1.41f}};
+
+// What a query makes of a cell: free ground, and free or passable in the query's mode.
+constexpr unsigned kFree = 1;
+constexpr unsigned kEnterable = 2;
 
 } // namespace
 
@@ -49,35 +55,85 @@ float LevelBoard::LeastCostEstimate(platform::PathState from, platform::PathStat
 }
 
 void LevelBoard::AdjacentCost(platform::PathState state, std::vector<platform::PathStep>& neighbours) {
-    const int row = int(state) / columnCount;
-    const int column = int(state) % columnCount;
-    auto listAround = [&](int fromRow, int fromColumn, float factor) {
-        for (const Step& step : kSteps) {
-            const int newRow = fromRow + step.row;
-            const int newColumn = fromColumn + step.column;
-            const bool enter = CanEnter(fromRow, fromColumn, step.column, step.row, newRow, newColumn);
-            neighbours.push_back({platform::PathState(newRow * columnCount + newColumn),
-                                  enter ? step.cost * factor : platform::PathGraph::kImpassable});
-        }
-    };
-    listAround(row, column, 1.0f);
+    const LevelCell& cell = CellByIndex(int(state));
+    ListSteps(int(state) / columnCount, int(state) % columnCount, 1.0f, neighbours);
     // From an open transfer end the steps off the far end are offered too, at twice the cost;
     // the far end itself is not.
-    const LevelCell& cell = CellByIndex(int(state));
-    if (IsActiveTransferEnd(cell) && !cell.transferBusy)
-        listAround(cell.linkedCell->row, cell.linkedCell->column, 2.0f);
+    if (cell.kind == LevelCell::KIND_TRANSFER && IsActiveTransferEnd(cell) && !cell.transferBusy)
+        ListSteps(cell.linkedCell->row, cell.linkedCell->column, 2.0f, neighbours);
+}
+
+namespace {
+bool IsFreeKind(int kind) {
+    constexpr unsigned kFreeKinds =
+        1u << LevelCell::KIND_FREE | 1u << LevelCell::KIND_STATION | 1u << LevelCell::KIND_TRANSFER;
+    return unsigned(kind) < 32 && (kFreeKinds >> kind & 1u) != 0;
+}
+} // namespace
+
+bool LevelBoard::IsPathFree(const LevelCell& cell) const {
+    return IsFreeKind(cell.kind) || (pathTargetItem && cell.item.get() == pathTargetItem.get());
+}
+
+unsigned LevelBoard::Passage(const LevelCell& cell) const {
+    if (IsPathFree(cell))
+        return kFree | kEnterable;
+    return IsModePassable(cell) ? kEnterable : 0;
+}
+
+// The rule of CanEnter for all eight steps at once: the solver asks for the neighbours of every
+// cell it expands, so each cell around is read once rather than once per step that looks at it.
+void LevelBoard::ListSteps(int row, int column, float factor,
+                           std::vector<platform::PathStep>& neighbours) const {
+    const int centre = row * columnCount + column;
+    const int offsets[8] = {1,  columnCount + 1,  columnCount,  columnCount - 1,
+                            -1, -columnCount - 1, -columnCount, 1 - columnCount};
+    // Bit i of each mask stands for step i: the cells that are free ground, and those that may be
+    // entered. Most cells are free ground by their kind alone; the others ask the whole rule.
+    unsigned free = 0;
+    unsigned enterable = 0;
+    auto look = [&](int i) {
+        const LevelCell& cell = *cells[std::size_t(centre + offsets[i])];
+        const unsigned passage = IsFreeKind(cell.kind) ? kFree | kEnterable : Passage(cell);
+        free |= (passage & kFree) << i;
+        enterable |= ((passage & kEnterable) >> 1) << i;
+    };
+    if (row > 0 && row < rowCount - 1 && column > 0 && column < columnCount - 1) {
+        // Away from the grid's edge no neighbour needs its bounds checked.
+        look(0), look(1), look(2), look(3), look(4), look(5), look(6), look(7);
+    } else {
+        // Off the grid nothing is entered; no step on the grid looks past a corner off it.
+        for (int i = 0; i < 8; ++i) {
+            const int newRow = row + kSteps[i].row;
+            const int newColumn = column + kSteps[i].column;
+            if (newRow >= 0 && newRow < rowCount && newColumn >= 0 && newColumn < columnCount)
+                look(i);
+        }
+    }
+    // A diagonal step (the odd ones) cuts no corner between two blocked cells: one of the straight
+    // steps beside it, i - 1 or i + 1 round the eight, must be free.
+    const unsigned corners = ((free << 1) | (free >> 1) | (free << 7)) & 0xAAu;
+    const unsigned taken = enterable & (0x55u | corners);
+    const float straight = kSteps[0].cost * factor;
+    const float diagonal = kSteps[1].cost * factor;
+    platform::PathStep listed[8];
+    for (int i = 0; i < 8; ++i)
+        listed[i] = {platform::PathState(centre + offsets[i]), (taken >> i & 1u) == 0
+                                                                   ? platform::PathGraph::kImpassable
+                                                               : (i & 1) != 0 ? diagonal
+                                                                              : straight};
+    neighbours.insert(neighbours.end(), listed, listed + 8);
 }
 
 bool LevelBoard::IsPathFree(int index) const {
-    const LevelCell& cell = CellByIndex(index);
-    if (cell.kind == LevelCell::KIND_FREE || cell.kind == LevelCell::KIND_STATION ||
-        cell.kind == LevelCell::KIND_TRANSFER)
-        return true;
-    return pathTargetItem && cell.item.get() == pathTargetItem.get();
+    return IsPathFree(CellByIndex(index));
 }
 
 bool LevelBoard::IsModePassable(int index) const {
-    const LevelCell& cell = CellByIndex(index);
+    return IsModePassable(CellByIndex(index));
+}
+
+bool LevelBoard::IsModePassable(const LevelCell& cell) const {
     if (passUnblockedMode && cell.kind != LevelCell::KIND_BLOCKED)
         return true;
     if (passResourcesMode && cell.item)

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -314,6 +317,150 @@ TEST_F(LevelPaths, AStationWaitingForItsBuildersCountsOnlyOnceBuildingsExist) {
     board->OccupyItemCells(false, 0, target);
     EXPECT_EQ(board->GetPathBuildCost(target), ResourceAmounts());
     EXPECT_EQ(board->GetPathResult(), (Path{{0, 2}}));
+}
+
+// A board whose query modes a test can set, as a query sets them while it runs.
+class ModeBoard : public LevelBoard {
+  public:
+    void SetModes(bool resources, bool unblocked) {
+        passResourcesMode = resources;
+        passUnblockedMode = unblocked;
+    }
+};
+
+// The neighbours as CanEnter decides each step on its own, in the listed order.
+std::vector<PathStep> StepByStep(const LevelBoard& board, int row, int column) {
+    struct Step {
+        int column, row;
+        float cost;
+    };
+    static constexpr Step kOrder[8] = {{1, 0, 1.0f},  {1, 1, 1.41f},   {0, 1, 1.0f},  {-1, 1, 1.41f},
+                                       {-1, 0, 1.0f}, {-1, -1, 1.41f}, {0, -1, 1.0f}, {1, -1, 1.41f}};
+    std::vector<PathStep> steps;
+    auto around = [&](int fromRow, int fromColumn, float factor) {
+        for (const Step& step : kOrder) {
+            const int newRow = fromRow + step.row, newColumn = fromColumn + step.column;
+            const bool enter = board.CanEnter(fromRow, fromColumn, step.column, step.row, newRow, newColumn);
+            steps.push_back({PathState(newRow * board.GetColumnCount() + newColumn),
+                             enter ? step.cost * factor : FLT_MAX});
+        }
+    };
+    around(row, column, 1.0f);
+    const LevelCell& cell = *board.CellAt(row, column);
+    if (board.IsActiveTransferEnd(cell) && !cell.transferBusy)
+        around(cell.linkedCell->row, cell.linkedCell->column, 2.0f);
+    return steps;
+}
+
+std::vector<std::pair<PathState, float>> Pairs(const std::vector<PathStep>& steps) {
+    std::vector<std::pair<PathState, float>> pairs;
+    for (const PathStep& step : steps)
+        pairs.emplace_back(step.state, step.cost);
+    return pairs;
+}
+
+TEST_F(LevelPaths, EveryCellListsTheStepsTheEntryRuleAllowsInEveryMode) {
+    // Random cells of every kind, items of the kinds the modes pass, the query's target among them
+    // and transfer ends enabled, disabled and busy, on a board small enough that most cells touch
+    // an edge.
+    std::mt19937 random(64);
+    const int kinds[] = {LevelCell::KIND_NOT_SET,
+                         LevelCell::KIND_FREE,
+                         LevelCell::KIND_BLOCKED,
+                         LevelCell::KIND_OCCUPIED,
+                         4,
+                         LevelCell::KIND_STATION,
+                         LevelCell::KIND_TRANSFER,
+                         -1,
+                         40};
+    for (int round = 0; round < 6; ++round) {
+        LoadMap(std::vector<std::string>(7, std::string(9, '.')));
+        auto modes = std::make_unique<ModeBoard>();
+        modes->InitGrid(level);
+        ItemPtr resource = MakeItem(0, 0, {}, "RESOURCE");
+        ItemPtr transport = MakeItem(0, 0, {}, "OBSTACLE");
+        transport->specialKind = "TRANSPORT";
+        ItemPtr obstacle = MakeItem(0, 0, {});
+        ItemPtr target = MakeItem(0, 0, {}, "BUILDING", "building");
+        const ItemPtr items[] = {ItemPtr(), resource, transport, obstacle, target};
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 9; ++column) {
+                LevelCell& cell = *modes->CellAt(row, column);
+                cell.kind = kinds[random() % std::size(kinds)];
+                cell.item = items[random() % std::size(items)];
+            }
+        for (int link = 0; link < 3; ++link) {
+            const int row = int(random() % 7), column = int(random() % 9);
+            const int linkedRow = int(random() % 7), linkedColumn = int(random() % 9);
+            if (row == linkedRow && column == linkedColumn)
+                continue;
+            Link(*modes, row, column, linkedRow, linkedColumn);
+            modes->CellAt(linkedRow, linkedColumn)->transferEnabled = random() % 4 != 0;
+            modes->CellAt(row, column)->transferBusy = random() % 4 == 0;
+        }
+        // The query's target counts as free ground until the next query names another.
+        modes->FindPath(false, 0, 0, 0, 0, target);
+        for (const auto& [resources, unblocked] : {std::pair{false, false}, std::pair{true, false},
+                                                   std::pair{false, true}, std::pair{true, true}}) {
+            modes->SetModes(resources, unblocked);
+            for (int row = 0; row < 7; ++row)
+                for (int column = 0; column < 9; ++column) {
+                    std::vector<PathStep> listed;
+                    modes->AdjacentCost(PathState(row * 9 + column), listed);
+                    EXPECT_EQ(Pairs(listed), Pairs(StepByStep(*modes, row, column)))
+                        << "round " << round << " cell " << row << "," << column << " modes " << resources
+                        << unblocked;
+                }
+            modes->SetModes(false, false);
+        }
+    }
+}
+
+// The demo level's first shape: a river down columns 18 to 21 with a ford on row 10, and a cliff
+// along row 14 west of it with one gap at its river end.
+std::vector<std::string> RiverAndCliff() {
+    std::vector<std::string> map(30, std::string(18, '.') + "####" + std::string(18, '.'));
+    map[10] = std::string(40, '.');
+    map[14] = std::string(17, '#') + ".####" + std::string(18, '.');
+    return map;
+}
+
+TEST_F(LevelPaths, WorkersWalkTheWaysTheyAlwaysWalked) {
+    // Of the shortest ways, the one each query has always given, as the scripted records rely on.
+    LoadMap(RiverAndCliff());
+    struct Case {
+        std::pair<int, int> from, to;
+        Path way;
+    };
+    const Case cases[] = {
+        {{24, 3}, {5, 5}, {{24, 3},  {23, 4},  {22, 5},  {21, 6},  {20, 7},  {19, 8},  {19, 9},
+                           {18, 10}, {17, 11}, {16, 12}, {15, 13}, {15, 14}, {15, 15}, {15, 16},
+                           {14, 17}, {13, 16}, {12, 15}, {11, 14}, {10, 13}, {9, 12},  {8, 11},
+                           {7, 10},  {7, 9},   {7, 8},   {6, 7},   {5, 6},   {5, 5}}},
+        {{0, 22}, {29, 39}, {{0, 22},  {1, 23},  {2, 23},  {3, 24},  {4, 25},  {5, 26},  {6, 27},  {7, 28},
+                             {8, 29},  {9, 30},  {10, 31}, {11, 32}, {12, 32}, {13, 32}, {14, 32}, {15, 32},
+                             {16, 32}, {17, 33}, {18, 34}, {19, 35}, {20, 36}, {21, 36}, {22, 36}, {23, 36},
+                             {24, 37}, {25, 37}, {26, 37}, {27, 38}, {28, 39}, {29, 39}}},
+        {{29, 0}, {0, 39}, {{29, 0},  {28, 1},  {27, 2},  {26, 3},  {25, 4},  {24, 5},  {23, 6},  {22, 7},
+                            {21, 8},  {20, 9},  {19, 10}, {18, 11}, {18, 12}, {17, 13}, {16, 14}, {15, 15},
+                            {15, 16}, {14, 17}, {13, 17}, {12, 17}, {11, 17}, {10, 18}, {10, 19}, {10, 20},
+                            {10, 21}, {9, 22},  {8, 23},  {7, 24},  {7, 25},  {7, 26},  {6, 27},  {5, 28},
+                            {4, 29},  {3, 30},  {3, 31},  {3, 32},  {3, 33},  {2, 34},  {2, 35},  {2, 36},
+                            {1, 37},  {0, 38},  {0, 39}}},
+        {{0, 0}, {29, 16}, {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 6},
+                            {7, 7},   {8, 8},   {9, 9},   {10, 10}, {11, 11}, {11, 12}, {12, 13},
+                            {13, 14}, {13, 15}, {13, 16}, {14, 17}, {15, 17}, {16, 17}, {17, 17},
+                            {18, 17}, {19, 17}, {20, 17}, {21, 17}, {22, 17}, {23, 17}, {24, 17},
+                            {25, 17}, {26, 17}, {27, 17}, {28, 16}, {29, 16}}},
+        {{13, 0}, {15, 0}, {{13, 0},  {13, 1},  {13, 2},  {13, 3},  {13, 4},  {13, 5},  {13, 6},
+                            {13, 7},  {13, 8},  {13, 9},  {13, 10}, {13, 11}, {13, 12}, {13, 13},
+                            {13, 14}, {13, 15}, {13, 16}, {14, 17}, {15, 16}, {15, 15}, {15, 14},
+                            {15, 13}, {15, 12}, {15, 11}, {15, 10}, {15, 9},  {15, 8},  {15, 7},
+                            {15, 6},  {15, 5},  {15, 4},  {15, 3},  {15, 2},  {15, 1},  {15, 0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Find(c.from.first, c.from.second, c.to.first, c.to.second), c.way)
+            << c.from.first << "," << c.from.second << " to " << c.to.first << "," << c.to.second;
 }
 
 } // namespace
