@@ -1,8 +1,10 @@
 // What the board's path queries cost on the demo level: across the west bank through the
-// cliff's one gap, down the east bank, and over the river where there is no way (the search
-// then covers the whole west bank). The baseline is the textbook A* over the same board, asked
-// through the same graph calls. A board query must allocate nothing once warm; the program fails
-// when one does.
+// cliff's one gap, down the east bank, and over the river by its ford. The baseline is the
+// textbook A* over the same board, asked through the same graph calls. A board query must
+// allocate nothing once warm; the program fails when one does. The ratios at the end are medians
+// over the repetitions; run with
+//   --benchmark_filter=Query --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+#include "bench/platform/pathfinding/RatioReporter.h"
 #include "bench/platform/pathfinding/TextbookAStar.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelData.h"
@@ -15,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -113,17 +114,6 @@ void TextbookQuery(benchmark::State& state, const Query& query) {
     state.counters["cells"] = double(path.size());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                perQuery[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> perQuery;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,14 +128,15 @@ int main(int argc, char** argv) {
                                      query)
             ->Unit(benchmark::kMicrosecond);
     }
-    RatioReporter reporter;
+    pathbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Query& query : kQueries) {
-        const auto ours = reporter.perQuery.find(std::string("BoardQuery/") + query.name);
-        const auto theirs = reporter.perQuery.find(std::string("TextbookQuery/") + query.name);
-        if (ours != reporter.perQuery.end() && theirs != reporter.perQuery.end())
-            std::printf("%-18s board %.1f us, textbook %.1f us per query: %.2fx\n", query.name, ours->second,
-                        theirs->second, ours->second / theirs->second);
+        double ours = 0.0, theirs = 0.0;
+        std::size_t runs = 0;
+        if (reporter.Ratio(std::string("BoardQuery/") + query.name,
+                           std::string("TextbookQuery/") + query.name, ours, theirs, runs))
+            std::printf("%-18s board %.1f us, textbook %.1f us per query: %.2fx (medians of %zu)\n",
+                        query.name, ours, theirs, ours / theirs, runs);
     }
     benchmark::Shutdown();
     return allocatedWhenWarm ? 1 : 0;

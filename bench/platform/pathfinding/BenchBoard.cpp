@@ -1,5 +1,7 @@
 #include "bench/platform/pathfinding/BenchBoard.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -11,8 +13,13 @@ using platform::PathState;
 using platform::PathStep;
 
 float Board::LeastCostEstimate(PathState from, PathState to) {
-    const int dr = int(from / kColumns - to / kColumns);
-    const int dc = int(from % kColumns - to % kColumns);
+    const int dr = int(from / columns - to / columns);
+    const int dc = int(from % columns - to % columns);
+    if (estimate == Estimate::Octile) {
+        const int across = std::abs(dr), along = std::abs(dc);
+        const int diagonal = std::min(across, along);
+        return float(std::max(across, along) - diagonal) + 1.41f * float(diagonal);
+    }
     const float distance = float(dr * dr + dc * dc);
     std::int32_t bits;
     std::memcpy(&bits, &distance, sizeof bits);
@@ -25,31 +32,31 @@ float Board::LeastCostEstimate(PathState from, PathState to) {
 void Board::AdjacentCost(PathState state, std::vector<PathStep>& neighbours) {
     static constexpr int kSteps[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                          {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    const int row = int(state / kColumns);
-    const int column = int(state % kColumns);
+    const int row = int(state / columns);
+    const int column = int(state % columns);
     for (const auto& step : kSteps) {
         const int dc = step[0], dr = step[1];
         const int nr = row + dr, nc = column + dc;
         const float cost = dc != 0 && dr != 0 ? 1.41f : 1.0f;
-        bool enter = nr >= 0 && nr < kRows && nc >= 0 && nc < kColumns && IsOpen(nr, nc);
+        bool enter = nr >= 0 && nr < rows && nc >= 0 && nc < columns && IsOpen(nr, nc);
         if (enter && dc != 0 && dr != 0 && !IsOpen(row + dr, column) && !IsOpen(row, column + dc))
             enter = false;
-        neighbours.push_back({PathState(nr * kColumns + nc), enter ? cost : PathGraph::kImpassable});
+        neighbours.push_back({PathState(nr * columns + nc), enter ? cost : PathGraph::kImpassable});
     }
 }
 
 Board OpenField() {
-    Board board;
+    Board board(kColumns, kRows);
     std::mt19937 random(7);
     // A few single rocks, as on open ground.
-    for (int i = 0; i < kCells / 25; ++i)
-        board.open[random() % kCells] = 0;
+    for (int i = 0; i < board.Cells() / 25; ++i)
+        board.open[random() % board.Cells()] = 0;
     return board;
 }
 
 Board Maze() {
-    Board board;
-    board.open.assign(kCells, 0);
+    Board board(kColumns, kRows);
+    board.open.assign(board.open.size(), 0);
     std::mt19937 random(11);
     std::vector<std::pair<int, int>> stack{{1, 1}};
     board.open[1 * kColumns + 1] = 1;
@@ -89,7 +96,7 @@ Board DemoShaped() {
         "1111111111111111111111111111100001111111111111111000000011111111",
         "1111111111111111111111111111100001111111111111111111111111111111",
     };
-    Board board;
+    Board board(kColumns, kRows);
     for (int row = 0; row < kRows; ++row) {
         const char* text = kRowsText[row < 8 ? row : 7];
         for (int column = 0; column < kColumns; ++column)
@@ -107,6 +114,14 @@ Board DemoShaped() {
         for (int column = 42; column < 56; ++column)
             if ((row - 35) * (row - 35) + (column - 49) * (column - 49) / 2 < 20)
                 board.open[row * kColumns + column] = 0;
+    return board;
+}
+
+Board Scattered(int columns, int rows, int wallPercent, unsigned seed) {
+    Board board(columns, rows);
+    std::mt19937 random(seed);
+    for (std::uint8_t& cell : board.open)
+        cell = int(random() % 100) >= wallPercent;
     return board;
 }
 

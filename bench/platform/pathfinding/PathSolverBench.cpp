@@ -1,10 +1,16 @@
-// What one path costs on a 64 x 44 board: the same 1000 start and goal pairs on an open field, a
-// maze with loops and a board shaped like the demo level, solved by our solver and, in the same
-// run, by a textbook A* (binary heap, std::vector nodes) over the same graph (BenchBoard.h).
+// What one path costs on boards of the level board's size and up to 256 x 256: the same start and
+// goal pairs, solved by our solver and, in the same run, by a textbook A* (binary heap, flat closed
+// array) over the same graph (BenchBoard.h). The level-sized boards: an open field with rocks, a
+// maze with loops and a board shaped like the demo level, with the level board's estimate. Then
+// open fields and fields with 30 % of their cells walled, 64 x 44, 128 x 128 and 256 x 256, with
+// the level board's estimate and with an exact octile one (where many states share a total).
 //
 // Each benchmark reports its time per solve and the allocations per solve after a warm-up pass;
-// our solver must allocate nothing once warm, and the program fails when it does.
+// our solver must allocate nothing once warm, and the program fails when it does. The ratios at
+// the end are medians over the repetitions; run with
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include "bench/platform/pathfinding/BenchBoard.h"
+#include "bench/platform/pathfinding/RatioReporter.h"
 #include "bench/platform/pathfinding/TextbookAStar.h"
 #include "platform/pathfinding/PathSolver.h"
 
@@ -61,37 +67,59 @@ using platform::PathState;
 using platform::PathStep;
 
 using pathbench::Board;
-using pathbench::kCells;
+using pathbench::Estimate;
 using pathbench::TextbookAStar;
-constexpr int kPairs = 1000;
 
-std::vector<std::pair<PathState, PathState>> Pairs(const Board& board, unsigned seed) {
+struct Grid {
+    std::string name;
+    std::function<Board()> make;
+    unsigned seed;
+    int pairs; // fewer on larger boards, so that a pass takes about as long
+};
+
+std::vector<std::pair<PathState, PathState>> Pairs(const Board& board, const Grid& grid) {
     std::vector<int> free;
-    for (int i = 0; i < kCells; ++i)
+    for (int i = 0; i < board.Cells(); ++i)
         if (board.open[i])
             free.push_back(i);
-    std::mt19937 random(seed);
+    std::mt19937 random(grid.seed);
     std::vector<std::pair<PathState, PathState>> pairs;
-    for (int i = 0; i < kPairs; ++i)
+    for (int i = 0; i < grid.pairs; ++i)
         pairs.emplace_back(free[random() % free.size()], free[random() % free.size()]);
     return pairs;
 }
 
-struct Grid {
-    const char* name;
-    std::function<Board()> make;
-    unsigned seed;
-};
-const Grid kGrids[] = {{"open", pathbench::OpenField, 101},
-                       {"maze", pathbench::Maze, 202},
-                       {"demo", pathbench::DemoShaped, 303}};
+std::vector<Grid> Grids() {
+    std::vector<Grid> grids = {{"open", pathbench::OpenField, 101, 1000},
+                               {"maze", pathbench::Maze, 202, 1000},
+                               {"demo", pathbench::DemoShaped, 303, 1000}};
+    struct Size {
+        int columns, rows, pairs;
+    };
+    unsigned seed = 404;
+    for (const Size size : {Size{64, 44, 1000}, Size{128, 128, 200}, Size{256, 256, 40}})
+        for (int walls : {0, 30})
+            for (Estimate estimate : {Estimate::Board, Estimate::Octile}) {
+                const std::string name = std::string(walls ? "walls30_" : "field_") +
+                                         std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                                         (estimate == Estimate::Board ? "_board" : "_octile");
+                const unsigned boardSeed = seed++;
+                auto make = [=] {
+                    Board board = pathbench::Scattered(size.columns, size.rows, walls, boardSeed);
+                    board.estimate = estimate;
+                    return board;
+                };
+                grids.push_back({name, make, seed++, size.pairs});
+            }
+    return grids;
+}
 
 // Solves every pair once untimed (the warm-up), then runs the timed passes counting allocations.
 template <typename Solve>
 void RunPairs(benchmark::State& state, const std::vector<std::pair<PathState, PathState>>& pairs, Solve solve,
               bool mustNotAllocate) {
     std::vector<PathState> path;
-    path.reserve(kCells);
+    path.reserve(1 << 16);
     float cost = 0.0f;
     long found = 0;
     for (const auto& [start, goal] : pairs)
@@ -116,7 +144,7 @@ void RunPairs(benchmark::State& state, const std::vector<std::pair<PathState, Pa
 
 void KitSolve(benchmark::State& state, const Grid& grid) {
     Board board = grid.make();
-    const auto pairs = Pairs(board, grid.seed);
+    const auto pairs = Pairs(board, grid);
     PathSolver solver(&board, 1, 6);
     RunPairs(
         state, pairs,
@@ -136,8 +164,8 @@ void KitSolve(benchmark::State& state, const Grid& grid) {
 
 void TextbookSolve(benchmark::State& state, const Grid& grid) {
     Board board = grid.make();
-    const auto pairs = Pairs(board, grid.seed);
-    TextbookAStar textbook(board, kCells);
+    const auto pairs = Pairs(board, grid);
+    TextbookAStar textbook(board, board.Cells());
     RunPairs(
         state, pairs,
         [&](PathState start, PathState goal, std::vector<PathState>& path, float& cost) {
@@ -151,10 +179,10 @@ void TextbookSolve(benchmark::State& state, const Grid& grid) {
 bool SameAnswers(const Grid& grid) {
     Board board = grid.make();
     PathSolver solver(&board, 1, 6);
-    TextbookAStar textbook(board, kCells);
+    TextbookAStar textbook(board, board.Cells());
     std::vector<PathState> ours, theirs;
     float ourCost = 0.0f, theirCost = 0.0f;
-    for (const auto& [start, goal] : Pairs(board, grid.seed))
+    for (const auto& [start, goal] : Pairs(board, grid))
         if (int(solver.Solve(start, goal, &ours, &ourCost)) !=
                 textbook.Solve(start, goal, theirs, theirCost) ||
             ours != theirs || ourCost != theirCost)
@@ -162,42 +190,30 @@ bool SameAnswers(const Grid& grid) {
     return true;
 }
 
-// Collects the time per solve of each benchmark to print the ratio of ours to the textbook's.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.counters.count("solves"))
-                perSolve[run.benchmark_name()] = run.counters.at("solves").value;
-    }
-    std::map<std::string, double> perSolve;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     int failures = 0;
-    for (const Grid& grid : kGrids) {
+    const std::vector<Grid> grids = Grids();
+    for (const Grid& grid : grids) {
         if (!SameAnswers(grid)) {
-            std::fprintf(stderr, "the solvers find different paths on the %s grid\n", grid.name);
+            std::fprintf(stderr, "the solvers find different paths on the %s grid\n", grid.name.c_str());
             ++failures;
         }
-        benchmark::RegisterBenchmark((std::string("KitSolve/") + grid.name).c_str(), KitSolve, grid)
+        benchmark::RegisterBenchmark(("KitSolve/" + grid.name).c_str(), KitSolve, grid)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("TextbookSolve/") + grid.name).c_str(), TextbookSolve, grid)
+        benchmark::RegisterBenchmark(("TextbookSolve/" + grid.name).c_str(), TextbookSolve, grid)
             ->Unit(benchmark::kMicrosecond);
     }
-    RatioReporter reporter;
+    pathbench::RatioReporter reporter("solves");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Grid& grid : kGrids) {
-        const auto ours = reporter.perSolve.find(std::string("KitSolve/") + grid.name);
-        const auto theirs = reporter.perSolve.find(std::string("TextbookSolve/") + grid.name);
-        if (ours == reporter.perSolve.end() || theirs == reporter.perSolve.end())
-            continue;
-        std::printf("%-5s ours %.2f us, textbook %.2f us per solve: %.2fx\n", grid.name, ours->second * 1e6,
-                    theirs->second * 1e6, ours->second / theirs->second);
+    for (const Grid& grid : grids) {
+        double ours = 0.0, theirs = 0.0;
+        std::size_t runs = 0;
+        if (reporter.Ratio("KitSolve/" + grid.name, "TextbookSolve/" + grid.name, ours, theirs, runs))
+            std::printf("%-22s ours %9.2f us, textbook %9.2f us per solve: %.2fx (medians of %zu)\n",
+                        grid.name.c_str(), ours * 1e6, theirs * 1e6, ours / theirs, runs);
     }
     benchmark::Shutdown();
     return failures || allocatedWhenWarm ? 1 : 0;
