@@ -408,6 +408,10 @@ TEST(PathSolverTest, AgreesWithAPlainAStarWhereThousandsOfStatesShareOneTotal) {
                 << wallsInTen << " " << start << "->" << end;
             ASSERT_EQ(path, expectedPath) << wallsInTen << " " << start << "->" << end;
             ASSERT_EQ(cost, expectedCost);
+            // With no walls the shortest way is the estimate itself: straight steps for the longer
+            // side's excess, diagonal ones for the rest.
+            if (wallsInTen == 0)
+                EXPECT_NEAR(cost, grid.LeastCostEstimate(start, end), 1e-3f) << start << "->" << end;
         }
     }
 }
