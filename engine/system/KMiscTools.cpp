@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ft2build.h>
@@ -96,6 +97,50 @@ void logText(const char* message) {
         return;
     size_t size = size_t(length) < sizeof(line) ? size_t(length) : sizeof(line) - 1;
     writeLine(log, line, size);
+}
+
+// "log.txt" gives "log.old.txt": the name with ".old" before its extension.
+std::string previousLogPath(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".old";
+    return path.substr(0, dot) + ".old" + path.substr(dot);
+}
+
+// Copies what the open log file holds to the previous log's name, through a temporary file, so
+// that the last run's log survives this one (after a crash it is all there is). An empty log
+// leaves the previous one alone. Returns the reason when it could not.
+const char* keepPreviousLog(int descriptor, const std::string& path) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0)
+        return strerror(errno);
+    if (status.st_size <= 0)
+        return nullptr;
+    std::string contents(size_t(status.st_size), '\0');
+    size_t done = 0;
+    while (done < contents.size()) {
+        ssize_t got = pread(descriptor, contents.data() + done, contents.size() - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? strerror(errno) : "the log could not be read whole";
+        done += size_t(got);
+    }
+    const std::string target = previousLogPath(path);
+    const std::string temporary = target + ".tmp";
+    FILE* out = fopen(temporary.c_str(), "wb");
+    if (!out)
+        return strerror(errno);
+    bool written = fwrite(contents.data(), 1, contents.size(), out) == contents.size();
+    written = fflush(out) == 0 && written;
+    written = fclose(out) == 0 && written;
+    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+        const char* reason = strerror(errno);
+        unlink(temporary.c_str());
+        return reason;
+    }
+    return nullptr;
 }
 
 std::atomic<KWindow*> g_currentWindow{nullptr};
@@ -223,14 +268,17 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
         return;
     // Opened without truncation and emptied only once this process holds it, so a second
     // instance cannot wipe the first one's log.
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     const char* problem = nullptr;
+    const char* notKept = nullptr;
     if (descriptor < 0) {
         problem = strerror(errno);
     } else if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         problem = errno == EWOULDBLOCK ? "another running instance writes it" : strerror(errno);
-    } else if (ftruncate(descriptor, 0) != 0) {
-        problem = strerror(errno);
+    } else {
+        notKept = keepPreviousLog(descriptor, path);
+        if (ftruncate(descriptor, 0) != 0)
+            problem = strerror(errno);
     }
     FILE* file = problem ? nullptr : fdopen(descriptor, "w");
     if (!file) {
@@ -248,6 +296,9 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
     }
     log.file = file;
     logMessage("Start log: %s %s", title ? title : "", version ? version : "");
+    if (notKept)
+        logMessage("System: the previous log could not be kept as '%s' (%s), WARNING",
+                   previousLogPath(path).c_str(), notKept);
     if (log.earlyCount) {
         fwrite(log.early, 1, log.earlyCount, log.file);
         fflush(log.file);

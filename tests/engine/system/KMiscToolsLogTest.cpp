@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -128,6 +129,44 @@ TEST(KMiscToolsLog, SecondEnableEndsTheFirstFile) {
     EXPECT_EQ(b[0].substr(10), "Start log: two 2");
     EXPECT_EQ(b[1].substr(10), "into second");
     EXPECT_EQ(b[2].substr(10), "End log");
+}
+
+// Each start keeps the last run's log beside the new one as "log.old.txt", also when that run
+// crashed before it could end its log; an empty log leaves the kept one as it is.
+TEST(KMiscToolsLog, TheLastRunsLogIsKeptAsTheOldLog) {
+    TempDir dir;
+    const std::string log = dir.file("log.txt");
+    const std::string old = dir.file("log.old.txt");
+    auto run = [&](const char* line, bool crash) {
+        auto child = runInChild([&] {
+            KMiscTools::enableLog(log.c_str(), "run", "1", false);
+            KMiscTools::logMessage("%s", line);
+            if (crash)
+                _exit(3); // no "End log"
+            exit(0);
+            return 0;
+        });
+        ASSERT_TRUE(child.exited);
+    };
+    run("first run", true);
+    EXPECT_FALSE(std::filesystem::exists(old));
+    const std::string first = readFile(log);
+    EXPECT_NE(first.find("first run"), std::string::npos);
+    EXPECT_EQ(first.find("End log"), std::string::npos);
+
+    run("second run", false);
+    EXPECT_EQ(readFile(old), first);
+    EXPECT_EQ(readFile(log).find("first run"), std::string::npos);
+    const std::string second = readFile(log);
+    EXPECT_NE(second.find("second run"), std::string::npos);
+
+    run("third run", false);
+    EXPECT_EQ(readFile(old), second);
+    EXPECT_FALSE(std::filesystem::exists(old + ".tmp"));
+
+    testsupport::writeFile(log, "");
+    run("fourth run", false);
+    EXPECT_EQ(readFile(old), second);
 }
 
 TEST(KMiscToolsLog, UnopenablePathWritesNowhereButTheConsoleWhenAsked) {
