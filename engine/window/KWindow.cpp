@@ -434,10 +434,9 @@ KAspectResult KWindow::computeAspectCorrection(int32_t w, int32_t h, bool window
     return result;
 }
 
-KPointerClip KWindow::computePointerClip(int32_t w, int32_t h, const KAspectResult& aspect,
-                                         bool pointerHidden) {
+KPointerClip KWindow::computePointerClip(int32_t w, int32_t h, const KAspectResult& aspect) {
     KPointerClip clip;
-    if (!aspect.letterboxed || (pointerHidden && aspect.actualHeight >= h)) {
+    if (!aspect.letterboxed) {
         clip.x2 = w - 1;
         clip.y2 = h - 1;
         return clip;
@@ -497,7 +496,7 @@ bool KWindow::updatePointerClip() {
     aspect.widescreen = widescreen;
     int32_t gameX = KInputPoll::getMouseX();
     int32_t gameY = KInputPoll::getMouseY();
-    KPointerClip clip = computePointerClip(width, height, aspect, KMiscTools::isPointerHidden());
+    KPointerClip clip = computePointerClip(width, height, aspect);
     bool changed = KInputPoll::setLetterbox(clip.letterboxX, clip.letterboxY, clip.letterboxZoom);
     platform::clipPointer(window, clip.x1, clip.y1, clip.x2, clip.y2);
     if (changed)

@@ -133,9 +133,10 @@ class KWindow : public KObjectBase {
     static KAspectResult computeAspectCorrection(int32_t width, int32_t height, bool windowed,
                                                  bool aspectCorrection, int32_t desktopWidth,
                                                  int32_t desktopHeight);
-    // The pointer clip and letterbox of full screen; pointerHidden is the game's choice.
-    static KPointerClip computePointerClip(int32_t width, int32_t height, const KAspectResult& aspect,
-                                           bool pointerHidden);
+    // The pointer clip and letterbox of full screen. A letterboxed game takes the offsets and the
+    // zoom out of every pointer position, whether the system pointer or the game's own cursor
+    // shows: the pointer is where the player's device put it, on the screen.
+    static KPointerClip computePointerClip(int32_t width, int32_t height, const KAspectResult& aspect);
 
   protected:
     // Runs the aspect decision on the window's fields against the primary screen, logging each

@@ -200,6 +200,12 @@ bool setWindowFullScreen(WindowHandle window, bool fullScreen) {
         return false;
     if (!fullScreen)
         return SDL_SetWindowFullscreen(window->sdl, 0) == 0;
+    // Without a window manager nobody moves a window that goes full screen: it would keep its
+    // windowed place, off the screen's corner, while SDL counts it at the corner (and pointer
+    // positions with it). Put there first; a window manager places it again anyway.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window->sdl)), &bounds) == 0)
+        SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
     int width = 0, height = 0;
     SDL_GetWindowSize(window->sdl, &width, &height);
     if (width == desktopWidth() && height == desktopHeight())

@@ -50,6 +50,18 @@ class FakeWindow : public KWindow {
         width = w;
         height = h;
     }
+    // Full screen with the drawn area of the aspect decision, and its pointer clip and letterbox.
+    bool takeFullScreenAspect(const KAspectResult& aspect) {
+        fullScreen = true;
+        zoom = aspect.zoom;
+        actualWidth = aspect.actualWidth;
+        actualHeight = aspect.actualHeight;
+        offsetX = aspect.offsetX;
+        offsetY = aspect.offsetY;
+        letterboxed = aspect.letterboxed;
+        widescreen = aspect.widescreen;
+        return updatePointerClip();
+    }
     void runAspect(bool full, bool correction, int32_t& bbw, int32_t& bbh) {
         fullScreen = full;
         aspectCorrection = correction;

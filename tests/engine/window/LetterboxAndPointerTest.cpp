@@ -2,7 +2,12 @@
 
 #include "engine/window/KWindow.h"
 
+#include "platform/window/Window.h"
+
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -49,7 +54,7 @@ TEST(AspectCorrection, FullScreenScalesAndCentresTheGame) {
 
 TEST(AspectCorrection, PointerClipAndLetterbox) {
     KAspectResult wide = KWindow::computeAspectCorrection(800, 600, false, true, 1920, 1080);
-    KPointerClip shown = KWindow::computePointerClip(800, 600, wide, false);
+    KPointerClip shown = KWindow::computePointerClip(800, 600, wide);
     EXPECT_EQ(shown.x1, 240);
     EXPECT_EQ(shown.y1, 0);
     EXPECT_EQ(shown.x2, 240 + 1440 - 1);
@@ -57,19 +62,90 @@ TEST(AspectCorrection, PointerClipAndLetterbox) {
     EXPECT_EQ(shown.letterboxX, 240);
     EXPECT_FLOAT_EQ(shown.letterboxZoom, 600.0f / 1080.0f);
 
-    // With the software cursor the pointer keeps to the top-left game-sized corner, one to one.
-    KPointerClip hidden = KWindow::computePointerClip(800, 600, wide, true);
-    EXPECT_EQ(hidden.x1, 0);
-    EXPECT_EQ(hidden.y1, 0);
-    EXPECT_EQ(hidden.x2, 799);
-    EXPECT_EQ(hidden.y2, 599);
-    EXPECT_EQ(hidden.letterboxX, 0);
-    EXPECT_FLOAT_EQ(hidden.letterboxZoom, 1.0f);
-
     KAspectResult none = KWindow::computeAspectCorrection(800, 600, true, true, 1920, 1080);
-    KPointerClip windowed = KWindow::computePointerClip(800, 600, none, false);
+    KPointerClip windowed = KWindow::computePointerClip(800, 600, none);
     EXPECT_EQ(windowed.x2, 799);
     EXPECT_FLOAT_EQ(windowed.letterboxZoom, 1.0f);
+}
+
+// A 1024 x 768 game in full screen with the 4:3 correction: where the pointer is on the screen
+// becomes a game position with the letterbox's offsets and zoom taken out once, whether the
+// system pointer shows or the game draws its own cursor. The drawn area's left edge is game x 0,
+// its top y 0, its far corner the game's last pixel; the full-screen window sits at the screen's
+// corner, so window and screen pixels are one.
+TEST(AspectCorrection, ThePointerOnTheScreenBecomesAGamePosition) {
+    struct Case {
+        int32_t desktopW, desktopH;
+        int screenX, screenY;
+        int32_t gameX, gameY;
+    };
+    const Case cases[] = {
+        {1280, 800, 107, 0, 0, 0},       // the left bar's inner edge
+        {1280, 800, 640, 400, 511, 384}, // the middle of the screen
+        {1280, 800, 1172, 799, 1022, 767},
+        {1280, 800, 20, 300, -83, 288}, // on the bar: left of the picture
+        {1920, 1080, 240, 0, 0, 0},
+        {1920, 1080, 1679, 1079, 1023, 767},
+        {1280, 1024, 0, 32, 0, 0}, // bars above and below
+        {1280, 1024, 640, 512, 512, 384},
+        {1024, 768, 500, 300, 500, 300}, // the game's own shape: no letterbox
+    };
+    FakeWindow window;
+    ASSERT_TRUE(window.createGameWindow(1024, 768, 32, false, "letterbox", 0));
+    for (bool ownCursor : {false, true}) {
+        KMiscTools::setPointerHidden(ownCursor);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.desktopW << "x" << c.desktopH << ", screen " << c.screenX
+                                            << "," << c.screenY << (ownCursor ? ", own cursor" : ""));
+            KAspectResult aspect = KWindow::computeAspectCorrection(1024, 768, false, true, c.desktopW, c.desktopH);
+            // Reports a letterbox whenever the pointer must be mapped.
+            EXPECT_EQ(window.takeFullScreenAspect(aspect),
+                      aspect.offsetX != 0 || aspect.offsetY != 0 || aspect.zoom != 1.0f);
+            platform::warpPointer(window.getWindowHandle(), c.screenX, c.screenY);
+            EXPECT_EQ(KInputPoll::getMouseX(), c.gameX);
+            EXPECT_EQ(KInputPoll::getMouseY(), c.gameY);
+        }
+    }
+    KMiscTools::setPointerHidden(false);
+}
+
+// A window going full screen sits at the screen's corner wherever it stood before, also where
+// no window manager places it: the pointer put at a place on the screen reaches the window at that
+// same place. Needs a real display (SDL_VIDEODRIVER=x11, for example on Xvfb without a window
+// manager); the off-screen driver used by CI has no screen to be off.
+TEST(FullScreenWindow, SitsAtTheScreensCornerWhereverItStood) {
+    FakeWindow window(true);
+    ASSERT_TRUE(window.createGameWindow(1024, 768, 32, true, "corner", 0)) << SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        GTEST_SKIP() << "needs a real display, not '" << (driver ? driver : "none") << "'";
+    struct Case {
+        int windowX, windowY;
+        int screenX, screenY;
+    };
+    const Case cases[] = {{128, 16, 200, 300}, {300, 200, 10, 10}, {0, 0, 640, 400}};
+    platform::WindowHandle handle = window.getWindowHandle();
+    auto settle = [&] {
+        for (int i = 0; i < 30; ++i) {
+            window.processEvents();
+            SDL_Delay(10);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window at " << c.windowX << "," << c.windowY);
+        platform::setWindowFullScreen(handle, false);
+        platform::setWindowPosition(handle, c.windowX, c.windowY);
+        settle();
+        platform::setWindowClientSize(handle, platform::desktopWidth(), platform::desktopHeight());
+        ASSERT_TRUE(platform::setWindowFullScreen(handle, true));
+        settle();
+        SDL_WarpMouseGlobal(c.screenX, c.screenY);
+        settle();
+        int x = -1, y = -1;
+        ASSERT_TRUE(platform::getPointerPosition(handle, x, y));
+        EXPECT_EQ(x, c.screenX);
+        EXPECT_EQ(y, c.screenY);
+    }
 }
 
 struct PointerCase {
