@@ -1503,17 +1503,10 @@ void KGraphicD3DBase<Traits>::stretchRectWithMask(float x1, float y1, float x2, 
                                                   float my2, float dx1, float dy1, float dx2, float dy2,
                                                   bool flipX, bool flipY) {
     auto* mask = dynamic_cast<KGraphicD3DBase*>(maskGraphic);
-    if (!mask || !device)
+    if (!mask || !device || x2 == x1 || y2 == y1)
         return;
-    setBlendState(0);
     sendIdentityWorld();
     uint32_t color = blitColorWord(1);
-    float left = dx1 - 0.5f, right = dx2 - 0.5f, top = 0.5f - dy1, bottom = 0.5f - dy2;
-    if (flipX)
-        std::swap(left, right);
-    if (flipY)
-        std::swap(top, bottom);
-    float tw = stateCache.textureWidth, th = stateCache.textureHeight;
     float mw = mask->textureWidths[0] > 0 ? mask->textureWidths[0] : 1;
     float mh = mask->textureHeights[0] > 0 ? mask->textureHeights[0] : 1;
     device->setTexture(1, mask->textures[0]);
@@ -1527,13 +1520,46 @@ void KGraphicD3DBase<Traits>::stretchRectWithMask(float x1, float y1, float x2, 
     device->setTextureStageState(1, D3dStageState::AlphaOp, kD3dTopModulate);
     device->setTextureStageState(1, D3dStageState::AlphaArg1, kD3dTaTexture);
     device->setTextureStageState(1, D3dStageState::AlphaArg2, kD3dTaCurrent);
-    const MaskVertex vertices[4] = {{left, top, 0, color, x1 / tw, y1 / th, mx1 / mw, my1 / mh},
-                                    {right, top, 0, color, x2 / tw, y1 / th, mx2 / mw, my1 / mh},
-                                    {left, bottom, 0, color, x1 / tw, y2 / th, mx1 / mw, my2 / mh},
-                                    {right, bottom, 0, color, x2 / tw, y2 / th, mx2 / mw, my2 / mh}};
-    if (stateCache.texture && deviceReady()) {
-        Traits::setVertexFormat(device, kMaskVertexFormat);
-        device->drawPrimitiveUP(D3dPrimitive::TriangleStrip, 2, vertices, sizeof(MaskVertex));
+
+    // A spliced picture draws piece by piece, each from its own texture and its place there; the
+    // mask and the destination follow each piece's share of the source. Drawn from its first
+    // texture alone, a picture wider or taller than that texture would repeat the texture's last
+    // column and row over the rest.
+    KSplice pieces[kMaxSplices];
+    int32_t count = 1;
+    if (spliceCount == 0)
+        pieces[0] = KSplice{x1, y1, x2, y2, 0, x1, y1};
+    else
+        count = KImageSplicer::buildDrawPiecesInRect(splices, spliceCount, x1, y1, x2, y2, pieces);
+    auto destX = [&](float f) { return flipX ? dx2 - f * (dx2 - dx1) : dx1 + f * (dx2 - dx1); };
+    auto destY = [&](float f) { return flipY ? dy2 - f * (dy2 - dy1) : dy1 + f * (dy2 - dy1); };
+    for (int32_t i = 0; i < count; i++) {
+        const KSplice& p = pieces[i];
+        if (p.texture < 0 || p.texture >= kMaxTextures || !textures[p.texture])
+            continue;
+        setBlendState(p.texture);
+        const float tw = textureWidths[p.texture] > 0 ? textureWidths[p.texture] : 1;
+        const float th = textureHeights[p.texture] > 0 ? textureHeights[p.texture] : 1;
+        const float fx[2] = {(p.srcX1 - x1) / (x2 - x1), (p.srcX2 - x1) / (x2 - x1)};
+        const float fy[2] = {(p.srcY1 - y1) / (y2 - y1), (p.srcY2 - y1) / (y2 - y1)};
+        const float u[2] = {p.texX / tw, (p.texX + p.srcX2 - p.srcX1) / tw};
+        const float v[2] = {p.texY / th, (p.texY + p.srcY2 - p.srcY1) / th};
+        MaskVertex vertices[4];
+        for (int corner = 0; corner < 4; corner++) {
+            const int cx = corner & 1, cy = corner >> 1;
+            vertices[corner] = MaskVertex{destX(fx[cx]) - 0.5f,
+                                          0.5f - destY(fy[cy]),
+                                          0,
+                                          color,
+                                          u[cx],
+                                          v[cy],
+                                          (mx1 + fx[cx] * (mx2 - mx1)) / mw,
+                                          (my1 + fy[cy] * (my2 - my1)) / mh};
+        }
+        if (stateCache.texture && deviceReady()) {
+            Traits::setVertexFormat(device, kMaskVertexFormat);
+            device->drawPrimitiveUP(D3dPrimitive::TriangleStrip, 2, vertices, sizeof(MaskVertex));
+        }
     }
     device->setTexture(1, nullptr);
     device->setTextureStageState(1, D3dStageState::ColorOp, kD3dTopDisable);
