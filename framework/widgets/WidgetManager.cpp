@@ -188,8 +188,16 @@ void WidgetManager::MouseDrag(int mouseX, int mouseY) {
     }
 }
 
+bool WidgetManager::IsVeiled() const {
+    return fadeLevel > 0.0f;
+}
+
 bool WidgetManager::MouseDown(int mouseX, int mouseY, int code) {
     UpdateMouseOver(mouseX, mouseY);
+    // Behind the veil one screen gives way to the next: a press then would reach a screen the
+    // player does not see yet, or one that is going.
+    if (IsVeiled())
+        return true;
     Point point{mouseX, mouseY};
     Widget* widget = GetWidgetAt(mouseX, mouseY, &point);
     if (!widget)
@@ -225,6 +233,8 @@ bool WidgetManager::MouseUp(int mouseX, int mouseY, int code) {
 }
 
 bool WidgetManager::MouseWheel(int delta) {
+    if (IsVeiled())
+        return true;
     if (focusWidget)
         focusWidget->MouseWheel(delta);
     else if (overWidget)
@@ -239,7 +249,7 @@ bool WidgetManager::IsControlDown() const {
 bool WidgetManager::KeyDown(int key) {
     if (key >= 0 && key < static_cast<int>(keyTable.size()))
         keyTable[static_cast<size_t>(key)] = true;
-    if (focusWidget)
+    if (focusWidget && !IsVeiled())
         focusWidget->KeyDown(key);
     return true;
 }
@@ -257,7 +267,7 @@ bool WidgetManager::KeyUp(int key) {
 bool WidgetManager::KeyChar(wchar_t character) {
     if (character == 0x17 && IsControlDown())
         return true;
-    if (focusWidget)
+    if (focusWidget && !IsVeiled())
         focusWidget->KeyChar(character);
     return true;
 }

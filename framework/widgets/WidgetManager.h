@@ -53,6 +53,10 @@ class WidgetManager : public WidgetContainer {
     bool KeyUp(int key);
     bool KeyChar(wchar_t character);
 
+    // While the fade veil is over the screen, presses, the wheel and typed keys reach no widget;
+    // moves and releases still do, so pointer-over state and a press made before stay whole.
+    bool IsVeiled() const;
+
     void RecheckMouseOver();
     void UpdateMouseOver(int mouseX, int mouseY);
 

@@ -121,6 +121,37 @@ TEST_F(InputDispatch, WheelGoesToTheFocusWidgetElseToTheWidgetUnderThePointer) {
     Play({{Wheel(3), {"A wheel 3"}}});
 }
 
+// While the fade veil is up, presses, the wheel, key presses and typed characters reach no
+// widget; moves still keep the pointer-over state, and a press made before the veil rose gets its
+// release. Once the veil is gone input flows again.
+TEST_F(InputDispatch, NothingIsPressedOrTypedBehindTheFadeVeil) {
+    manager.SetFocus(&a);
+    log.Take();
+    Play({{MoveTo(150, 150), {"A enter", "A move 50,50"}}, {Press(150, 150, 1), {"A down 50,50 b0 c1"}}});
+    manager.fadeLevel = 0.5f;
+    Play({
+        {Release(150, 150, 1), {"A up 50,50 b0 c1"}},
+        {Press(150, 150, 1), {}},
+        {Release(150, 150, 1), {}},
+        {Press(350, 150, 2), {"A leave", "B enter", "B move 50,50"}},
+        {Release(350, 150, 1), {}},
+        {Wheel(1), {}},
+        {Input{Input::KeyDown, 0, 0, 40}, {}},
+        {Input{Input::KeyUp, 0, 0, 40}, {"A keyup 40"}},
+        {Input{Input::Char, 0, 0, 'x'}, {}},
+        {MoveTo(360, 150), {"B move 60,50"}},
+    });
+    EXPECT_EQ(manager.downButtons, 0);
+    EXPECT_EQ(manager.lastDownWidget, nullptr);
+    manager.fadeLevel = 0.0f;
+    Play({
+        {Press(360, 150, 1), {"B down 60,50 b0 c1"}},
+        {Release(360, 150, 1), {"B up 60,50 b0 c1"}},
+        {Wheel(1), {"A wheel 1"}},
+        {Input{Input::Char, 0, 0, 'x'}, {"A char 120"}},
+    });
+}
+
 TEST_F(InputDispatch, HandCursorFollowsThePointerOverWidgetsThatAskForIt) {
     b.handCursor = true;
     Play({{MoveTo(350, 150), {"B enter", "B move 50,50"}}});

@@ -317,6 +317,32 @@ TEST_F(Comics, NextActsOncePerChangeAndSkipLeaves) {
     });
 }
 
+// A second, late click on the last frame's Next lands where the map has its Play button: while
+// the map fades in under it the click is dropped, so no level starts; once the map is there, the
+// button works.
+TEST_F(Comics, ALateClickOnNextDoesNotReachTheMapFadingIn) {
+    Run([](FlowApp& app, LogReader& log) {
+        Pine::ComicsDlg* player = OpenComics(app, "comics_01");
+        ASSERT_NE(player, nullptr);
+        app.Settle();
+        ASSERT_TRUE(RunUntil(app, [&] { return player->GetFrame()->nextFrame.empty(); }));
+        app.Ticks(60);
+        ASSERT_TRUE(app.Click("ComicsMenu", "idNextBtn"));
+        ASSERT_TRUE(player->IsLeaving());
+        ASSERT_TRUE(log.Has("Open Map"));
+        ASSERT_TRUE(RunUntil(app, [&] { return app.Stack() == "MapMenu:4"; }, 200));
+        ASSERT_GT(app.Widgets().fadeLevel, 0.0f) << "the map is still fading in";
+        log.Mark();
+        ASSERT_TRUE(app.Click("MapMenu", "idStartGame"));
+        app.Settle();
+        EXPECT_FALSE(log.Has("Open loading level dialog (level=1)"));
+        EXPECT_EQ(app.Stack(), "MapMenu:4");
+        EXPECT_EQ(app.Widgets().fadeLevel, 0.0f);
+        ASSERT_TRUE(app.Click("MapMenu", "idStartGame"));
+        EXPECT_TRUE(log.Has("Open loading level dialog (level=1)"));
+    });
+}
+
 // A frame of 0 ms, a next frame whose file is missing, and a layer picture that does not exist:
 // the comic plays on to its end; the missing picture is reported, naming the file.
 TEST_F(Comics, FramesWithoutTimeOrFileAreSafe) {
