@@ -84,7 +84,9 @@ void NPlayer::PlayTrack(int track) {
         return;
     music->PlayStreamEx(track, -1, kMusicFade, true);
     currentTrack = track;
-    KMiscTools::logMessage("PlayMusic: %d", track);
+    if (track != loggedTrack)
+        KMiscTools::logMessage("PlayMusic: %d", track);
+    loggedTrack = track;
 }
 
 void NPlayer::PlayMenuMusic() {
@@ -104,6 +106,7 @@ void NPlayer::StopMusic() {
     repeat = false;
     menu = false;
     currentTrack = -1;
+    loggedTrack = -1;
     if (MusicManager* music = Music())
         music->FadeOutAllStreams(kMusicFade);
 }

@@ -58,6 +58,9 @@ class NPlayer {
     // Fades the current track out and forgets it.
     void DropTrack();
     void PlayTrack(int track);
+
+    // The track the log last named: a track played again at its end is not logged again.
+    int loggedTrack = -1;
 };
 
 } // namespace Pine

@@ -294,7 +294,10 @@ TEST_F(NPlayerTest, MenuMusicRepeatsAndInGameTracksRotateAtATracksEnd) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"PlayMusic: 0"}));
     std::vector<TrackChange> changes = run(450);
     EXPECT_TRUE(changes.empty()) << "the menu track is replayed in place";
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"PlayMusic: 0", "PlayMusic: 0"}));
+    // Replayed twice in those 4.5 s, and logged only when it began.
+    EXPECT_TRUE(Lines().empty());
+    player->PlayMenuMusic();
+    EXPECT_TRUE(Lines().empty()) << "the menu track asked for again goes on";
 
     // A level start: the music stops first, then the rotation begins with the first track.
     player->StopMusic();
@@ -304,6 +307,9 @@ TEST_F(NPlayerTest, MenuMusicRepeatsAndInGameTracksRotateAtATracksEnd) {
     EXPECT_EQ(player->currentTrack, 1);
     EXPECT_FALSE(music()->IsStreamPlaying(2));
     EXPECT_EQ(tracks(run(6 * 300, 6)), (std::vector<int>{2, 3, 4, 5, 6, 1}));
+    // Each new track is named once.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"PlayMusic: 1", "PlayMusic: 2", "PlayMusic: 3", "PlayMusic: 4",
+                                                 "PlayMusic: 5", "PlayMusic: 6", "PlayMusic: 1"}));
     EXPECT_EQ(tracks(run(300, 1, true)), (std::vector<int>{2})) << "rotation resumes after a pause";
 
     // The next level moves on from where the counter stands.
