@@ -308,6 +308,8 @@ class LevelBoard : public Widget,
     int GetItemMarkColor(LevelItem& item);
     // The last mark drawn for the hovered item said the action is possible.
     bool IsActionableHover() const { return actionableHover; }
+    // Board y of the last mouse move that reached the running level.
+    int GetLastMouseY() const { return lastMouseY; }
     void DrawSelection(Graphics* g);
     std::wstring FormatResourcesText(int food, int wood, int gold, int stones,
                                      const std::wstring& heading) const;
@@ -428,6 +430,7 @@ class LevelBoard : public Widget,
     ItemPtr highlightedItem;
     bool showHighlight = false;
     bool actionableHover = false;
+    int lastMouseY = 0;
     ptr::CountedPointer<RoadSection> highlightedSection;
     ItemPtr mainCastle;
     // While the level's items are placed one by one, the floods wait for the level's start.

@@ -60,6 +60,7 @@ void LevelBoard::MouseMove(int mouseX, int mouseY) {
     Widget::MouseMove(mouseX, mouseY);
     if (paused || !running || won)
         return;
+    lastMouseY = mouseY;
     if (const ptr::CountedPointer<BaseManager>& interaction = managers.Get(MANAGER_INTERACTION))
         interaction.staticCast<InteractionManager>()->OnMouseMove(mouseX, mouseY);
 }
@@ -68,6 +69,9 @@ void LevelBoard::MouseDown(int mouseX, int mouseY, int button, int clickCount) {
     Widget::MouseDown(mouseX, mouseY, button, clickCount);
     if (paused)
         return;
+    // A click ends the win banner early; the statistics follow at once.
+    if (winEffect.WaitsForClick())
+        OnWinEffectClicked();
     if (const ptr::CountedPointer<BaseManager>& interaction = managers.Get(MANAGER_INTERACTION))
         interaction.staticCast<InteractionManager>()->OnClick(mouseX, mouseY);
 }

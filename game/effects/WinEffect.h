@@ -21,6 +21,8 @@ class WinEffect : public BaseEffect {
     void Show() override;
 
     const std::wstring& GetText() const { return text; }
+    // From its showing until it hides itself, a click may end it.
+    bool WaitsForClick() const { return active; }
 
     static constexpr int kPictureSize = 1024;
 

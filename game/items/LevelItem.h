@@ -216,6 +216,8 @@ class LevelItem : public BaseElement, public IXmlEffectListener, public IWaveIte
     float riseSpeed = 0.0f;
     float fallSpeed = 0.0f;
     float drawScale = 1.0f;
+    // Off for the episode map's decorations, which are drawn in their small form.
+    bool fullSize = true;
     bool shaded = false;
     bool taskNotified = false;
     // Set by the breakdowns while the quake before the item's break runs.

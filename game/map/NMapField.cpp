@@ -33,6 +33,8 @@ constexpr int kStepMs = 10;
 constexpr int kLevelsPerEpisode = 10;
 constexpr int kRegularLevels = 40;
 constexpr int kBonusLevel = 41;
+// The decorations' small form on the map.
+constexpr float kMapItemScale = 0.5f;
 // Far beyond any screen, and small enough that the dot's integer geometry cannot overflow.
 constexpr float kCoordinateLimit = 100000.0f;
 constexpr int kCellLimit = 10000;
@@ -175,6 +177,8 @@ void NMapField::LoadPoints() {
             return;
         }
         item->SetCell(place.column, place.row);
+        item->drawScale = kMapItemScale;
+        item->fullSize = false;
         mapItems.push_back(item);
     }
     std::stable_sort(mapItems.begin(), mapItems.end(),
@@ -409,6 +413,8 @@ void NMapField::Update() {
         return;
     for (const DotPtr& dot : dots)
         dot->blink.Update(kStepMs, dot->selected && dot->cel != dot->celNotFinished);
+    for (const ItemPtr& item : mapItems)
+        item->UpdateVisuals(kStepMs);
     water->Update(kStepMs);
     arrow.Update(kStepMs);
     volcano->Advance(float(kStepMs));

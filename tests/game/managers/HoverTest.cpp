@@ -167,7 +167,8 @@ TEST_F(Hover, ABushGrowingShowsNoMarkAndARopeMarksBothEnds) {
 }
 
 // The mouse over an item: it becomes the hovered item and its tooltip fades in within 100 ms,
-// stays 4 s and fades out; before the start nothing is hovered.
+// stays 4 s and fades out; before the start nothing is hovered, and the board keeps the mouse's
+// y only from moves that reach the running level.
 TEST_F(Hover, AnItemUnderTheMouseGetsItsTooltipOnTheManualClock) {
     StartOnBoard(90, "90");
     ItemPtr tree = Tagged("t_tree");
@@ -176,8 +177,10 @@ TEST_F(Hover, AnItemUnderTheMouseGetsItsTooltipOnTheManualClock) {
     Board().MouseMove(x, y);
     EXPECT_FALSE(Board().GetHoveredItem());
     EXPECT_EQ(Board().GetTooltip().state, Pine::Tooltip::STATE_NONE);
+    EXPECT_EQ(Board().GetLastMouseY(), 0);
     Play();
     Board().MouseMove(x, y);
+    EXPECT_EQ(Board().GetLastMouseY(), y);
     EXPECT_EQ(Board().GetHoveredItem().get(), tree.get());
     EXPECT_EQ(Interaction().tooltipText, tree->GetTooltip(false).text);
     const Pine::Tooltip& tip = Board().GetTooltip();
@@ -197,6 +200,12 @@ TEST_F(Hover, AnItemUnderTheMouseGetsItsTooltipOnTheManualClock) {
     Board().MouseMove(2, 2);
     EXPECT_FALSE(Board().GetHoveredItem());
     EXPECT_TRUE(DrawMarks().empty());
+    EXPECT_EQ(Board().GetLastMouseY(), 2);
+    // A paused board keeps the last y it had.
+    Board().SetPaused(true);
+    Board().MouseMove(5, 40);
+    EXPECT_EQ(Board().GetLastMouseY(), 2);
+    Board().SetPaused(false);
 }
 
 // The item base's tooltip texts, as hover and as click.

@@ -136,6 +136,64 @@ TEST_F(LevelEnd, ClockMarksTheDayAndLosesOnce) {
     Profiles().SetMode(1);
 }
 
+// The statistics' time played and the time left move by the same milliseconds, the board's step
+// (its clock read at each update, clamped to 200 ms), however the updates fall: every 10 ms, as a
+// 60 Hz display paces them, or bunched behind slow frames, with the board paused now and then.
+// Until the evening the two add up to the day; the evening's jump takes the rest of it off the
+// time left only; at no step do they add up to more than the day.
+TEST_F(LevelEnd, TheTimePlayedAndTheTimeLeftNeverExceedTheDay) {
+    struct Case {
+        const char* name;
+        std::vector<int> steps; // clock advances before each update, repeated
+        int pauseEvery;         // updates between pauses of the board, 0 for none
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"every 10 ms", {10}, 0, 0},
+        {"a 60 Hz display", {16, 17, 17}, 0, 0},
+        {"slow frames, ten updates a frame", {150, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0},
+        {"stalls beyond the clamp", {450, 10, 10}, 0, 0},
+        {"paused now and then", {10}, 700, 1500},
+    };
+    const int day = 134966;
+    const int jump = day - int(float(day) * Pine::LevelManager::kEveningJumpFraction) -
+                     int(float(day) * (1.0f - Pine::LevelManager::kEveningFraction));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFixture();
+        Play();
+        Pine::LevelManager& level = Clock();
+        level.totalTime = day;
+        level.remainingTime = day;
+        level.elapsedTime = 0;
+        Take({});
+        bool evening = false;
+        for (int update = 0; update < 100000 && !level.IsGameOver(); ++update) {
+            const int step = c.steps[size_t(update) % c.steps.size()];
+            clock.Advance(step);
+            ownBoard->Update();
+            if (c.pauseEvery && update % c.pauseEvery == c.pauseEvery - 1) {
+                ownBoard->SetPaused(true);
+                for (int waited = 0; waited < c.pauseMs; waited += 10) {
+                    clock.Advance(10);
+                    ownBoard->Update();
+                }
+                ownBoard->SetPaused(false);
+            }
+            evening = evening || float(level.remainingTime) / float(day) <= Pine::LevelManager::kEveningFraction;
+            const int sum = level.elapsedTime + std::max(level.remainingTime, 0);
+            ASSERT_LE(sum, day) << "update " << update;
+            if (!evening)
+                ASSERT_EQ(sum, day) << "update " << update;
+            else if (!level.IsGameOver())
+                ASSERT_GE(sum, day - jump - 200) << "update " << update;
+        }
+        EXPECT_TRUE(evening);
+        EXPECT_TRUE(level.IsGameOver());
+        Dialogs().timeOuts = 0;
+    }
+}
+
 // The marks come at their times over the whole day of the fixture level (100 s of level time make
 // a day of 134966 ms): time low at 40 % left, evening at 26.94 % left, the end 24.6 % of the day
 // after the evening.
@@ -418,6 +476,36 @@ TEST_F(LevelEnd, FirstLevelIsWonOnce) {
     EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
     EXPECT_EQ(Take({15, 77, 78, 79}), Strings{});
     EXPECT_EQ(Dialogs().timeOuts, 0);
+}
+
+// A click on the board while the win banner is up ends it at once and opens the statistics, once:
+// the banner's own end no longer comes. A click in play, before the win, opens nothing.
+TEST_F(LevelEnd, AClickEndsTheWinBanner) {
+    Start(1, "01");
+    ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
+    Board().MouseDown(500, 300, 0, 1);
+    Board().MouseUp(500, 300, 0, 1);
+    Ticks(2);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{});
+    Tagged("t_bridge")->NotifyTaskProgress();
+    Ticks(50);
+    Tagged("t_art")->NotifyTaskProgress();
+    Ticks(50);
+    Pine::Resources::GetInstance()->AddGold(30);
+    ASSERT_GT(TicksUntil(Pine::ToInt(Pine::GameEventId::level_won), 3000), 0);
+    // Still waiting before the banner fades in: a click ends it all the same.
+    Ticks(100);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{});
+    Take({});
+    Board().MouseDown(500, 300, 0, 1);
+    Board().MouseUp(500, 300, 0, 1);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
+    Ticks(800);
+    EXPECT_EQ(Take({Pine::ToInt(Pine::GameEventId::win_effect_done)}), Strings{});
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
+    // Once ended, a further click is an ordinary one.
+    Board().MouseDown(500, 300, 0, 1);
+    EXPECT_EQ(Dialogs().statistics, std::vector<int>{1});
 }
 
 // A level won by the player's clicks alone, through the game screen's widgets, with what happens
