@@ -27,7 +27,16 @@ Animal::~Animal() {
 }
 
 bool Animal::HitTest(int x, int y) const {
-    return checked && BaseElement::HitTest(x, y);
+    return checked && (BaseElement::HitTest(x, y) || InPicture(x, y));
+}
+
+bool Animal::InPicture(int x, int y) const {
+    // Its picture is larger than the one cell it stands on: a click anywhere on what the player
+    // sees of it reaches it.
+    if (!image)
+        return false;
+    const int64_t left = int64_t(positionX) + imageOffset.x, top = int64_t(positionY) + imageOffset.y;
+    return x >= left && y >= top && x < left + image->GetCelWidth() && y < top + image->GetCelHeight();
 }
 
 void Animal::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) {

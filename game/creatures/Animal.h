@@ -27,6 +27,9 @@ class Animal : public LevelItem, public IGenerateListener {
     ~Animal() override;
 
     std::pair<int, int> GetDepthCell() const override { return {cellRow, cellColumn}; }
+    // While it blocks the workers it stands over the buildings around it, wherever the level put
+    // them, so the player can see it and click it.
+    bool IsOverItem() const override { return checked || LevelItem::IsOverItem(); }
     bool HitTest(int x, int y) const override;
     void Draw(Graphics& g) override;
     void DrawTopLayer(Graphics& g) override;
@@ -55,6 +58,8 @@ class Animal : public LevelItem, public IGenerateListener {
     const NGenerateTimer& GetLeaveTimer() const { return leaveTimer; }
 
   protected:
+    // The point lies on the picture as Draw shows it.
+    bool InPicture(int x, int y) const;
     // Shared by the animal and the octopus: the fraction drains by the elapsed time.
     void Drain(int elapsedMs);
     void RestartAppearParticles();

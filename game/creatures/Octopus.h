@@ -13,6 +13,8 @@ class Octopus : public Animal, public IMultiAnimObjectListener {
     Octopus();
     ~Octopus() override;
 
+    // Its animation is drawn about the hit area's centre: the element's own test covers it.
+    bool HitTest(int x, int y) const override { return checked && BaseElement::HitTest(x, y); }
     void Draw(Graphics& g) override;
     void DrawTopLayer(Graphics& g) override;
     void Update(int elapsedMs) override;

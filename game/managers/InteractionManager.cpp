@@ -8,6 +8,7 @@
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
 #include "game/items/ItemCast.h"
+#include "game/tutorials/TutorialsManager.h"
 #include "game/level/KindCodes.h"
 #include "game/level/LevelCell.h"
 #include "game/creatures/Animal.h"
@@ -84,10 +85,13 @@ void InteractionManager::ForgetHover() {
 }
 
 InteractionManager::ItemPtr InteractionManager::FindItemAt(int x, int y) {
+    // In the order the board draws its items, topmost first: the items drawn over the others,
+    // then the rest from the lowest row up.
     const LevelBoard::ItemList& items = board->GetItems();
-    for (auto entry = items.rbegin(); entry != items.rend(); ++entry)
-        if ((*entry)->IsVisible() && (*entry)->HitTest(x, y))
-            return *entry;
+    for (bool over : {true, false})
+        for (auto entry = items.rbegin(); entry != items.rend(); ++entry)
+            if ((*entry)->IsOverItem() == over && (*entry)->IsVisible() && (*entry)->HitTest(x, y))
+                return *entry;
     return ItemPtr();
 }
 
@@ -153,6 +157,8 @@ void InteractionManager::OnClick(int x, int y) {
         if (board->IsAnimalOnMap()) {
             ShowRoadTooltip(x, y, true);
             board->AddCrossEffect(x, y);
+            if (index >= 0)
+                PointAtAnimal();
             return;
         }
         ptr::CountedPointer<RoadSection> section = index >= 0 ? road.GetSection(index) : nullptr;
@@ -191,13 +197,20 @@ void InteractionManager::OnClick(int x, int y) {
                     item);
     const std::string kind = ClickKind(*item);
     const std::vector<std::string>& clickable = ClickableKinds();
-    if (std::find(clickable.begin(), clickable.end(), kind) != clickable.end() && !board->IsAnimalOnMap()) {
-        if (ptr::CountedPointer<UnitsManager> units = board->GetUnitsManager())
+    if (std::find(clickable.begin(), clickable.end(), kind) != clickable.end()) {
+        if (board->IsAnimalOnMap())
+            PointAtAnimal();
+        else if (ptr::CountedPointer<UnitsManager> units = board->GetUnitsManager())
             units->SendWorkerToItem(item);
     } else if (kind == KindCode::kAnimal) {
         if (ptr::CountedPointer<Animal> animal = item.dynamicCast<Animal>())
             animal->Kick();
     }
+}
+
+void InteractionManager::PointAtAnimal() {
+    if (const ptr::CountedPointer<BaseManager>& tutorials = board->GetManager(MANAGER_TUTORIALS))
+        tutorials.staticCast<TutorialsManager>()->PointAtAnimal();
 }
 
 void InteractionManager::OnMouseMove(int x, int y) {

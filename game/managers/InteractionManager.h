@@ -51,6 +51,8 @@ class InteractionManager : public BaseManager {
     static std::string ClickKind(const LevelItem& item);
     void ShowTooltip(int x, int y, int style, const std::wstring& text, bool isClick, const ItemPtr& item);
     void ForgetHover();
+    // An order the animal on the map refused: show the player where it stands.
+    void PointAtAnimal();
 };
 
 } // namespace Pine

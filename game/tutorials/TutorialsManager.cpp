@@ -20,6 +20,8 @@ namespace Pine {
 
 namespace {
 
+const char* const kAnimalTag = "animal";
+
 // The text a tag or completion event carries; empty for a plain event.
 std::string EventText(const Event& event) {
     if (auto* tagged = dynamic_cast<const TagEvent*>(&event))
@@ -101,7 +103,7 @@ void TutorialsManager::OnEvent(Event& event) {
         HideArrowsTagged("road");
         break;
     case ToInt(GameEventId::animal):
-        HideArrowsTagged("animal");
+        HideArrowsTagged(kAnimalTag);
         break;
     default:
         break;
@@ -137,7 +139,7 @@ void TutorialsManager::CheckEvent(const std::string& word, const std::string& va
             continue;
         }
         ptr::CountedPointer<LevelItem> target;
-        if (tag == "animal") {
+        if (tag == kAnimalTag) {
             ptr::CountedPointer<AnimalsManager> animals = board ? board->GetAnimalsManager() : nullptr;
             if (!animals) {
                 ShowFatalErrorAndStop("TutorialsManager::CheckEvent AnimalsManager is not valid");
@@ -162,6 +164,20 @@ void TutorialsManager::CheckEvent(const std::string& word, const std::string& va
         if (!FreshArrow(0).PointAtRoad(board->GetRoad(), side))
             HideSlot(0);
     }
+}
+
+void TutorialsManager::PointAtAnimal() {
+    for (int slot = 0; slot < kArrowSlots; ++slot)
+        if (arrowTags[slot] == kAnimalTag && arrows[slot])
+            return;
+    ptr::CountedPointer<AnimalsManager> animals = board ? board->GetAnimalsManager() : nullptr;
+    ptr::CountedPointer<LevelItem> animal = animals ? animals->GetCurrentAnimal() : nullptr;
+    if (!animal)
+        return;
+    // A free slot if there is one; a step's second arrow gives way before its first.
+    const int slot = !arrows[1] ? 1 : !arrows[0] ? 0 : 1;
+    arrowTags[slot] = kAnimalTag;
+    FreshArrow(slot).PointAtItem(animal, "bottom");
 }
 
 TutorialArrow& TutorialsManager::FreshArrow(int slot) {

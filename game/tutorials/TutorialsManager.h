@@ -33,6 +33,11 @@ class TutorialsManager : public BaseManager {
     void CheckEvent(const std::string& word, const std::string& value, int number,
                     const ptr::CountedPointer<LevelItem>& item = ptr::CountedPointer<LevelItem>());
 
+    // Points an arrow at the animal that keeps the workers in, for a player whose order it
+    // refused; nothing when an arrow points there already or no animal is out. The arrow is one
+    // tagged "animal", so it goes when the animal is driven off.
+    void PointAtAnimal();
+
     const std::vector<ptr::CountedPointer<TutorialTask>>& GetTasks() const { return tasks; }
     int GetClickCount() const { return clickCounter; }
     const std::string& GetArrowTag(int slot) const { return arrowTags[slot]; }

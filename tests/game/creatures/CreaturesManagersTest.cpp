@@ -4,6 +4,8 @@
 #include "game/managers/LevelManager.h"
 #include "game/creatures/Animal.h"
 #include "game/items/Animation.h"
+#include "game/tutorials/TutorialsManager.h"
+#include "tests/game/board/DrawOrderRecorder.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 #include <set>
@@ -291,6 +293,77 @@ TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
     for (ticks = 0; events.Of(Pine::ToInt(Pine::GameEventId::level_won)).empty() && ticks < 3000; ++ticks)
         Tick();
     EXPECT_TRUE(Board().IsWon());
+}
+
+// On the demo level the bear comes out beside the gates and the castle. Wherever it stands it is
+// drawn after the buildings around it, a click at its drawn centre reaches it before them and
+// kicks it (four kicks drive it off), and a click on an order it blocks points an arrow at it,
+// which goes with the bear.
+TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
+    Start(1, "01");
+    ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
+    Pine::AnimalsManager& animals = *Board().GetAnimalsManager();
+    const std::vector<std::pair<int, int>> cells = animals.cells;
+    ASSERT_EQ(cells.size(), 2u);
+    for (const std::pair<int, int>& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "row " << cell.first << ", column " << cell.second);
+        animals.cells = {cell};
+        animals.OnGenerate();
+        for (int tick = 0; tick < 200 && !Board().IsAnimalOnMap(); ++tick)
+            Tick();
+        ASSERT_TRUE(Board().IsAnimalOnMap());
+        ptr::CountedPointer<Pine::Animal> bear = animals.GetAnimal();
+        ASSERT_TRUE(bear);
+        const int x = bear->GetImageCenterX(), y = bear->GetImageCenterY();
+
+        // Every item whose picture covers the bear's centre is drawn before the bear.
+        leveltest::DrawOrderRecorder recorder;
+        Board().Draw(&recorder);
+        size_t bearDrawn = recorder.calls.size();
+        for (size_t i = 0; i < recorder.calls.size(); ++i)
+            if (recorder.calls[i].image == bear->image)
+                bearDrawn = i;
+        ASSERT_LT(bearDrawn, recorder.calls.size());
+        int covering = 0;
+        for (const ItemPtr& item : Board().GetItems()) {
+            if (item.get() == bear.get() || !item->image || !item->IsVisible())
+                continue;
+            const int left = item->positionX + item->imageOffset.x, top = item->positionY + item->imageOffset.y;
+            if (x < left || y < top || x >= left + item->image->GetCelWidth() ||
+                y >= top + item->image->GetCelHeight())
+                continue;
+            ++covering;
+            for (size_t i = bearDrawn + 1; i < recorder.calls.size(); ++i)
+                EXPECT_NE(recorder.calls[i].image, item->image) << item->templateName << " drawn over the bear";
+        }
+        EXPECT_GT(covering, 0) << "the bear stands among the township's buildings";
+
+        // A blocked order: the worker stays in, and an arrow points at the bear.
+        ItemPtr pile = Tagged("key");
+        Board().MouseDown(pile->hitCenterX, pile->hitCenterY, 0, 1);
+        EXPECT_FALSE(pile->IsBusy());
+        Pine::TutorialsManager& tutorials =
+            *Board().GetManager(Pine::MANAGER_TUTORIALS).staticCast<Pine::TutorialsManager>();
+        auto pointing = [&] {
+            for (int slot = 0; slot < Pine::TutorialsManager::kArrowSlots; ++slot)
+                if (tutorials.GetArrowTag(slot) == "animal" && tutorials.GetArrow(slot))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(pointing());
+
+        // The clicks where the bear is seen kick it.
+        Take({});
+        for (int kick = 0; kick < bear->GetShots(); ++kick) {
+            Board().MouseDown(x, y, 0, 1);
+            EXPECT_GT(bear->GetFraction(), 0.0f) << "kick " << kick;
+        }
+        for (int tick = 0; tick < 500 && animals.GetCurrentAnimal(); ++tick)
+            Tick();
+        EXPECT_FALSE(animals.GetCurrentAnimal());
+        EXPECT_EQ(Take({72, 73}), (Strings{"72", "73"}));
+        EXPECT_FALSE(pointing());
+    }
 }
 
 } // namespace
