@@ -34,11 +34,18 @@ void RibbonTip::Layout(int pointX, int pointY) {
     anchorY = pointY;
     textWidth = 0;
     textHeight = 0;
+    shownTextWidth = 0;
+    rightCapX = 0;
     width = 0.0f;
     height = 0.0f;
     if (font) {
         MeasureTextBox(font, text, &textWidth, &textHeight);
-        width = RoundUpToEven(textWidth + (rightImage ? rightImage->GetWidth() : 0) + 5);
+        // The text lies between the caps: the right one follows it instead of covering its end,
+        // and a text too long for the canvas is cut before the right cap.
+        const int capWidth = rightImage ? rightImage->GetWidth() : 0;
+        shownTextWidth = std::clamp(textWidth, 0, std::max(0, kCanvasWidth - kTextLeft - kTextGap - capWidth));
+        rightCapX = kTextLeft + shownTextWidth + kTextGap;
+        width = RoundUpToEven(rightCapX + capWidth);
         height = RoundUpToEven(textHeight + 40);
     }
     x = float(pointX);
@@ -108,6 +115,14 @@ void RibbonTip::SetText(const std::wstring& newText) {
     Prepare();
 }
 
+void RibbonTip::MoveTo(int pointX, int pointY) {
+    const float shiftX = tweenX - x, shiftY = tweenY - y;
+    Layout(pointX, pointY);
+    // A slide under way goes on from the new place.
+    tweenX += shiftX;
+    tweenY += shiftY;
+}
+
 void RibbonTip::onComplete(tween::TweenerParam&) {
     switch (state) {
     case STATE_WAITING:
@@ -144,18 +159,19 @@ void RibbonTip::Prepare() {
     {
         Graphics into(fresh.get(), true, true);
         if (leftImage)
-            into.DrawImageSrc(
-                leftImage, 0, 0,
-                Rect(0, 0, std::min(textWidth + 36, leftImage->GetWidth()), leftImage->GetHeight()));
+            into.DrawImageSrc(leftImage, 0, 0,
+                              Rect(0, 0, std::min(rightCapX, leftImage->GetWidth()), leftImage->GetHeight()));
         if (rightImage)
-            into.DrawImage(rightImage, textWidth + 5, 0);
+            into.DrawImage(rightImage, rightCapX, 0);
         if (font) {
             into.SetFont(font);
             into.SetColorCodesEnabled(true);
             into.SetColor(Color(255, 255, 255, 255));
             // The offset places the first line's box, so a one-line text starts 9 pixels down.
             const int top = (textHeight - font->GetHeight()) / 2 + baselineOffset + 20;
-            into.DrawStringWordWrapped(Rect(36, top, textWidth + 100, 0), text);
+            into.ClipRect(kTextLeft, 0, shownTextWidth, kCanvasHeight);
+            into.DrawStringWordWrapped(Rect(kTextLeft, top, textWidth + 100, 0), text);
+            into.ClearClipRect();
         }
     }
     Graphics::EndRenderTarget();

@@ -42,7 +42,13 @@ class RibbonTip : public tween::TweenerListener, public IMoveItem {
     void Show(int newMode, int pointX, int pointY, const std::wstring& newText);
     // Lays the ribbon out again at its anchor when the text differs.
     void SetText(const std::wstring& newText);
+    // Centres the ribbon on another point, its text and size kept.
+    void MoveTo(int pointX, int pointY);
     void Prepare();
+    // The text's width as drawn: between the end caps, cut where the canvas ends.
+    int GetShownTextWidth() const { return shownTextWidth; }
+    // Where the right end cap begins on the canvas.
+    int GetRightCapX() const { return rightCapX; }
 
     std::wstring text;
     PineFont* font = nullptr;
@@ -76,12 +82,18 @@ class RibbonTip : public tween::TweenerListener, public IMoveItem {
 
     static constexpr int kCanvasWidth = 1024;
     static constexpr int kCanvasHeight = 64;
+    // The text starts this far into the left picture, clear of its cap, and ends this far
+    // before the right picture.
+    static constexpr int kTextLeft = 36;
+    static constexpr int kTextGap = 5;
 
   private:
     void Layout(int pointX, int pointY);
 
     int textWidth = 0;
     int textHeight = 0;
+    int shownTextWidth = 0;
+    int rightCapX = 0;
     std::unique_ptr<PineImage> canvas;
     Transform transform;
     tween::Tweener tweener;

@@ -101,10 +101,12 @@ NMapField::NMapField(NDialog* owner, const std::string& id)
     ProfileManager* profiles = application ? application->GetProfileManager() : nullptr;
     const int won = profiles ? profiles->CountWonLevels() : 0;
     const bool normal = !profiles || profiles->IsNormalMode();
+    // As many levels as the map has points; the relax mode never offers the bonus level.
+    const int pointCount = int(mapPoints.size());
+    const int levels = normal ? pointCount : std::min(pointCount, kRegularLevels);
     ribbon.font = ribbonFont;
-    ribbon.Show(
-        RibbonTip::MODE_STILL, 512, 40,
-        FormatTableText(Text("MAP_LEVELNUMBER_RIBBON"), {won, normal ? kBonusLevel : kRegularLevels}));
+    ribbon.Show(RibbonTip::MODE_STILL, 512, 40,
+                FormatTableText(Text("MAP_LEVELNUMBER_RIBBON"), {won, levels}));
 
     birds.reset(new BirdManager());
     birds->InitFromLevelData(mapLevel);

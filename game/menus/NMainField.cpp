@@ -23,6 +23,8 @@ constexpr int kModeRibbonX = 512;
 constexpr int kModeRibbonY = 94;
 constexpr int kTextRibbonX = 512;
 constexpr int kTextRibbonY = 130;
+// Between the mode ribbon and the text ribbon below it.
+constexpr int kRibbonGap = 2;
 constexpr int kEyeWaitMinMs = 4000;
 constexpr int kEyeWaitMaxMs = 8000;
 constexpr int kCloudShowerMs = 300000;
@@ -136,11 +138,20 @@ void NMainField::ShowMode() {
     ProfileManager* profiles = Profiles();
     modeShown = profiles ? profiles->GetProgress().mode : 0;
     modeRibbon.SetText(GetResString(modeShown != 0 ? "NORMAL_MODE" : "RELAX_MODE"));
+    PlaceModeRibbon();
 }
 
 void NMainField::SetText(const std::wstring& newText) {
     textRibbon.SetText(newText);
+    PlaceModeRibbon();
     MarkDirty();
+}
+
+void NMainField::PlaceModeRibbon() {
+    // Above the text ribbon, not under it, however tall the fonts make the two.
+    const int textTop = int(textRibbon.y - textRibbon.height / 2);
+    const int clear = textTop - kRibbonGap - int(modeRibbon.height / 2);
+    modeRibbon.MoveTo(kModeRibbonX, std::min(kModeRibbonY, clear));
 }
 
 void NMainField::BuildGlow(int index) {

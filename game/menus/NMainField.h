@@ -57,6 +57,8 @@ class NMainField : public Widget,
     bool OwnerShown() const;
     ProfileManager* Profiles() const;
     void ShowMode();
+    // Keeps the mode ribbon clear above the text ribbon.
+    void PlaceModeRibbon();
     // A blank pause, then the god's picture fading in and out again, at fresh random times.
     void BuildGlow(int index);
     void DrawSkewed(Graphics* g, PineImage* image, Piece piece, float baseX, float baseY, bool hanging);

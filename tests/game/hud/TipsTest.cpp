@@ -148,7 +148,8 @@ TEST_F(Tips, RibbonsStillDelayedAndSliding) {
         // Delayed: nothing to see for a second, then it grows in.
         ribbon.Show(RibbonTip::MODE_DELAYED, 512, 300, L"Evening comes");
         EXPECT_TRUE(ribbon.IsActive());
-        EXPECT_FLOAT_EQ(ribbon.width, std::ceil((textWidth + ribbon.rightImage->GetWidth() + 5) / 2) * 2);
+        EXPECT_FLOAT_EQ(ribbon.width,
+                        std::ceil((36 + textWidth + 5 + ribbon.rightImage->GetWidth()) / 2) * 2);
         EXPECT_EQ(int(ribbon.width) % 2, 0);
         EXPECT_EQ(int(ribbon.height) % 2, 0);
         auto in = [](float t) { return Tweened(tween::LINEAR, tween::EASE_OUT, 0, 255, t, 300); };
@@ -232,6 +233,38 @@ TEST_F(Tips, RibbonsStillDelayedAndSliding) {
         EXPECT_GT(ribbon.width, oldWidth);
         EXPECT_EQ(ribbon.x, ribbon.width / 2);
         EXPECT_EQ(ribbon.anchorX, 5);
+    });
+}
+
+// A ribbon's text lies between its end caps: it starts clear of the left one and the right cap
+// follows it, so no letter runs under a cap; a text longer than the canvas holds is cut before
+// the right cap, which stays on the canvas.
+TEST_F(Tips, ARibbonsTextLiesBetweenItsCaps) {
+    Run([] {
+        RibbonTip ribbon;
+        ribbon.font = GetFontByName("FONT_MENU_BROWN_14");
+        ASSERT_NE(ribbon.rightImage, nullptr);
+        const int cap = ribbon.rightImage->GetWidth();
+        struct Case {
+            std::wstring text;
+            bool cut;
+        };
+        const Case cases[] = {
+            {L"Hello, PLAYER!", false},
+            {L"Levels finished: 1 of 41", false},
+            {L"Hello, " + std::wstring(80, L'W') + L"!", true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(NarrowString(c.text));
+            ribbon.Show(RibbonTip::MODE_STILL, 512, 100, c.text);
+            const int textWidth = ribbon.font->MaxLineWidth(c.text);
+            EXPECT_EQ(ribbon.GetShownTextWidth() < textWidth, c.cut);
+            EXPECT_GE(ribbon.GetRightCapX(), RibbonTip::kTextLeft + ribbon.GetShownTextWidth());
+            EXPECT_LE(ribbon.GetRightCapX() + cap, RibbonTip::kCanvasWidth);
+            EXPECT_GE(ribbon.width, float(ribbon.GetRightCapX() + cap));
+            if (!c.cut)
+                EXPECT_EQ(ribbon.GetShownTextWidth(), textWidth);
+        }
     });
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::wstring kHead = L"^ffe8a0^";
+const std::wstring kHead = L"^7a3000^";
 const std::wstring kLines = L"^ffffff^";
 
 class LevelItemBehaviour : public ItemFixture {

@@ -219,16 +219,16 @@ TEST_F(Hover, ItemTooltipTexts) {
         int blocked;
     };
     const Case cases[] = {
-        {"t_tree", false, 5, 1, L"^ffe8a0^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
-        {"t_pile", false, 5, 1, L"^ffe8a0^Wood\n^ffffff^Gives:   10|IMG_II_WOOD|", 0},
-        {"t_obst", false, 5, 1, L"^ffe8a0^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
+        {"t_tree", false, 5, 1, L"^7a3000^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
+        {"t_pile", false, 5, 1, L"^7a3000^Wood\n^ffffff^Gives:   10|IMG_II_WOOD|", 0},
+        {"t_obst", false, 5, 1, L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
         {"t_obst", false, 1, 1,
-         L"^ffe8a0^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|\n^ff0000^Not enough:   1|IMG_II_FOOD|", 1},
-        {"t_obst", true, 5, 1, L"^ffe8a0^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
+         L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|\n^ff0000^Not enough:   1|IMG_II_FOOD|", 1},
+        {"t_obst", true, 5, 1, L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
         {"t_obst", true, 1, 1, L"^ffffff^Not enough:\n^ff0000^   1|IMG_II_FOOD|", 1},
         {"t_obst", true, 5, 0, L"^ffffff^No worker is free.", 1},
         {"t_far", true, 5, 1, L"^ffffff^The way there is blocked.", 1},
-        {"t_far", false, 5, 1, L"^ffe8a0^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
+        {"t_far", false, 5, 1, L"^7a3000^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
     };
     StartLevel();
     Pine::Resources& stock = *Pine::Resources::GetInstance();
@@ -252,7 +252,7 @@ TEST_F(Hover, ARoadSectionUnderTheMouse) {
         int colour;
         std::wstring text;
     };
-    const std::wstring head = L"^ffe8a0^Road section\n^ffffff^Needs:   2|IMG_II_FOOD|,   3|IMG_II_WOOD|,   "
+    const std::wstring head = L"^7a3000^Road section\n^ffffff^Needs:   2|IMG_II_FOOD|,   3|IMG_II_WOOD|,   "
                               L"1|IMG_II_STONES|";
     const Case cases[] = {
         {0, 0, head + L"\n^ff0000^Not enough:   1|IMG_II_STONES|"},

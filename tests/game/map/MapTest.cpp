@@ -8,6 +8,8 @@
 #include "tests/game/board/DrawOrderRecorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -253,7 +255,7 @@ TEST_F(MapFlow, ProgressAndTheRelaxRules) {
 
 // The tooltip texts, line by line, with their colour codes and "\r\n" line ends.
 TEST_F(MapFlow, TooltipsGiveTheLevelItsStateTimeAndScore) {
-    const std::string head = "^ffe8a0^", line = "\r\n^ffffff^";
+    const std::string head = "^7a3000^", line = "\r\n^ffffff^";
     RunWith(kFullMap, [&](MapApp& app, LogReader&) {
         app.SetLevels(1, 1, LevelProgress::kWon, 500, 60000);
         app.SetLevels(2, 2, LevelProgress::kWonExpert, 3100, 98000);
@@ -291,6 +293,38 @@ TEST_F(MapFlow, TooltipsGiveTheLevelItsStateTimeAndScore) {
         field->ShowDotTooltip(field->GetDot(40));
         EXPECT_EQ(NarrowString(field->GetTooltipText()),
                   head + "Bonus level" + line + "Time: 1 s" + line + "Score: 9");
+    });
+}
+
+// A level's tooltip opens with a line in the head colour, on the tooltips' background picture:
+// the two differ in luminance by at least 4.5 to 1, so the line can be read.
+TEST_F(MapFlow, TheTooltipsFirstLineCanBeReadOnItsBackground) {
+    Run([](MapApp&, LogReader&) {
+        const std::string code = NarrowString(GetResString("HEAD_COLOR"));
+        ASSERT_EQ(code.size(), 8u);
+        ASSERT_EQ(code.front(), '^');
+        const uint32_t head = uint32_t(std::stoul(code.substr(1, 6), nullptr, 16));
+        Pine::PineImage* background = GetResImage("IMG_II_TIPS_BG");
+        ASSERT_NE(background, nullptr);
+        const uint32_t* bits = background->GetBits();
+        ASSERT_NE(bits, nullptr);
+        // The mean colour of the picture, whose pixels hold red in the low byte.
+        double sum[3] = {0, 0, 0};
+        const size_t count = size_t(background->GetWidth()) * size_t(background->GetHeight());
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += double((bits[i] >> (8 * c)) & 0xFF);
+        auto linear = [](double value) {
+            value /= 255.0;
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        auto luminance = [&](double red, double green, double blue) {
+            return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+        };
+        const double ground = luminance(sum[0] / double(count), sum[1] / double(count), sum[2] / double(count));
+        const double text = luminance(double((head >> 16) & 0xFF), double((head >> 8) & 0xFF), double(head & 0xFF));
+        const double contrast = (std::max(ground, text) + 0.05) / (std::min(ground, text) + 0.05);
+        EXPECT_GE(contrast, 4.5) << code;
     });
 }
 
@@ -507,19 +541,39 @@ TEST_F(MapFlow, AMapFileThatCannotBeUsedShowsNoLevels) {
             {"NMapField::LoadPoints Invalid LevelItem in XML"});
 }
 
-// The demo map: the demo episode's eight levels with their decorations, read without complaint.
+// The demo map: the demo episode's eight levels with their decorations, read without complaint;
+// the ribbon counts the map's levels in either mode, and the decorations are in their small form
+// and move on by 10 ms an update.
 TEST_F(MapFlow, TheDemoMapHasTheFirstEpisode) {
-    Run([](MapApp& app, LogReader& log) {
-        NMapField* field = app.OpenMap();
-        ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->GetDots().size(), 8u); // one for each level of the demo episode
-        EXPECT_EQ(field->GetMapItems().size(), 8u);
-        for (const std::string& line : log.Lines())
-            EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
-        // The items are drawn in their rows' order.
-        for (size_t i = 1; i < field->GetMapItems().size(); ++i)
-            EXPECT_LE(field->GetMapItems()[i - 1]->cellRow, field->GetMapItems()[i]->cellRow);
-    });
+    for (bool relax : {false, true}) {
+        SCOPED_TRACE(relax ? "relax" : "normal");
+        Run([&](MapApp& app, LogReader& log) {
+            if (relax)
+                app.SetRelaxMode();
+            app.SetLevels(1, 1, LevelProgress::kWon);
+            NMapField* field = app.OpenMap();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->GetDots().size(), 8u); // one for each level of the demo episode
+            EXPECT_TRUE(field->GetRibbon().visible);
+            EXPECT_EQ(NarrowString(field->GetRibbon().text), "Levels finished: 1 of 8");
+            ASSERT_EQ(field->GetMapItems().size(), 8u);
+            for (const std::string& line : log.Lines())
+                EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+            // The items are drawn in their rows' order.
+            for (size_t i = 1; i < field->GetMapItems().size(); ++i)
+                EXPECT_LE(field->GetMapItems()[i - 1]->cellRow, field->GetMapItems()[i]->cellRow);
+            for (const NMapField::ItemPtr& item : field->GetMapItems()) {
+                EXPECT_EQ(item->drawScale, 0.5f) << item->templateName;
+                EXPECT_FALSE(item->fullSize) << item->templateName;
+            }
+            const NMapField::ItemPtr& decoration = field->GetMapItems().front();
+            decoration->clockOn = true;
+            const int before = decoration->animationClock;
+            for (int i = 0; i < 3; ++i)
+                field->Update();
+            EXPECT_EQ(decoration->animationClock, before + 30);
+        });
+    }
 }
 
 // A jumping fish is drawn once a frame, though it is one of the map's items too.

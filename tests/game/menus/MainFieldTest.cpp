@@ -84,11 +84,20 @@ TEST_F(MainField, TheModeRibbonFollowsTheModeOnTheNextUpdate) {
         app.Tick();
         EXPECT_EQ(field->GetModeRibbon().text, L"Normal mode");
         EXPECT_EQ(field->GetModeShown(), 1);
-        // Both ribbons keep their places, centred under the top edge.
-        EXPECT_EQ(field->GetModeRibbon().anchorX, 512);
-        EXPECT_EQ(field->GetModeRibbon().anchorY, 94);
-        EXPECT_EQ(field->GetTextRibbon().anchorX, 512);
-        EXPECT_EQ(field->GetTextRibbon().anchorY, 130);
+        // Both ribbons keep their places, centred under the top edge: the text ribbon at its own,
+        // the mode ribbon above it, clear of it, whatever its text.
+        for (const wchar_t* greeting : {L"Hello, PLAYER!", L"Welcome to Kelvara!", L""}) {
+            SCOPED_TRACE(NarrowString(greeting));
+            field->SetText(greeting);
+            const Pine::RibbonTip& mode = field->GetModeRibbon();
+            const Pine::RibbonTip& text = field->GetTextRibbon();
+            EXPECT_EQ(mode.anchorX, 512);
+            EXPECT_LE(mode.anchorY, 94);
+            EXPECT_EQ(text.anchorX, 512);
+            EXPECT_EQ(text.anchorY, 130);
+            EXPECT_LE(mode.y + mode.height / 2, text.y - text.height / 2);
+            EXPECT_GE(mode.y - mode.height / 2, 0.0f);
+        }
     });
 }
 
