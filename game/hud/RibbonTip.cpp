@@ -43,7 +43,8 @@ void RibbonTip::Layout(int pointX, int pointY) {
         // The text lies between the caps: the right one follows it instead of covering its end,
         // and a text too long for the canvas is cut before the right cap.
         const int capWidth = rightImage ? rightImage->GetWidth() : 0;
-        shownTextWidth = std::clamp(textWidth, 0, std::max(0, kCanvasWidth - kTextLeft - kTextGap - capWidth));
+        shownTextWidth =
+            std::clamp(textWidth, 0, std::max(0, kCanvasWidth - kTextLeft - kTextGap - capWidth));
         rightCapX = kTextLeft + shownTextWidth + kTextGap;
         width = RoundUpToEven(rightCapX + capWidth);
         height = RoundUpToEven(textHeight + 40);

@@ -83,7 +83,8 @@ TEST_P(MaskedDraw, OutsideTheMasksClearSquareOnlyThePictureShows) {
     for (bool spliced : {false, true}) {
         SCOPED_TRACE(spliced ? "spliced picture" : "picture in one texture");
         std::unique_ptr<KGraphic> picture(KRendererFactory::createGraphic());
-        ASSERT_TRUE(picture->makePictureFromArray(pixels.data(), kWidth, kHeight, true, true, spliced, nullptr));
+        ASSERT_TRUE(
+            picture->makePictureFromArray(pixels.data(), kWidth, kHeight, true, true, spliced, nullptr));
         picture->setTextureFiltering(false);
         EXPECT_EQ(picture->hasMultipleSplices(), spliced);
         std::unique_ptr<KGraphic> target(KRendererFactory::createGraphic());

@@ -97,7 +97,8 @@ TEST(AspectCorrection, ThePointerOnTheScreenBecomesAGamePosition) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.desktopW << "x" << c.desktopH << ", screen " << c.screenX
                                             << "," << c.screenY << (ownCursor ? ", own cursor" : ""));
-            KAspectResult aspect = KWindow::computeAspectCorrection(1024, 768, false, true, c.desktopW, c.desktopH);
+            KAspectResult aspect =
+                KWindow::computeAspectCorrection(1024, 768, false, true, c.desktopW, c.desktopH);
             // Reports a letterbox whenever the pointer must be mapped.
             EXPECT_EQ(window.takeFullScreenAspect(aspect),
                       aspect.offsetX != 0 || aspect.offsetY != 0 || aspect.zoom != 1.0f);

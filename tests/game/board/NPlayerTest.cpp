@@ -308,8 +308,9 @@ TEST_F(NPlayerTest, MenuMusicRepeatsAndInGameTracksRotateAtATracksEnd) {
     EXPECT_FALSE(music()->IsStreamPlaying(2));
     EXPECT_EQ(tracks(run(6 * 300, 6)), (std::vector<int>{2, 3, 4, 5, 6, 1}));
     // Each new track is named once.
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"PlayMusic: 1", "PlayMusic: 2", "PlayMusic: 3", "PlayMusic: 4",
-                                                 "PlayMusic: 5", "PlayMusic: 6", "PlayMusic: 1"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"PlayMusic: 1", "PlayMusic: 2", "PlayMusic: 3", "PlayMusic: 4",
+                                        "PlayMusic: 5", "PlayMusic: 6", "PlayMusic: 1"}));
     EXPECT_EQ(tracks(run(300, 1, true)), (std::vector<int>{2})) << "rotation resumes after a pause";
 
     // The next level moves on from where the counter stands.

@@ -328,13 +328,15 @@ TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
         for (const ItemPtr& item : Board().GetItems()) {
             if (item.get() == bear.get() || !item->image || !item->IsVisible())
                 continue;
-            const int left = item->positionX + item->imageOffset.x, top = item->positionY + item->imageOffset.y;
+            const int left = item->positionX + item->imageOffset.x,
+                      top = item->positionY + item->imageOffset.y;
             if (x < left || y < top || x >= left + item->image->GetCelWidth() ||
                 y >= top + item->image->GetCelHeight())
                 continue;
             ++covering;
             for (size_t i = bearDrawn + 1; i < recorder.calls.size(); ++i)
-                EXPECT_NE(recorder.calls[i].image, item->image) << item->templateName << " drawn over the bear";
+                EXPECT_NE(recorder.calls[i].image, item->image)
+                    << item->templateName << " drawn over the bear";
         }
         EXPECT_GT(covering, 0) << "the bear stands among the township's buildings";
 

@@ -180,7 +180,8 @@ TEST_F(LevelEnd, TheTimePlayedAndTheTimeLeftNeverExceedTheDay) {
                 }
                 ownBoard->SetPaused(false);
             }
-            evening = evening || float(level.remainingTime) / float(day) <= Pine::LevelManager::kEveningFraction;
+            evening =
+                evening || float(level.remainingTime) / float(day) <= Pine::LevelManager::kEveningFraction;
             const int sum = level.elapsedTime + std::max(level.remainingTime, 0);
             ASSERT_LE(sum, day) << "update " << update;
             if (!evening)

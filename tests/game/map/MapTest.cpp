@@ -321,8 +321,10 @@ TEST_F(MapFlow, TheTooltipsFirstLineCanBeReadOnItsBackground) {
         auto luminance = [&](double red, double green, double blue) {
             return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
         };
-        const double ground = luminance(sum[0] / double(count), sum[1] / double(count), sum[2] / double(count));
-        const double text = luminance(double((head >> 16) & 0xFF), double((head >> 8) & 0xFF), double(head & 0xFF));
+        const double ground =
+            luminance(sum[0] / double(count), sum[1] / double(count), sum[2] / double(count));
+        const double text =
+            luminance(double((head >> 16) & 0xFF), double((head >> 8) & 0xFF), double(head & 0xFF));
         const double contrast = (std::max(ground, text) + 0.05) / (std::min(ground, text) + 0.05);
         EXPECT_GE(contrast, 4.5) << code;
     });

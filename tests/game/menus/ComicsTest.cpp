@@ -330,7 +330,8 @@ TEST_F(Comics, ALateClickOnNextDoesNotReachTheMapFadingIn) {
         ASSERT_TRUE(app.Click("ComicsMenu", "idNextBtn"));
         ASSERT_TRUE(player->IsLeaving());
         ASSERT_TRUE(log.Has("Open Map"));
-        ASSERT_TRUE(RunUntil(app, [&] { return app.Stack() == "MapMenu:4"; }, 200));
+        ASSERT_TRUE(RunUntil(
+            app, [&] { return app.Stack() == "MapMenu:4"; }, 200));
         ASSERT_GT(app.Widgets().fadeLevel, 0.0f) << "the map is still fading in";
         log.Mark();
         ASSERT_TRUE(app.Click("MapMenu", "idStartGame"));
