@@ -6,6 +6,7 @@
 #include "game/board/GameLookups.h"
 #include "game/managers/BuildingsManager.h"
 #include "game/board/GameEventId.h"
+#include "game/board/ItemEvent.h"
 #include "game/board/LevelBoard.h"
 #include "game/level/LevelGoal.h"
 #include "game/managers/LevelManager.h"
@@ -456,7 +457,7 @@ void UnitsManager::OnDelivery(UserUnit& worker) {
         return;
     const LevelItem& item = *worker.target;
     if (item.IsKind(KindCode::kArtefakt)) {
-        EventsManager::GetInstance()->PostEvent(ToInt(GameEventId::artefact_delivered), this, 0, 0);
+        PostItemEvent(ToInt(GameEventId::artefact_delivered), this, 0, worker.target);
         return;
     }
     if (!item.IsKindIn(

@@ -7,6 +7,7 @@
 #include "game/board/IBoardDialogs.h"
 #include "game/board/IBoardHost.h"
 #include "game/board/GameEventId.h"
+#include "game/board/ItemEvent.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
 #include "game/workers/UnitsManager.h"
@@ -42,6 +43,15 @@ void RemoveFromBoard(UserUnit& worker, LevelItem& item) {
         return;
     if (LevelBoard::ItemPtr held = worker.board->FindItem(&item))
         worker.board->RemoveItem(held);
+}
+
+// An event that carries the item the worker finished: the score looks at it, and it may have
+// left the board before the event is dispatched.
+void PostAboutItem(UserUnit& worker, GameEventId id, LevelItem& item) {
+    ptr::CountedPointer<LevelItem> held = worker.target;
+    if (held.get() != &item && worker.board)
+        held = worker.board->FindItem(&item);
+    PostItemEvent(ToInt(id), &worker, 0, held);
 }
 
 bool YieldsSomething(const LevelItem& item) {
@@ -111,7 +121,7 @@ void FinishHack(UserUnit& worker, LevelItem& item, int) {
         item.FinishAction();
         if (!item.IsSubtypeIn({"ice", "res_stones", "wood", "stones"}) && worker.board)
             worker.board->QueueItemRemove(&item);
-        worker.Post(ToInt(GameEventId::obstacle_hacked), 0, 0);
+        PostAboutItem(worker, GameEventId::obstacle_hacked, item);
         worker.ReturnHome(YieldsSomething(item));
         return;
     }
@@ -125,7 +135,7 @@ void FinishHack(UserUnit& worker, LevelItem& item, int) {
 void FinishDig(UserUnit& worker, LevelItem& item, int) {
     item.FinishAction();
     RemoveFromBoard(worker, item);
-    worker.Post(ToInt(GameEventId::obstacle_dug), 0, 0);
+    PostAboutItem(worker, GameEventId::obstacle_dug, item);
     worker.ReturnHome(false);
 }
 

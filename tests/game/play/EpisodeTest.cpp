@@ -117,7 +117,7 @@ const LevelRecord kLevels[] = {
     {"delta", "return.rec", "level05.rec", 5, false, 2940},
     {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
     {"grove", "return.rec", "level06.rec", 6, false, 3120},
-    {"hills", "return.rec", "level07.rec", 7, false, 2790},
+    {"hills", "return.rec", "level07.rec", 7, false, 2910},
     {"stronghold", "return.rec", "level08.rec", 8, false, 4280},
 };
 

@@ -33,9 +33,9 @@ const std::vector<std::string> kRecords = {
     "level05.rec", "episode/level06.rec", "level07.rec", "episode/level08.rec", "episode/end.rec"};
 
 // What the real program scores each level in this run, from the first. The hills have no store
-// house and score 2790 alone: here they draw after the first level's and the production chains'
+// house and score 2910 alone: here they draw after the first level's and the production chains'
 // store houses, homes from the start, and their animals come out at other times.
-const std::vector<int> kScores = {3500, 3470, 4610, 4510, 2940, 2960, 2780, 4040};
+const std::vector<int> kScores = {3500, 3470, 4610, 4510, 2940, 2960, 2900, 4070};
 
 bool LevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();

@@ -1,4 +1,5 @@
 #include "game/workers/BaseUnit.h"
+#include "game/board/ItemEvent.h"
 #include "game/managers/InteractionManager.h"
 #include "game/workers/UnitsManager.h"
 #include "game/workers/UserUnit.h"
@@ -18,14 +19,15 @@ using WorkerPtr = ptr::CountedPointer<Pine::UserUnit>;
 
 class Workers : public BoardFixture {
   public:
-    Workers() : BoardFixture({"level32"}) {}
+    explicit Workers(int levelNumber = 32)
+        : BoardFixture({"level" + std::to_string(levelNumber)}), number(levelNumber) {}
     using BoardFixture::Board;
     using BoardFixture::Tagged;
     using BoardFixture::Take;
     using BoardFixture::Tick;
 
     void StartLevel() {
-        Start(32, "32");
+        Start(number, std::to_string(number));
         Play();
         events.entries.clear();
     }
@@ -65,6 +67,8 @@ class Workers : public BoardFixture {
         }
         return -1;
     }
+
+    int number;
 };
 
 // The whole road of one click: the worker is sent, walks, builds for the level's time, the
@@ -424,6 +428,82 @@ TEST_F(Workers, TheCursorShowsBusyWhileNoWorkerIsIdle) {
         ASSERT_GT(RunUntilHome(4000), 0);
         Tick();
         EXPECT_EQ(app->CursorImage(0), GetImageByName(c.back, true));
+    }
+}
+
+// Every kind of obstacle scores its own points from the score table when a worker clears it,
+// whether it stays on the board (stones, ice), is removed at once (swamp, crack, sands) or at
+// the end of its fade; a heap of resource stones has no points of its own. The score values are
+// set apart so that each line shows which value was added.
+// Records the items that the bus's item events carry, by event id.
+class ItemEventLog : public Pine::EventListener {
+  public:
+    void OnEvent(Pine::Event& event) override {
+        if (auto* itemEvent = dynamic_cast<Pine::ItemEvent*>(&event))
+            items.emplace_back(event.id, itemEvent->item);
+    }
+    std::vector<std::pair<int, ptr::CountedPointer<Pine::LevelItem>>> items;
+};
+
+class ObstacleScores : public Workers {
+  public:
+    ObstacleScores() : Workers(45) {}
+
+  protected:
+    // Outlives every bus the test makes.
+    ItemEventLog itemEvents;
+};
+
+TEST_F(ObstacleScores, EachKindScoresItsOwnPoints) {
+    const struct Case {
+        const char* tag;
+        int score;
+    } cases[] = {{"stones", 1}, {"ice", 2}, {"wood", 4}, {"res_stones", 0},
+                 {"swamp", 8},  {"crack", 16}, {"sands", 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TearDown();
+        SetUp();
+        testsupport::writeFile("res/xml/score_globals.xml",
+                               "<globals><Integer id=\"S_obstacle_stones\" value=\"1\"/>"
+                               "<Integer id=\"S_obstacle_ice\" value=\"2\"/>"
+                               "<Integer id=\"S_obstacle_wood\" value=\"4\"/>"
+                               "<Integer id=\"S_obstacle_swamp\" value=\"8\"/>"
+                               "<Integer id=\"S_obstacle_crack\" value=\"16\"/>"
+                               "<Integer id=\"S_obstacle_sands\" value=\"32\"/></globals>");
+        app->GetGlobalValues()->ParseGlobalsFile("res/xml/score_globals.xml");
+        StartLevel();
+        ItemPtr obstacle = Tagged(c.tag);
+        ASSERT_TRUE(obstacle->IsAccessible());
+        ClickItem(obstacle);
+        ASSERT_TRUE(Worker().busy);
+        ASSERT_GT(RunUntilHome(6000), 0);
+        Tick();
+        EXPECT_EQ(Stock().score, c.score);
+    }
+}
+
+// The events of a cleared obstacle and of a delivered artefact carry the item, for listeners that
+// look at it after it has left the board.
+TEST_F(ObstacleScores, TheEventsOfClearedObstaclesAndDeliveredArtefactsCarryTheItem) {
+    const struct Case {
+        const char* tag;
+        int event;
+    } cases[] = {{"stones", 24}, {"swamp", 39}, {"art", 35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TearDown();
+        SetUp();
+        StartLevel();
+        itemEvents.items.clear();
+        Pine::EventsManager::GetInstance()->AddListener(&itemEvents);
+        ItemPtr item = Tagged(c.tag);
+        ClickItem(item);
+        ASSERT_GT(RunUntilHome(6000), 0);
+        Tick();
+        ASSERT_EQ(itemEvents.items.size(), 1u);
+        EXPECT_EQ(itemEvents.items[0].first, c.event);
+        EXPECT_EQ(itemEvents.items[0].second.get(), item.get());
     }
 }
 
