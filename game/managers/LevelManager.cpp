@@ -175,6 +175,10 @@ void LevelManager::OnEvent(Event& event) {
             for (const GoalPtr& goal : goals)
                 if (goal->tag == delivered->text) {
                     goal->Step();
+                    // A stock goal whose stock fell while its comet flew is still open: the next
+                    // time the stock covers it, another comet must be able to fly.
+                    if (!goal->done)
+                        goal->cometLaunched = false;
                     break;
                 }
             CheckGoals();

@@ -406,6 +406,29 @@ TEST_F(LevelEnd, StockChangesAfterTheWinRecordOnce) {
     EXPECT_EQ(Profiles().GetLastResult().score, first.score);
 }
 
+// The stock falls while a stock goal's comet flies (an order is paid for): the arrival leaves the
+// goal open, and once the stock covers it again another comet flies and completes it.
+TEST_F(LevelEnd, AStockGoalLeftOpenByItsCometGetsAnotherOnceTheStockIsBack) {
+    StartFixture();
+    Play();
+    Pine::Resources& stock = *Pine::Resources::GetInstance();
+    GoalPtr wood = Goal("resource_wood", 30);
+    Clock().SetGoals({wood});
+    Take({});
+    stock.SetWood(30);
+    Tick();
+    EXPECT_EQ(panelLayer->comets.Count(), 1);
+    stock.SetWood(20);
+    ASSERT_GT(TicksUntil(60, 1000), 0);
+    Ticks(2);
+    EXPECT_FALSE(wood->done);
+    EXPECT_EQ(Take({60, 77}), (Strings{"60:resource_wood"}));
+    stock.SetWood(30);
+    ASSERT_GT(TicksUntil(77, 1000), 0);
+    EXPECT_TRUE(wood->done);
+    EXPECT_EQ(Take({60}), (Strings{"60:resource_wood"}));
+}
+
 // Comets that reach the panel act on the level: a bonus comet starts its bonus with the full bonus
 // time, a teleport comet shows the item it was sent to.
 TEST_F(LevelEnd, CometsStartBonusesAndShowTeleportTargets) {
