@@ -63,11 +63,10 @@ void TransportStation::LinkTransferCells() {
     ptr::CountedPointer<LevelItem> point = board->FindItemByTag(destTag);
     DestPoint* landing = point ? ItemCast<DestPoint>(point) : nullptr;
     const auto [transportRow, transportColumn] = GetTransportCellPos();
-    if (!landing || !board->CellAt(transportRow, transportColumn)) {
+    if (!landing || !board->CellAt(transportRow, transportColumn) || !LinkDestination(point)) {
         ShowFatalErrorAndStop(GetMissingDestinationText());
         return;
     }
-    LinkDestination(point);
     landing->SetTransport(board->FindItem(this));
     PlaceVehicles();
     // A station the level places already built carries from the start: its vehicle waits at
@@ -98,12 +97,18 @@ void TransportStation::PlaceVehicles() {
     destinationVehicle->SetPosition(float(destination->positionX + 8), float(destination->positionY + 8));
 }
 
-void TransportStation::LinkDestination(const ptr::CountedPointer<LevelItem>& point) {
-    destination = point;
+bool TransportStation::LinkDestination(const ptr::CountedPointer<LevelItem>& point) {
+    auto* transport = point ? ItemCast<ITransferTransport>(point) : nullptr;
+    if (!transport)
+        return false;
     LevelBoard::CellPtr boarding = board->CellAt(startCell.first, startCell.second);
     int row = 0, column = 0;
-    ItemCast<ITransferTransport>(point)->GetTransferCell(row, column);
+    transport->GetTransferCell(row, column);
     LevelBoard::CellPtr landing = board->CellAt(row, column);
+    // Either end off the board is a level that cannot be linked.
+    if (!boarding || !landing)
+        return false;
+    destination = point;
     boarding->linkedCell = landing;
     boarding->linkedRow = row;
     boarding->linkedColumn = column;
@@ -118,6 +123,7 @@ void TransportStation::LinkDestination(const ptr::CountedPointer<LevelItem>& poi
     landing->kind = LevelCell::KIND_OCCUPIED;
     landing->baseKind = LevelCell::KIND_TRANSFER;
     landing->transferEnabled = false;
+    return true;
 }
 
 PineImage* TransportStation::GetVehiclePicture() const {

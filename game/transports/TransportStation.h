@@ -67,7 +67,9 @@ class TransportStation : public Building,
     // The vehicle's own colour follows the shade too.
     virtual bool ColorsVehicle() const { return false; }
 
-    void LinkDestination(const ptr::CountedPointer<LevelItem>& point);
+    // Links the boarding cell with the destination point's cell; false, with nothing linked,
+    // when the point is no transfer end or either cell lies off the board.
+    bool LinkDestination(const ptr::CountedPointer<LevelItem>& point);
     // The station's own cells become passable and both ends of the transfer usable.
     void OpenTransfer();
     void DrawVehicle(Graphics& g, MultiAnimObject& vehicle, bool shadedFlag);
