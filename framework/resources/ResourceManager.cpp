@@ -190,6 +190,7 @@ ResourceManager::~ResourceManager() {
         map->clear();
     }
     groupMap.clear();
+    declaredGroups.clear();
     currentGroup = nullptr;
 }
 
@@ -273,6 +274,7 @@ bool ResourceManager::DoParseResources() {
             if (id.empty())
                 return Fail(L"Pine::ResourceManager::DoParseResources : ERROR : No id specified.");
             parseGroupId = id;
+            declaredGroups.insert(id);
             if (!ParseResources())
                 return false;
         } else if (element.type == XMLElement::Text) {
@@ -601,6 +603,11 @@ bool ResourceManager::LoadGroup(const std::wstring& group) {
 bool ResourceManager::IsGroupLoaded(const std::wstring& group) {
     SysLockGuard guard(&lock);
     return loadedGroups.count(group) != 0;
+}
+
+bool ResourceManager::HasGroup(const std::wstring& group) {
+    SysLockGuard guard(&lock);
+    return declaredGroups.count(group) != 0;
 }
 
 void ResourceManager::ResourceLoaded(BaseRes* res) {

@@ -177,6 +177,8 @@ class ResourceManager {
     bool LoadAlphaImage(ImageRes* res, PineImage* image);
     bool LoadAlphaGridImage(ImageRes* res, PineImage* image);
     bool IsGroupLoaded(const std::wstring& group);
+    // Whether the manifest declares the group, even one without resources.
+    bool HasGroup(const std::wstring& group);
 
     // Set by the first failure, cleared when a group starts; the loading thread reads it
     // directly after each group.
@@ -199,6 +201,7 @@ class ResourceManager {
     ResMap fontMap;
     ResMap movieMap;
     std::map<std::wstring, ResList, GroupIdLess> groupMap;
+    std::set<std::wstring, GroupIdLess> declaredGroups;
     std::wstring parseGroupId;
     std::wstring currentGroupId;
     ResList* currentGroup = nullptr;

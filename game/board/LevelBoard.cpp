@@ -123,6 +123,9 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
 
     // 1. A clean board.
     ClearLevel();
+    // What would otherwise stop the start half-way is the level's fatal error, before anything.
+    if (!record->CheckBoardStart())
+        return;
     if (hudLayer) {
         hudLayer->comets.Clear();
         hudLayer->blasts.Clear();

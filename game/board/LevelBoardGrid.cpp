@@ -32,15 +32,23 @@ void LevelBoard::LoadPassabilities(const LevelData& level) {
     const std::vector<std::string>& rows = level.GetPassabilityRows();
     columnCount = level.GetColumns();
     rowCount = level.GetRows();
+    const char* file = level.GetFileName().c_str();
+    if (rows.empty()) {
+        ShowFatalErrorAndStop(FormatString(
+            "LevelBoard: error in %s - no passabilities: %d rows of %d columns expected", file, rowCount, columnCount));
+        return;
+    }
     if (int(rows.size()) != rowCount) {
-        ShowFatalErrorAndStop("LevelBoard: error in levelXX.xml - wrong passabilities rows count");
+        ShowFatalErrorAndStop(FormatString("LevelBoard: error in %s - wrong passabilities rows count: %d expected, %zu found",
+                                           file, rowCount, rows.size()));
         return;
     }
     for (int row = 0; row < rowCount; ++row) {
         const std::string& text = rows[std::size_t(row)];
         if (int(text.size()) != columnCount) {
             ShowFatalErrorAndStop(FormatString(
-                "LevelBoard: error in levelXX.xml - wrong passabilities columns count in line '%02d'", row));
+                "LevelBoard: error in %s - wrong passabilities columns count in line '%02d': %d expected, %zu found",
+                file, row, columnCount, text.size()));
             return;
         }
         for (int column = 0; column < columnCount; ++column)
@@ -56,7 +64,8 @@ void LevelBoard::LoadFog(const LevelData& level) {
         fogGrid.assign(std::size_t(kFogColumns) * kFogRows, 0);
     } else {
         if (int(rows.size()) != kFogRows) {
-            ShowFatalErrorAndStop("LevelBoard: error in levelXX.xml - wrong fog rows count");
+            ShowFatalErrorAndStop(FormatString("LevelBoard: error in %s - wrong fog rows count: %d expected, %zu found",
+                                               level.GetFileName().c_str(), kFogRows, rows.size()));
             return;
         }
         fogGrid.reserve(std::size_t(kFogColumns) * kFogRows);
@@ -64,8 +73,9 @@ void LevelBoard::LoadFog(const LevelData& level) {
             const std::string& text = rows[std::size_t(row)];
             if (int(text.size()) != kFogColumns) {
                 fogGrid.clear();
-                ShowFatalErrorAndStop(FormatString(
-                    "LevelBoard: error in levelXX.xml - wrong fog columns count in line '%02d'", row));
+                ShowFatalErrorAndStop(
+                    FormatString("LevelBoard: error in %s - wrong fog columns count in line '%02d': %d expected, %zu found",
+                                 level.GetFileName().c_str(), row, kFogColumns, text.size()));
                 return;
             }
             for (char mark : text)

@@ -1,13 +1,17 @@
 #include "game/level/LevelData.h"
 
+#include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/util/FatalError.h"
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
 #include "game/level/LevelNumbers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -17,7 +21,7 @@ const char kTemplatesPath[] = "res/xml/levels/templates.xml";
 const char kTutorialPath[] = "res/xml/tutorial.xml";
 
 // Grids beyond this are no level of ours; refusing them keeps a broken count from padding rows
-// with gigabytes of '0'.
+// with gigabytes of '0', and bounds the items a level can hold.
 constexpr int kMaxGridSide = 256;
 // Road points lie on the board; anything this far off is a broken number.
 constexpr double kMaxRoadCoordinate = 1000000.0;
@@ -53,6 +57,21 @@ void ReportLoadFailure(const std::string& path, const pugi::xml_parse_result& re
         FormatString("LevelData: error in %s - %s", path.c_str(), DescribeFailure(result).c_str()));
 }
 
+// Items that stand where the ground is blocked by design: over water, on a cliff's edge, in a
+// wall's gap, or that only decorate.
+bool MayStandOnBlockedCells(const ItemTemplate& itemTemplate) {
+    static const std::set<std::string> kTypes = {"bridge", "ladder",    "rope",       "notify",
+                                                 "destpoint", "animation", "effect_item"};
+    static const std::set<std::string> kSubtypes = {"floating", "boatstation", "balloonstation", "underwater"};
+    return kTypes.count(itemTemplate.GetType()) != 0 || kSubtypes.count(itemTemplate.GetSubtype()) != 0;
+}
+
+// "item 'tree_1' (x 3, y 4)" for messages.
+std::string DescribeItem(const ItemTemplate& record) {
+    return FormatString("item '%s' (x %s, y %s)", record.GetName().c_str(), record.GetAttribute("x").c_str(),
+                        record.GetAttribute("y").c_str());
+}
+
 void ReportLoop(const std::string& name) {
     Pine::ShowFatalErrorAndStop(
         FormatString("LevelData: error in %s - upgrade chain of '%s' loops", kTemplatesPath, name.c_str()));
@@ -83,6 +102,7 @@ bool LevelData::LoadLevelFile(const std::string& name) {
     Clear();
     fault.clear();
     std::string levelPath = FormatString(kLevelPathFormat, name.c_str());
+    currentFile = levelPath;
     levelDocument.reset(new pugi::xml_document());
     pugi::xml_parse_result levelResult = LoadXmlDocument(*levelDocument, levelPath, pugi::parse_default);
     templatesDocument.reset(new pugi::xml_document());
@@ -96,16 +116,16 @@ bool LevelData::LoadLevelFile(const std::string& name) {
         ReportLoadFailure(levelPath, levelResult);
         return false;
     }
-    currentFile = levelPath;
     pugi::xml_node root = levelDocument->child("root");
     ReadSettings(root);
     LoadTemplates(templatesDocument->child("root"), episodeSection);
+    // The grid first: it bounds the items.
+    ReadPassabilities(root);
     ReadItems(root);
     ReadRoad(root);
     ReadGoals(root);
     ReadHelp(root);
     ReadAnimals(root);
-    ReadPassabilities(root);
     ReadFog(root);
     ReadOverImages(root);
     CheckLevel();
@@ -113,6 +133,7 @@ bool LevelData::LoadLevelFile(const std::string& name) {
         Clear();
         return false;
     }
+    LogMistakes(root);
     return true;
 }
 
@@ -205,13 +226,38 @@ void LevelData::CheckUpgradeChains() {
 }
 
 void LevelData::ReadItems(const pugi::xml_node& root) {
-    for (pugi::xml_node element = root.child("items").child("item"); element;
-         element = NextElement(element)) {
+    pugi::xml_node first = root.child("items").child("item");
+    // Each item takes a cell of its own: more than the grid's cells is no level, and reading
+    // them all first would only keep the player waiting for the refusal.
+    const size_t cells = size_t(passabilityColumns) * size_t(passabilityRowCount);
+    size_t count = 0;
+    for (pugi::xml_node element = first; element; element = NextElement(element))
+        ++count;
+    if (count > cells) {
+        Refuse(currentFile, FormatString("%zu items are more than the %d x %d board's %zu cells can hold", count,
+                                         passabilityColumns, passabilityRowCount, cells));
+        return;
+    }
+    items.reserve(count);
+    for (pugi::xml_node element = first; element; element = NextElement(element)) {
         ptr::CountedPointer<ItemTemplate> record(new ItemTemplate());
         record->ReadItem(element);
         if (!record->GetReadError().empty())
             Refuse(currentFile, "item " + record->GetReadError());
+        CheckItemPosition(element, *record);
         items.push_back(record);
+    }
+}
+
+void LevelData::CheckItemPosition(const pugi::xml_node& element, const ItemTemplate& record) {
+    for (const char* name : {"x", "y"}) {
+        pugi::xml_attribute attribute = element.attribute(name);
+        int value = 0;
+        if (!attribute)
+            Refuse(currentFile, FormatString("item '%s': no \"%s\" in \"item\"", record.GetName().c_str(), name));
+        else if (!ParseWholeDecimalInt(attribute.value(), value))
+            Refuse(currentFile, FormatString("item '%s': bad number '%s' for \"%s\" of \"item\"",
+                                             record.GetName().c_str(), attribute.value(), name));
     }
 }
 
@@ -277,9 +323,14 @@ void LevelData::ReadPassabilities(const pugi::xml_node& root) {
     pugi::xml_node node = root.child("passabilities");
     if (!node)
         return;
-    passabilityColumns =
-        node.attribute("columns") ? ReadInt(node, "columns", 1, kMaxGridSide) : kDefaultColumns;
-    passabilityRowCount = node.attribute("rows") ? ReadInt(node, "rows", 1, kMaxGridSide) : kDefaultRows;
+    passabilityColumns = node.attribute("columns") ? ReadInt(node, "columns", 1, INT_MAX) : kDefaultColumns;
+    passabilityRowCount = node.attribute("rows") ? ReadInt(node, "rows", 1, INT_MAX) : kDefaultRows;
+    if (passabilityColumns > kMaxGridSide || passabilityRowCount > kMaxGridSide) {
+        Refuse(currentFile, FormatString("the grid of %d x %d in \"passabilities\" is larger than the largest, %d x %d",
+                                         passabilityColumns, passabilityRowCount, kMaxGridSide, kMaxGridSide));
+        passabilityColumns = std::min(passabilityColumns, kMaxGridSide);
+        passabilityRowCount = std::min(passabilityRowCount, kMaxGridSide);
+    }
     for (pugi::xml_node row = node.child("row"); row; row = NextElement(row)) {
         std::string tiles = GetAttributeValue(row, "tiles");
         passabilityRows.push_back(tiles.empty() ? std::string(size_t(passabilityColumns), '0') : tiles);
@@ -315,6 +366,7 @@ void LevelData::CheckLevel() {
         if (templates.find(record->GetName()) == templates.end())
             Refuse(currentFile,
                    FormatString("Template '%s' was not found in XML", record->GetName().c_str()));
+    CheckItemCells();
     // The animals manager builds its animal from the template and looks the cells up on the board.
     if ((!animal.empty() || !animalCells.empty()) && templates.find(animal) == templates.end())
         Refuse(currentFile, FormatString("Template '%s' was not found in XML", animal.c_str()));
@@ -322,6 +374,140 @@ void LevelData::CheckLevel() {
         if (row < 0 || row >= passabilityRowCount || column < 0 || column >= passabilityColumns)
             Refuse(currentFile, FormatString("animal cell (row %d, column %d) lies outside the %d x %d board",
                                              row, column, passabilityColumns, passabilityRowCount));
+}
+
+std::vector<LevelData::Cell> LevelData::CoveredCells(const ItemTemplate& record) const {
+    int column = 0, row = 0;
+    ParseWholeDecimalInt(record.GetAttribute("x").c_str(), column);
+    ParseWholeDecimalInt(record.GetAttribute("y").c_str(), row);
+    std::vector<Cell> cells{{row, column}};
+    auto found = templates.find(record.GetName());
+    if (found == templates.end())
+        return cells;
+    // Tile offsets are bounded by the templates' reader, so only a far-off item can overflow.
+    if (row < 0 || row >= passabilityRowCount || column < 0 || column >= passabilityColumns)
+        return cells;
+    for (const auto& [columnOffset, rowOffset] : found->second->tiles)
+        if (columnOffset != 0 || rowOffset != 0)
+            cells.emplace_back(row + rowOffset, column + columnOffset);
+    return cells;
+}
+
+void LevelData::CheckItemCells() {
+    for (const auto& record : items) {
+        if (!fault.empty())
+            return;
+        for (const auto& [row, column] : CoveredCells(*record))
+            if (row < 0 || row >= passabilityRowCount || column < 0 || column >= passabilityColumns) {
+                Refuse(currentFile, FormatString("%s covers the cell (row %d, column %d) outside the %d x %d board",
+                                                 DescribeItem(*record).c_str(), row, column, passabilityColumns,
+                                                 passabilityRowCount));
+                break;
+            }
+    }
+}
+
+void LevelData::LogMistakes(const pugi::xml_node& root) const {
+    LogItemPlaces();
+    LogRoadMistakes(root.child("road"));
+    for (const auto& goal : goals)
+        if (goal->tracksStock && goal->target > kStockCap)
+            Warn(FormatString("the \"task\" of \"complete_tag\" '%s' asks for %d, more than the stock's cap of %d",
+                              goal->tag.c_str(), goal->target, kStockCap));
+}
+
+void LevelData::LogItemPlaces() const {
+    // Which item took each cell first, by index; the grid's counts bound the cells (checked).
+    const size_t columns = size_t(passabilityColumns);
+    std::vector<int> owners(columns * size_t(passabilityRowCount), -1);
+    for (size_t index = 0; index < items.size(); ++index) {
+        const ItemTemplate& record = *items[index];
+        const ItemTemplate& itemTemplate = *templates.find(record.GetName())->second;
+        // Only the tiles are the item's ground; a template without tiles covers no cell.
+        std::vector<Cell> cells = CoveredCells(record);
+        if (itemTemplate.tiles.empty())
+            cells.clear();
+        else if (std::find(itemTemplate.tiles.begin(), itemTemplate.tiles.end(), std::make_pair(0, 0)) ==
+                 itemTemplate.tiles.end())
+            cells.erase(cells.begin());
+        bool blockedLogged = MayStandOnBlockedCells(itemTemplate);
+        std::vector<int> overlapped;
+        for (const auto& [row, column] : cells) {
+            if (!blockedLogged && size_t(row) < passabilityRows.size() &&
+                size_t(column) < passabilityRows[size_t(row)].size() &&
+                passabilityRows[size_t(row)][size_t(column)] == '0') {
+                Warn(FormatString("%s stands on the blocked cell (row %d, column %d)", DescribeItem(record).c_str(),
+                                  row, column));
+                blockedLogged = true;
+            }
+            // Decorations are drawn over whatever lies there.
+            if (itemTemplate.GetType() == "animation")
+                continue;
+            int& owner = owners[size_t(row) * columns + size_t(column)];
+            if (owner >= 0 && owner != int(index) &&
+                std::find(overlapped.begin(), overlapped.end(), owner) == overlapped.end()) {
+                overlapped.push_back(owner);
+                Warn(FormatString("%s overlaps %s on the cell (row %d, column %d)", DescribeItem(record).c_str(),
+                                  DescribeItem(*items[size_t(owner)]).c_str(), row, column));
+            }
+            if (owner < 0)
+                owner = int(index);
+        }
+    }
+}
+
+void LevelData::LogRoadMistakes(const pugi::xml_node& road) const {
+    if (!road)
+        return;
+    static const char* const kTypes[] = {"absent", "empty", "builded", "bridge"};
+    size_t index = 0;
+    for (pugi::xml_node element = road.child("point"); element; element = NextElement(element), ++index) {
+        pugi::xml_attribute type = element.attribute("type");
+        // No type, or an empty one, is a section that starts unbuilt; any other text is a slip.
+        if (type && *type.value() && std::none_of(std::begin(kTypes), std::end(kTypes),
+                                 [&](const char* known) { return std::string(type.value()) == known; }))
+            Warn(FormatString("road point %zu has the type '%s', none of \"absent\", \"empty\", \"builded\" "
+                              "and \"bridge\": its section can never be built",
+                              index + 1, type.value()));
+        if (index > 0 && index < roadPoints.size() && roadPoints[index].x == roadPoints[index - 1].x &&
+            roadPoints[index].y == roadPoints[index - 1].y)
+            Warn(FormatString("road point %zu repeats the point before it (x %g, y %g)", index + 1,
+                              double(roadPoints[index].x), double(roadPoints[index].y)));
+    }
+}
+
+void LevelData::Warn(const std::string& what) const {
+    KMiscTools::logMessage("LevelData::LoadLevelFile: WARNING : %s - %s", currentFile.c_str(), what.c_str());
+}
+
+bool LevelData::CheckBoardStart() {
+    fault.clear();
+    if (!levelDocument || !levelDocument->child("root").child("settings")) {
+        Refuse(currentFile, "no \"settings\"");
+        return ReportFault();
+    }
+    Pine::ResourceManager* resources = gApp ? gApp->GetResourceManager() : nullptr;
+    if (!resources)
+        return true;
+    if (!resources->HasGroup(WidenString(resSection)))
+        KMiscTools::logMessage("LevelData::CheckBoardStart: WARNING : %s - \"res_section\" of \"settings\" "
+                               "names '%s', which is no resource group",
+                               currentFile.c_str(), resSection.c_str());
+    auto checkPicture = [&](const std::string& id, const char* attribute, const char* element) {
+        if (!GetImageByName(id, false))
+            Refuse(currentFile, FormatString("\"%s\" of \"%s\" names the picture '%s', which no loaded resource "
+                                             "group holds",
+                                             attribute, element, id.c_str()));
+    };
+    checkPicture(backgroundImageId, "bgimage_id", "settings");
+    checkPicture(roadTextureEmpty, "texture_empty", "road");
+    checkPicture(roadTextureNormal, "texture_normal", "road");
+    checkPicture(roadTextureDelimiter, "texture_delim", "road");
+    if (!roadTextureHeight.empty())
+        checkPicture(roadTextureHeight, "texture_height", "road");
+    for (const auto& overImage : overImages)
+        checkPicture(overImage->imageId, "image_id", "img");
+    return ReportFault();
 }
 
 void LevelData::LoadTutorial(int index) {
@@ -436,11 +622,13 @@ int LevelData::ReadInt(const pugi::xml_node& element, const char* attribute, int
 }
 
 float LevelData::ReadFloat(const pugi::xml_node& element, const char* attribute) {
+    if (!element.attribute(attribute)) {
+        Refuse(currentFile, FormatString("no \"%s\" in \"%s\"", attribute, element.name()));
+        return 0.0f;
+    }
     const char* text = element.attribute(attribute).value();
     double value = 0;
-    if (!StringToDouble(std::string(text), value))
-        return 0.0f;
-    if (!(std::fabs(value) <= kMaxRoadCoordinate)) {
+    if (!StringToDouble(std::string(text), value) || !(std::fabs(value) <= kMaxRoadCoordinate)) {
         Refuse(currentFile,
                FormatString("bad number '%s' for \"%s\" of \"%s\"", text, attribute, element.name()));
         return 0.0f;

@@ -55,6 +55,11 @@ class LevelData {
     bool LoadLevelFile(const std::string& name);
     // "level<id>" and the tutorial steps of the level's index.
     bool LoadLevel(int index, const std::string& id);
+    // What the board needs at the level's start beyond what the loader checks: the settings, and
+    // the background, road and over-image pictures in the loaded resource groups (checked when
+    // there is a resource manager). A fault is the level's fatal error and gives false. A
+    // "res_section" that names no resource group is logged.
+    bool CheckBoardStart();
     // Rebuilds the template map from the templates that apply to the episode.
     void LoadTemplates(const pugi::xml_node& root, const std::string& episode);
     // Adds the decoration templates of the first episode for the episode map.
@@ -91,6 +96,8 @@ class LevelData {
     ptr::CountedPointer<Pine::XmlAttribute> GetSetting(const std::string& key) const;
     const TemplateMap& GetTemplates() const { return templates; }
     const std::vector<ptr::CountedPointer<ItemTemplate>>& GetItems() const { return items; }
+    // The level file last read, as "res/xml/levels/<name>.xml".
+    const std::string& GetFileName() const { return currentFile; }
     const std::string& GetResSection() const { return resSection; }
     const std::string& GetEpisodeSection() const { return episodeSection; }
     const std::string& GetBackgroundImageId() const { return backgroundImageId; }
@@ -131,11 +138,24 @@ class LevelData {
     void ReadFog(const pugi::xml_node& root);
     void ReadOverImages(const pugi::xml_node& root);
     void CheckLevel();
+    // Items on cells outside the grid.
+    void CheckItemCells();
+    // Mistakes that leave the level playable, one log line each: items overlapping or on blocked
+    // cells, road point types misspelt or points repeated, stock goals beyond the stock's cap.
+    void LogMistakes(const pugi::xml_node& root) const;
+    void LogItemPlaces() const;
+    void LogRoadMistakes(const pugi::xml_node& road) const;
+    void Warn(const std::string& what) const;
+    // The cells the item record covers: its own and its template's tiles, as (row, column).
+    std::vector<Cell> CoveredCells(const ItemTemplate& record) const;
     void CheckUpgradeChains();
     // An int attribute read as the C library's strtol with base 0; numbers outside [low, high]
     // are refused.
     int ReadInt(const pugi::xml_node& element, const char* attribute, int low, int high);
+    // A float attribute; absent, not a number or beyond the board's reach are refused.
     float ReadFloat(const pugi::xml_node& element, const char* attribute);
+    // The item's "x" and "y": present and whole decimal ints, else refused.
+    void CheckItemPosition(const pugi::xml_node& element, const ItemTemplate& record);
     // Remembers the first fault of the file being read.
     void Refuse(const std::string& file, const std::string& what);
     // Reports a remembered fault as a fatal error; true when there was none.

@@ -2,6 +2,9 @@
 
 #include <string>
 
+// The most the stock holds of a resource; a stock goal beyond it can never be met.
+constexpr int kStockCap = 999;
+
 // One task of the level, built by the level loader from the level file's task list. Its
 // behaviour (the steps towards it, the stock it may count, its line on the panel) belongs to the
 // level's managers, which define it beside the level manager that drives the goals.

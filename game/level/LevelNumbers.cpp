@@ -83,6 +83,26 @@ bool ParseDecimalInt(const char* text, int& value) {
     return ParseInt(text, value, false);
 }
 
+bool ParseWholeDecimalInt(const char* text, int& value) {
+    value = 0;
+    if (!text)
+        return false;
+    while (IsBlank(*text))
+        ++text;
+    const char* start = text;
+    if (*text == '+' || *text == '-')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    const char* end = text;
+    while (*end >= '0' && *end <= '9')
+        ++end;
+    for (const char* rest = end; *rest; ++rest)
+        if (!IsBlank(*rest))
+            return false;
+    return ParseInt(start, value, false);
+}
+
 Pine::Point ParsePoint(const std::string& text) {
     size_t separator = text.find(';');
     if (separator == std::string::npos)

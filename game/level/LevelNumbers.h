@@ -16,6 +16,10 @@ bool ParseXmlInt(const char* text, int& value);
 // does not start with a number. False (value 0) when the number does not fit an int.
 bool ParseDecimalInt(const char* text, int& value);
 
+// The whole text, blanks around it aside, as one decimal int with an optional sign. False (value
+// 0) for an empty text, any other character, or a number that does not fit an int.
+bool ParseWholeDecimalInt(const char* text, int& value);
+
 // "x;y" as two decimal numbers read up to the first ';' and after it; (0, 0) without a ';'.
 // Numbers beyond the int range are clamped.
 Pine::Point ParsePoint(const std::string& text);

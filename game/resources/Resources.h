@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/util/CountedPointer.h"
+#include "game/level/LevelGoal.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace Pine {
 // Additions stop at 999; nothing clamps below: spenders check the stock before they pay.
 class Resources {
   public:
-    static constexpr int kCap = 999;
+    static constexpr int kCap = kStockCap;
 
     Resources() = default;
     virtual ~Resources() = default;

@@ -46,20 +46,33 @@ TEST_F(LevelGrid, GridsThatDoNotMatchTheirCountsAreFatal) {
         std::vector<std::string> fog;
         std::string fatal;
     };
-    const std::string bad = "LevelBoard: error in levelXX.xml - ";
+    const std::string bad = "LevelBoard: error in res/xml/levels/level01.xml - ";
     std::vector<std::string> shortFog = FogRows();
     shortFog[7].pop_back();
     std::vector<std::string> longFog = FogRows();
     longFog[43] += "1";
     const Case cases[] = {
-        {"a row too few", {"111", "111"}, {}, bad + "wrong passabilities rows count"},
-        {"a row too many", {"111", "111", "111", "111"}, {}, bad + "wrong passabilities rows count"},
-        {"a short row", {"111", "111", "11"}, {}, bad + "wrong passabilities columns count in line '02'"},
-        {"a long row", {"1111", "111", "111"}, {}, bad + "wrong passabilities columns count in line '00'"},
-        {"43 fog rows", {"111", "111", "111"}, FogRows(43), bad + "wrong fog rows count"},
-        {"45 fog rows", {"111", "111", "111"}, FogRows(45), bad + "wrong fog rows count"},
-        {"a short fog row", {"111", "111", "111"}, shortFog, bad + "wrong fog columns count in line '07'"},
-        {"a long fog row", {"111", "111", "111"}, longFog, bad + "wrong fog columns count in line '43'"},
+        {"no rows", {}, {}, bad + "no passabilities: 3 rows of 3 columns expected"},
+        {"a row too few", {"111", "111"}, {}, bad + "wrong passabilities rows count: 3 expected, 2 found"},
+        {"a row too many", {"111", "111", "111", "111"}, {}, bad + "wrong passabilities rows count: 3 expected, 4 found"},
+        {"a short row",
+         {"111", "111", "11"},
+         {},
+         bad + "wrong passabilities columns count in line '02': 3 expected, 2 found"},
+        {"a long row",
+         {"1111", "111", "111"},
+         {},
+         bad + "wrong passabilities columns count in line '00': 3 expected, 4 found"},
+        {"43 fog rows", {"111", "111", "111"}, FogRows(43), bad + "wrong fog rows count: 44 expected, 43 found"},
+        {"45 fog rows", {"111", "111", "111"}, FogRows(45), bad + "wrong fog rows count: 44 expected, 45 found"},
+        {"a short fog row",
+         {"111", "111", "111"},
+         shortFog,
+         bad + "wrong fog columns count in line '07': 64 expected, 63 found"},
+        {"a long fog row",
+         {"111", "111", "111"},
+         longFog,
+         bad + "wrong fog columns count in line '43': 64 expected, 65 found"},
     };
     for (const Case& c : cases) {
         fatals.clear();

@@ -399,3 +399,68 @@ TEST_F(LevelStart, ReusesTheBoardAndAppliesTheStartingValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A level the board cannot start stops with the level's fatal message, which names the level
+// file, the element and what is wrong, instead of a crash part-way through the start.
+TEST_F(LevelStart, ABrokenLevelStopsWithTheLevelDataMessage) {
+    const std::string small =
+        testsupport::readFile(testsupport::sourceDir() + "/tests/game/board/fixtures/level32.xml");
+    const std::string prefix = "LevelData: error in res/xml/levels/level95.xml - ";
+    const struct Case {
+        const char* what;
+        std::string from;
+        std::string to;
+        std::string fatal;
+    } cases[] = {
+        {"an item past the last column", "x=\"4\" y=\"2\" tag=\"t_tree\"", "x=\"20\" y=\"2\" tag=\"t_tree\"",
+         prefix + "item 'tree_1' (x 20, y 2) covers the cell (row 2, column 20) outside the 20 x 12 board"},
+        {"an item left of the grid", "x=\"4\" y=\"2\" tag=\"t_tree\"", "x=\"-4\" y=\"2\" tag=\"t_tree\"",
+         prefix + "item 'tree_1' (x -4, y 2) covers the cell (row 2, column -4) outside the 20 x 12 board"},
+        {"an item past the last row", "x=\"4\" y=\"2\" tag=\"t_tree\"", "x=\"4\" y=\"12\" tag=\"t_tree\"",
+         prefix + "item 'tree_1' (x 4, y 12) covers the cell (row 12, column 4) outside the 20 x 12 board"},
+        {"no settings", "<settings ", "<setting ", prefix + "no \"settings\""},
+        {"a background the manifest lacks", "IMG_EP01_BG", "IMG_EP01_NO_BG",
+         prefix + "\"bgimage_id\" of \"settings\" names the picture 'IMG_EP01_NO_BG', which no loaded resource "
+                  "group holds"},
+        {"a road texture the manifest lacks", "IMG_SH_ROAD_DELIM", "IMG_SH_NO_DELIM",
+         prefix + "\"texture_delim\" of \"road\" names the picture 'IMG_SH_NO_DELIM', which no loaded resource "
+                  "group holds"},
+        {"an over-image the manifest lacks", "</items>",
+         "</items><over_images><img image_id=\"IMG_NO_OVER\" tag=\"o\" x=\"0\" y=\"0\"/></over_images>",
+         prefix + "\"image_id\" of \"img\" names the picture 'IMG_NO_OVER', which no loaded resource group "
+                  "holds"},
+        {"no passabilities", "passabilities", "passability",
+         "LevelBoard: error in res/xml/levels/level95.xml - no passabilities: 44 rows of 64 columns expected"},
+        {"a passability row too few", "<row tiles=\"11111111111111111111\"/>\n  </passabilities>",
+         "</passabilities>",
+         "LevelBoard: error in res/xml/levels/level95.xml - wrong passabilities rows count: 12 expected, 11 found"},
+        {"a short passability row", "<row tiles=\"11111111111111111111\"/>", "<row tiles=\"1111111111111111111\"/>",
+         "LevelBoard: error in res/xml/levels/level95.xml - wrong passabilities columns count in line '00': 20 "
+         "expected, 19 found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::string text = small;
+        ASSERT_NE(text.find(c.from), std::string::npos);
+        for (size_t at = text.find(c.from); at != std::string::npos; at = text.find(c.from, at + c.to.size()))
+            text.replace(at, c.from.size(), c.to);
+        testsupport::writeFile("res/xml/levels/level95.xml", text);
+        Pine::Resources::CreateInstance();
+        auto board = std::make_unique<Pine::LevelBoard>();
+        board->Resize(0, 54, 1024, 714);
+        EXPECT_NO_THROW({
+            if (app->Load(95, "95"))
+                board->Init(95, app->GetLevelData());
+        });
+        EXPECT_EQ(app->fatals, Strings{c.fatal});
+        board.reset();
+        Pine::EventsManager::GetInstance()->Clear();
+        Pine::Resources::ReleaseInstance();
+    }
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/FatalError.h"
@@ -7,6 +8,7 @@
 #include "game/creatures/AnimalsManager.h"
 #include "game/level/LevelData.h"
 #include "game/items/LevelItem.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,11 @@ TEST(DemoTree, EveryLevelLoadsAndNamesWhatExists) {
             levels.push_back(stem);
     }
     ASSERT_FALSE(levels.empty());
+    // The loader logs the mistakes a level can be played with; the demo levels make none.
+    testsupport::TempDir logFolder;
+    // Lines logged before any log is open wait for the first one: they go to a log of their own.
+    KMiscTools::enableLog(logFolder.file("before.txt").c_str(), "demo", "test", false);
+    KMiscTools::enableLog(logFolder.file("log.txt").c_str(), "demo", "test", false);
     for (const std::string& name : levels) {
         SCOPED_TRACE(name);
         LevelData level;
@@ -282,6 +289,7 @@ TEST(DemoTree, EveryLevelLoadsAndNamesWhatExists) {
         }
         EXPECT_GE(level.GetRoadPoints().size(), 2u);
         EXPECT_TRUE(manifest.HasImage(level.GetBackgroundImageId())) << level.GetBackgroundImageId();
+        EXPECT_TRUE(manifest.HasGroup(WidenString(level.GetResSection()))) << level.GetResSection();
 
         DataNames names;
         for (const auto& entry : level.GetTemplates())
@@ -313,6 +321,9 @@ TEST(DemoTree, EveryLevelLoadsAndNamesWhatExists) {
             for (const auto& table : tables)
                 EXPECT_TRUE(table.HasString(WidenString(id))) << "string " << id;
     }
+    KMiscTools::closeLog();
+    const std::string log = testsupport::readFile(logFolder.file("log.txt"));
+    EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
     // The episode map's decorations come from the same file.
     LevelData map;
     EXPECT_TRUE(map.LoadMapTemplates());

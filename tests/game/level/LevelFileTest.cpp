@@ -1,9 +1,11 @@
+#include "engine/system/KMiscTools.h"
 #include "game/level/LevelData.h"
 #include "tests/game/level/LevelFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,9 +63,10 @@ TEST_F(LevelFile, RoadPoints) {
     Load("<road tag=\"road\" texture_empty=\"E\" texture_normal=\"N\" texture_delim=\"D\">"
          "<point x=\"16.5\" y=\"-32\" type=\"builded\"/>"
          "<junk x=\"5\" y=\"6\" type=\"empty\"/>"
-         "<point x=\"1,5\" y=\"abc\" type=\"Builded\"/>"
-         "<point type=\"absent\"/><point type=\"empty\"/><point type=\"bridge\"/><point/><point type=\"\"/>"
-         "</road>");
+         "<point x=\"1\" y=\"2\" type=\"Builded\"/>"
+         "<point x=\"3\" y=\"2\" type=\"absent\"/><point x=\"5\" y=\"2\" type=\"empty\"/>"
+         "<point x=\"7\" y=\"2\" type=\"bridge\"/><point x=\"9\" y=\"2\"/><point x=\"11\" y=\"2\" "
+         "type=\"\"/></road>");
     EXPECT_EQ(level.GetRoadTag(), "road");
     EXPECT_EQ(level.GetRoadTextureEmpty(), "E");
     EXPECT_EQ(level.GetRoadTextureNormal(), "N");
@@ -72,8 +75,8 @@ TEST_F(LevelFile, RoadPoints) {
     struct Expected {
         float x, y;
         int type;
-    } expected[] = {{16.5f, -32.0f, 3}, {5.0f, 6.0f, 2}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 1},
-                    {0.0f, 0.0f, 2},    {0.0f, 0.0f, 4}, {0.0f, 0.0f, 0}, {0.0f, 0.0f, 0}};
+    } expected[] = {{16.5f, -32.0f, 3}, {5.0f, 6.0f, 2}, {1.0f, 2.0f, 0}, {3.0f, 2.0f, 1},
+                    {5.0f, 2.0f, 2},    {7.0f, 2.0f, 4}, {9.0f, 2.0f, 0}, {11.0f, 2.0f, 0}};
     ASSERT_EQ(level.GetRoadPoints().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_FLOAT_EQ(level.GetRoadPoints()[i].x, expected[i].x) << i;
@@ -81,10 +84,10 @@ TEST_F(LevelFile, RoadPoints) {
         EXPECT_EQ(level.GetRoadPoints()[i].type, expected[i].type) << i;
     }
 
-    // A point, a child of another name, a point: three points, the middle one at (0, 0).
-    Load("<road><point x=\"1\" y=\"2\"/><other/><point x=\"3\" y=\"4\"/></road>");
+    // A point, a child of another name, a point: three points, the middle one of type 0.
+    Load("<road><point x=\"1\" y=\"2\"/><other x=\"7\" y=\"8\"/><point x=\"3\" y=\"4\"/></road>");
     ASSERT_EQ(level.GetRoadPoints().size(), 3u);
-    EXPECT_FLOAT_EQ(level.GetRoadPoints()[1].x, 0.0f);
+    EXPECT_FLOAT_EQ(level.GetRoadPoints()[1].x, 7.0f);
     EXPECT_EQ(level.GetRoadPoints()[1].type, 0);
     EXPECT_EQ(level.GetRoadTag(), "");
 
@@ -180,7 +183,8 @@ TEST_F(LevelFile, SettingsKeepEveryKeyAsATypedView) {
 TEST_F(LevelFile, ItemsAreReadInFileOrder) {
     Load("<items><item name=\"tree_1\" x=\"3\" y=\"5\" tag=\"t\"><gamevalues visible=\"false\" "
          "need_wood=\"7\"/></item>"
-         "<decoration name=\"tree_1\"/><item name=\"tree_1\"><bounds x=\"10\" y=\"20\" w=\"33\" "
+         "<decoration name=\"tree_1\" x=\"4\" y=\"5\"/><item name=\"tree_1\" x=\"5\" y=\"5\"><bounds x=\"10\" "
+         "y=\"20\" w=\"33\" "
          "h=\"7\"/></item>"
          "</items>");
     const auto& items = level.GetItems();
@@ -205,7 +209,7 @@ TEST_F(LevelFile, LoadResults) {
     EXPECT_EQ(level.GetResSection(), "");
     EXPECT_EQ(level.GetTemplates().size(), 1u);
 
-    Load("<settings res_section=\"LEVEL01\"/><items><item name=\"tree_1\"/></items>");
+    Load("<settings res_section=\"LEVEL01\"/><items><item name=\"tree_1\" x=\"1\" y=\"2\"/></items>");
     EXPECT_EQ(level.GetItems().size(), 1u);
     // A broken templates file fails every level, whatever the level holds; the record is left
     // cleared with its old names.
@@ -219,8 +223,8 @@ TEST_F(LevelFile, LoadResults) {
 }
 
 TEST_F(LevelFile, ClearEmptiesTheContainersOnly) {
-    Load("<settings res_section=\"R\" bgimage_id=\"B\"/><items><item name=\"tree_1\"/></items>"
-         "<road tag=\"road\"><point/></road><passabilities columns=\"3\" rows=\"1\"><row "
+    Load("<settings res_section=\"R\" bgimage_id=\"B\"/><items><item name=\"tree_1\" x=\"0\" y=\"0\"/></items>"
+         "<road tag=\"road\"><point x=\"0\" y=\"0\"/></road><passabilities columns=\"3\" rows=\"1\"><row "
          "tiles=\"111\"/></passabilities>"
          "<fog_tiles><row/></fog_tiles><over_images><img/></over_images><taskslist><task/></taskslist>"
          "<helplist><help/></helplist><animals animal=\"tree_1\"><cell/></animals>");
@@ -240,6 +244,70 @@ TEST_F(LevelFile, ClearEmptiesTheContainersOnly) {
     EXPECT_EQ(level.GetRoadTag(), "road");
     EXPECT_EQ(level.GetColumns(), 3);
     EXPECT_EQ(level.GetAnimal(), "tree_1");
+}
+
+// Mistakes a level can still be played with: the loader takes the level and logs one line for
+// each, naming the file and the element.
+TEST_F(LevelFile, PlayableMistakesAreLoggedOnceEach) {
+    WriteTemplates("<templates><different>"
+                   "<template name=\"tree_1\" type=\"tree\"><tiles><tile pattern=\"1\"/></tiles></template>"
+                   "<template name=\"rock_1\" type=\"obstacle\"><tiles><tile pattern=\"11\"/></tiles></template>"
+                   "<template name=\"bridge_1\" type=\"bridge\"><tiles><tile pattern=\"11\"/></tiles></template>"
+                   "<template name=\"sign_1\" type=\"tree\"/>"
+                   "</different></templates>");
+    const std::string grid = "<passabilities columns=\"4\" rows=\"3\"><row tiles=\"1100\"/><row tiles=\"1111\"/>"
+                             "<row tiles=\"1111\"/></passabilities>";
+    const std::string road = "<road><point x=\"40\" y=\"104\" type=\"builded\"/><point x=\"72\" y=\"104\"/>";
+    const std::string prefix = "LevelData::LoadLevelFile: WARNING : res/xml/levels/level01.xml - ";
+    const struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a clean level",
+         grid + "<items><item name=\"tree_1\" x=\"0\" y=\"1\"/><item name=\"rock_1\" x=\"1\" y=\"1\"/>"
+                "<item name=\"bridge_1\" x=\"2\" y=\"0\"/><item name=\"sign_1\" x=\"3\" y=\"0\"/></items>" +
+             road + "</road><taskslist><task complete_tag=\"resource_gold\" complete_count=\"999\"/></taskslist>",
+         {}},
+        {"items overlapping",
+         grid + "<items><item name=\"tree_1\" x=\"2\" y=\"1\"/><item name=\"rock_1\" x=\"1\" y=\"1\"/>"
+                "<item name=\"rock_1\" x=\"1\" y=\"2\"/><item name=\"tree_1\" x=\"1\" y=\"2\"/></items>",
+         {"item 'rock_1' (x 1, y 1) overlaps item 'tree_1' (x 2, y 1) on the cell (row 1, column 2)",
+          "item 'tree_1' (x 1, y 2) overlaps item 'rock_1' (x 1, y 2) on the cell (row 2, column 1)"}},
+        {"items on blocked cells",
+         grid + "<items><item name=\"tree_1\" x=\"3\" y=\"0\"/><item name=\"rock_1\" x=\"1\" y=\"0\"/>"
+                "</items>",
+         {"item 'tree_1' (x 3, y 0) stands on the blocked cell (row 0, column 3)",
+          "item 'rock_1' (x 1, y 0) stands on the blocked cell (row 0, column 2)"}},
+        {"a road point type spelt otherwise",
+         grid + road + "<point x=\"72\" y=\"40\" type=\"Builded\"/><point x=\"40\" y=\"40\" type=\"build\"/></road>",
+         {"road point 3 has the type 'Builded', none of \"absent\", \"empty\", \"builded\" and \"bridge\": its "
+          "section can never be built",
+          "road point 4 has the type 'build', none of \"absent\", \"empty\", \"builded\" and \"bridge\": its "
+          "section can never be built"}},
+        {"a road point repeated",
+         grid + road + "<point x=\"72\" y=\"104\" type=\"empty\"/><point x=\"72\" y=\"40\"/></road>",
+         {"road point 3 repeats the point before it (x 72, y 104)"}},
+        {"a stock goal beyond the stock's cap",
+         grid + "<taskslist><task complete_tag=\"resource_gold\" complete_count=\"1000\"/>"
+                "<task complete_tag=\"t_gold\" complete_count=\"5000\"/></taskslist>",
+         {"the \"task\" of \"complete_tag\" 'resource_gold' asks for 1000, more than the stock's cap of 999"}},
+    };
+    // Lines logged before any log is open wait for the first one: they go to a log of their own.
+    KMiscTools::enableLog(dir.file("before.txt").c_str(), "level", "test", false);
+    KMiscTools::closeLog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Remove("log.txt");
+        KMiscTools::enableLog(dir.file("log.txt").c_str(), "level", "test", false);
+        Load(c.body);
+        KMiscTools::closeLog();
+        std::vector<std::string> lines;
+        std::string log = testsupport::readFile(dir.file("log.txt"));
+        for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+            lines.push_back(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
+        EXPECT_EQ(lines, c.lines) << log;
+    }
 }
 
 } // namespace
