@@ -18,7 +18,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/GameApp.h"
 #include "game/board/LevelBoard.h"
-#include "game/board/Resources.h"
+#include "game/resources/Resources.h"
 #include "game/level/LevelData.h"
 #include "game/profiles/ProfileManager.h"
 
