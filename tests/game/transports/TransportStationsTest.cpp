@@ -8,6 +8,7 @@
 #include "game/transports/DestPoint.h"
 #include "game/obstacles/UnderWater.h"
 #include "tests/game/items/ItemFixture.h"
+#include "tests/support/TestSupport.h"
 
 // The boat, balloon and submarine stations on a board with a river: their cells before and after
 // they are built, where their vehicles wait, the submarine's time under water, and the fatal
@@ -143,6 +144,46 @@ TEST_F(TransportStations, ADestinationTagNamingNothingIsFatal) {
     EXPECT_EQ(app->fatals,
               (Strings{"BoatStation: 'Dest'-item was not found", "BalloonStation: 'Dest'-item was not found",
                        "UnderWater: 'Dest'-item was not found"}));
+}
+
+// A station's boarding cell is its place plus the template's offset: an offset that leads off
+// the board is a level that cannot be linked, reported as a missing destination is, not a crash.
+TEST_F(TransportStations, ABoardingCellOffTheBoardIsFatal) {
+    const struct Case {
+        const char* what;
+        const char* item;
+        const char* fatal;
+    } cases[] = {
+        {"left of the board", "<item name=\"boat_0\" x=\"4\" y=\"1\" tag=\"boat\" dest_tag=\"d_boat\">"
+                              "<gamevalues start_cell=\"-9;0\"/></item>",
+         "BoatStation: 'Dest'-item was not found"},
+        {"below the board", "<item name=\"balloon_0\" x=\"4\" y=\"4\" tag=\"balloon\" dest_tag=\"d_bal\">"
+                            "<gamevalues start_cell=\"2;20\"/></item>",
+         "BalloonStation: 'Dest'-item was not found"},
+    };
+    const std::string level =
+        testsupport::readFile(testsupport::sourceDir() + "/tests/game/board/fixtures/level34.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = level;
+        // The case's station alone, so that the other stations link as before.
+        for (const char* name : {"boat_0", "balloon_0", "sub_0"}) {
+            size_t at = text.find(std::string("<item name=\"") + name);
+            ASSERT_NE(at, std::string::npos);
+            text.erase(at, text.find("/>", at) + 2 - at);
+        }
+        text.insert(text.find("</items>"), c.item);
+        testsupport::writeFile("res/xml/levels/level96.xml", text);
+        app->fatals.clear();
+        ASSERT_TRUE(app->Load(96, "96"));
+        Pine::Resources::CreateInstance();
+        ownBoard = std::make_unique<leveltest::WorkersBoard>();
+        EXPECT_NO_THROW(ownBoard->Init(96, app->GetLevelData()));
+        EXPECT_EQ(app->fatals, Strings{c.fatal});
+        ownBoard.reset();
+        Pine::EventsManager::GetInstance()->Clear();
+        Pine::Resources::ReleaseInstance();
+    }
 }
 
 } // namespace

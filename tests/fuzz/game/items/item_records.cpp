@@ -12,6 +12,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -180,7 +181,7 @@ void ExerciseOnBoard(std::array<ItemLines, kItems>& lines) {
     pugi::xml_document level;
     pugi::xml_node root = level.append_child("root");
     pugi::xml_node grid = root.append_child("passabilities");
-    grid.append_attribute("columns").set_value(int(std::size(kGrid[0]) - 1));
+    grid.append_attribute("columns").set_value(int(std::strlen(kGrid[0])));
     grid.append_attribute("rows").set_value(int(std::size(kGrid)));
     for (const char* row : kGrid)
         grid.append_child("row").append_attribute("tiles").set_value(row);
