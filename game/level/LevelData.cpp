@@ -404,6 +404,44 @@ void LevelData::CheckItemCells() {
                                                  passabilityRowCount));
                 break;
             }
+        if (fault.empty())
+            CheckTransferEnds(*record);
+    }
+}
+
+void LevelData::CheckTransferEnds(const ItemTemplate& record) {
+    auto found = templates.find(record.GetName());
+    if (found == templates.end())
+        return;
+    const ItemTemplate& itemTemplate = *found->second;
+    // A ladder or a rope joins the cells its template names by their offsets from the item: the
+    // board links both, so neither may lie off it.
+    if (itemTemplate.GetType() != "ladder" && itemTemplate.GetType() != "rope")
+        return;
+    int column = 0, row = 0;
+    ParseWholeDecimalInt(record.GetAttribute("x").c_str(), column);
+    ParseWholeDecimalInt(record.GetAttribute("y").c_str(), row);
+    for (const char* name : {"top_cell", "start_cell"}) {
+        const std::string text = itemTemplate.GetGameValue(name);
+        const size_t separator = text.find(';');
+        if (separator == std::string::npos) {
+            Refuse(currentFile, FormatString("%s: its template '%s' has no \"%s\" of two numbers",
+                                             DescribeItem(record).c_str(), record.GetName().c_str(), name));
+            return;
+        }
+        // Read as the board reads it: a number that is none counts as 0.
+        int columnOffset = 0, rowOffset = 0;
+        ParseDecimalInt(text.substr(0, separator).c_str(), columnOffset);
+        ParseDecimalInt(text.substr(separator + 1).c_str(), rowOffset);
+        const long long endRow = (long long)row + rowOffset;
+        const long long endColumn = (long long)column + columnOffset;
+        if (endRow < 0 || endRow >= passabilityRowCount || endColumn < 0 || endColumn >= passabilityColumns) {
+            Refuse(currentFile, FormatString("%s: its \"%s\" '%s' leads to the cell (row %lld, column %lld) "
+                                             "outside the %d x %d board",
+                                             DescribeItem(record).c_str(), name, text.c_str(), endRow, endColumn,
+                                             passabilityColumns, passabilityRowCount));
+            return;
+        }
     }
 }
 

@@ -138,8 +138,9 @@ class LevelData {
     void ReadFog(const pugi::xml_node& root);
     void ReadOverImages(const pugi::xml_node& root);
     void CheckLevel();
-    // Items on cells outside the grid.
+    // Items on cells outside the grid, and ladders and ropes whose ends lie outside it.
     void CheckItemCells();
+    void CheckTransferEnds(const ItemTemplate& record);
     // Mistakes that leave the level playable, one log line each: items overlapping or on blocked
     // cells, road point types misspelt or points repeated, stock goals beyond the stock's cap.
     void LogMistakes(const pugi::xml_node& root) const;

@@ -123,6 +123,27 @@ const Case kCases[] = {
      nullptr,
      "LevelData: error in res/xml/levels/level07.xml - item 'tree_1' (x 3, y 1) covers the cell (row 0, column "
      "4) outside the 4 x 3 board"},
+    {"ladder whose top lies above the grid", Action::LevelFile,
+     "<templates><different><template name=\"ladder_1\" type=\"ladder\"><gamevalues start_cell=\"0;1\" "
+     "top_cell=\"0;-3\"/></template></different></templates>",
+     "<passabilities columns=\"4\" rows=\"3\"/><items><item name=\"ladder_1\" x=\"1\" y=\"1\"/></items>",
+     nullptr,
+     "LevelData: error in res/xml/levels/level07.xml - item 'ladder_1' (x 1, y 1): its \"top_cell\" '0;-3' "
+     "leads to the cell (row -2, column 1) outside the 4 x 3 board"},
+    {"rope whose foot lies past the last column", Action::LevelFile,
+     "<templates><different><template name=\"rope_1\" type=\"rope\"><gamevalues start_cell=\"2;0\" "
+     "top_cell=\"0;-1\"/></template></different></templates>",
+     "<passabilities columns=\"4\" rows=\"3\"/><items><item name=\"rope_1\" x=\"2\" y=\"1\"/></items>",
+     nullptr,
+     "LevelData: error in res/xml/levels/level07.xml - item 'rope_1' (x 2, y 1): its \"start_cell\" '2;0' "
+     "leads to the cell (row 1, column 4) outside the 4 x 3 board"},
+    {"ladder without a top", Action::LevelFile,
+     "<templates><different><template name=\"ladder_1\" type=\"ladder\"><gamevalues start_cell=\"0;1\"/>"
+     "</template></different></templates>",
+     "<passabilities columns=\"4\" rows=\"3\"/><items><item name=\"ladder_1\" x=\"1\" y=\"1\"/></items>",
+     nullptr,
+     "LevelData: error in res/xml/levels/level07.xml - item 'ladder_1' (x 1, y 1): its template 'ladder_1' has "
+     "no \"top_cell\" of two numbers"},
     {"item without x", Action::LevelFile, kTemplates, "<items><item name=\"tree_1\" y=\"2\"/></items>", nullptr,
      "LevelData: error in res/xml/levels/level07.xml - item 'tree_1': no \"x\" in \"item\""},
     {"item without y", Action::LevelFile, kTemplates, "<items><item name=\"tree_1\" x=\"2\"/></items>", nullptr,
