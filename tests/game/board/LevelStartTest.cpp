@@ -1,3 +1,4 @@
+#include "engine/system/KMiscTools.h"
 #include "game/creatures/AnimalsManager.h"
 #include "game/creatures/BirdManager.h"
 #include "game/managers/BonusManager.h"
@@ -461,6 +462,40 @@ TEST_F(LevelStart, ABrokenLevelStopsWithTheLevelDataMessage) {
         Pine::EventsManager::GetInstance()->Clear();
         Pine::Resources::ReleaseInstance();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A "res_section" that names no resource group loads nothing of the level's own; the level can
+// still start with the pictures other groups hold, so it is one log line naming the file.
+TEST_F(LevelStart, AResourceSectionNamingNoGroupIsLogged) {
+    std::string text = testsupport::readFile(testsupport::sourceDir() + "/tests/game/board/fixtures/level32.xml");
+    const std::string from = "res_section=\"LEVEL01\"";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "res_section=\"LEVEL_O1\"");
+    testsupport::writeFile("res/xml/levels/level95.xml", text);
+    testsupport::TempDir logFolder;
+    // Lines logged before any log is open wait for the first one: they go to a log of their own.
+    KMiscTools::enableLog(logFolder.file("before.txt").c_str(), "level", "test", false);
+    KMiscTools::closeLog();
+    KMiscTools::enableLog(logFolder.file("log.txt").c_str(), "level", "test", false);
+    Pine::Resources::CreateInstance();
+    auto board = std::make_unique<Pine::LevelBoard>();
+    board->Resize(0, 54, 1024, 714);
+    ASSERT_TRUE(app->Load(95, "95"));
+    board->Init(95, app->GetLevelData());
+    KMiscTools::closeLog();
+    EXPECT_EQ(app->fatals, Strings());
+    const std::string log = testsupport::readFile(logFolder.file("log.txt"));
+    EXPECT_NE(log.find("LevelData::CheckBoardStart: WARNING : res/xml/levels/level95.xml - \"res_section\" of "
+                       "\"settings\" names 'LEVEL_O1', which is no resource group"),
+              std::string::npos)
+        << log;
+    board.reset();
+    Pine::EventsManager::GetInstance()->Clear();
+    Pine::Resources::ReleaseInstance();
 }
 
 } // namespace

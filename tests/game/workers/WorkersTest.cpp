@@ -431,10 +431,6 @@ TEST_F(Workers, TheCursorShowsBusyWhileNoWorkerIsIdle) {
     }
 }
 
-// Every kind of obstacle scores its own points from the score table when a worker clears it,
-// whether it stays on the board (stones, ice), is removed at once (swamp, crack, sands) or at
-// the end of its fade; a heap of resource stones has no points of its own. The score values are
-// set apart so that each line shows which value was added.
 // Records the items that the bus's item events carry, by event id.
 class ItemEventLog : public Pine::EventListener {
   public:
@@ -454,6 +450,10 @@ class ObstacleScores : public Workers {
     ItemEventLog itemEvents;
 };
 
+// Every kind of obstacle scores its own points from the score table when a worker clears it,
+// whether it stays on the board (stones, ice), is removed at once (swamp, crack, sands) or at
+// the end of its fade; a heap of resource stones has no points of its own. The score values are
+// set apart so that each line shows which value was added.
 TEST_F(ObstacleScores, EachKindScoresItsOwnPoints) {
     const struct Case {
         const char* tag;
