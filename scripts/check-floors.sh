@@ -16,31 +16,22 @@ floors=(
   "app"
 )
 
-# Includes that still run upward: the board and the building own their fog, weather, water,
-# effects and tips directly instead of through interfaces the presentation implements. Listed
-# here, they are reported but let pass; any other upward include fails. Take a line out when its
+# Includes that still run upward: the board and the building own their effects and tips
+# directly instead of through interfaces the presentation implements. Listed here, they are reported but let pass; any other upward include fails. Take a line out when its
 # include goes.
 known=(
   "game/board/LevelBoard.cpp -> game/effects/ClickWidget.h"
   "game/board/LevelBoard.cpp -> game/effects/EarthQuake.h"
   "game/board/LevelBoard.cpp -> game/effects/EffectsLayer.h"
-  "game/board/LevelBoard.cpp -> game/scenery/Fog.h"
-  "game/board/LevelBoard.cpp -> game/scenery/WaterBG.h"
-  "game/board/LevelBoard.cpp -> game/scenery/Weather.h"
   "game/board/LevelBoard.h -> game/effects/CrossEffect.h"
   "game/board/LevelBoard.h -> game/effects/MultiEffects.h"
   "game/board/LevelBoard.h -> game/effects/WinEffect.h"
   "game/board/LevelBoard.h -> game/hud/RibbonTip.h"
   "game/board/LevelBoard.h -> game/hud/Tooltip.h"
-  "game/board/LevelBoard.h -> game/scenery/Fog.h"
-  "game/board/LevelBoard.h -> game/scenery/Weather.h"
   "game/board/LevelBoardItems.cpp -> game/effects/EffectsLayer.h"
   "game/board/LevelBoardUpdate.cpp -> game/effects/ClickWidget.h"
   "game/board/LevelBoardUpdate.cpp -> game/effects/EarthQuake.h"
   "game/board/LevelBoardUpdate.cpp -> game/effects/EffectsLayer.h"
-  "game/board/LevelBoardUpdate.cpp -> game/scenery/Fog.h"
-  "game/board/LevelBoardUpdate.cpp -> game/scenery/WaterBG.h"
-  "game/board/LevelBoardUpdate.cpp -> game/scenery/Weather.h"
   "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
   "game/buildings/Building.h -> game/effects/MultiEffects.h"
 )

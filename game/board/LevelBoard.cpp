@@ -16,7 +16,6 @@
 #include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
 #include "game/creatures/FishManager.h"
-#include "game/scenery/Fog.h"
 #include "game/tutorials/HelpManager.h"
 #include "game/managers/InteractionManager.h"
 #include "game/managers/LevelManager.h"
@@ -24,8 +23,6 @@
 #include "game/resources/ResourcesManager.h"
 #include "game/tutorials/TutorialsManager.h"
 #include "game/workers/UnitsManager.h"
-#include "game/scenery/WaterBG.h"
-#include "game/scenery/Weather.h"
 #include "game/level/LevelData.h"
 #include "game/items/LevelItem.h"
 
@@ -82,13 +79,14 @@ std::vector<enWeather> LevelBoard::GetWeatherKinds(const std::string& episode, i
 }
 
 LevelBoard::LevelBoard()
-    : effectsLayer(new EffectsLayer()), clickWidget(new ClickWidget()), arrowSign(kSignAmplitude),
-      attentionSign(kSignAmplitude), eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
+    : fog(MakeBoardFog()), effectsLayer(new EffectsLayer()), clickWidget(new ClickWidget()),
+      arrowSign(kSignAmplitude), attentionSign(kSignAmplitude),
+      eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
       winDim(float(kWinDimMs), tween::SINE, tween::EASE_OUT), solver(this, 1, 6) {
     effectsLayer->board = this;
-    waterBackground.reset(new WaterBG());
+    waterBackground = MakeBoardWater();
     earthQuake.reset(new EarthQuake());
-    weather.reset(new Weather());
+    weather = MakeBoardWeather();
     int screenWidth = gApp ? gApp->GetScreenWidth() : 1024;
     int screenHeight = gApp ? gApp->GetScreenHeight() : 768;
     clickWidget->Resize(0, 0, screenWidth, screenHeight - kPanelHeight);
@@ -176,11 +174,10 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
     secondImage = GetImageByName(data.GetBackgroundAlphaId(), false);
     if (episode == "EP01" && !valley) {
         waterBackground->Init(secondImage, GetImageByName("IMG_SH_CLOUDS", false), backgroundImage);
-        waterBackground->speed = 20.0f;
-        waterBackground->meshAlpha = 128;
+        waterBackground->SetDrift(20.0f, 128);
     } else if (episode == "EP04") {
         waterBackground->Init(secondImage, GetImageByName("IMG_SH_LAVA", false), backgroundImage);
-        waterBackground->lava = true;
+        waterBackground->SetLava();
     } else {
         waterBackground->Init(secondImage, GetImageByName("IMG_SH_WATER", false), backgroundImage);
     }
@@ -437,7 +434,7 @@ void LevelBoard::InitGrid(const ptr::CountedPointer<LevelData>& level) {
 void LevelBoard::ClearGrid() {
     for (const CellPtr& cell : cells)
         cell->Reset();
-    fog.Reset();
+    fog->Reset();
     fogGrid.clear();
     waveChecker.Clear();
     levelData.reset();

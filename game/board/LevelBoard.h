@@ -10,15 +10,14 @@
 #include "framework/util/CountedPointer.h"
 #include "framework/widgets/Widget.h"
 #include "game/effects/CrossEffect.h"
+#include "game/board/IBoardScenery.h"
 #include "game/board/ItemsContainer.h"
 #include "game/managers/ManagerSet.h"
 #include "game/effects/MultiEffects.h"
-#include "game/scenery/Fog.h"
 #include "game/board/OverImagesContainer.h"
 #include "game/hud/RibbonTip.h"
 #include "game/road/Road.h"
 #include "game/hud/Tooltip.h"
-#include "game/scenery/Weather.h"
 #include "game/effects/WinEffect.h"
 #include "game/level/LevelCell.h"
 #include "game/level/ResourceAmounts.h"
@@ -61,7 +60,6 @@ class PineImage;
 class ResourcesManager;
 class TutorialsManager;
 class UnitsManager;
-class WaterBG;
 
 // The widget on which one level is played. It owns the level's grid of cells, the fog grid, the
 // items, the road, the managers and its own effects; it answers the path solver and the
@@ -331,7 +329,7 @@ class LevelBoard : public Widget,
     const ptr::CountedPointer<LevelData>& GetLevelData() const { return levelData; }
     const std::vector<CellPtr>& GetCells() const { return cells; }
     const std::vector<int>& GetFogGrid() const { return fogGrid; }
-    Fog& GetFog() { return fog; }
+    IBoardFog& GetFog() { return *fog; }
     const ItemList& GetItems() const { return items; }
     const ItemList& GetAmbientItems() const { return ambientItems; }
     const ItemList& GetRemains() const { return remains; }
@@ -344,7 +342,7 @@ class LevelBoard : public Widget,
     const WaveChecker& GetWaveChecker() const { return waveChecker; }
     ActiveItemsArray<NPyroEffect>& GetParticles() { return particles; }
     EffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
-    Weather* GetWeather() const { return weather.get(); }
+    IBoardWeather* GetWeather() const { return weather.get(); }
     EarthQuake* GetEarthQuake() const { return earthQuake.get(); }
     EffectsLayer* GetHudLayer() const { return hudLayer; }
     void SetHudLayer(EffectsLayer* layer) { hudLayer = layer; }
@@ -439,10 +437,10 @@ class LevelBoard : public Widget,
     ManagerSet managers;
 
     // Owned visual objects.
-    std::unique_ptr<WaterBG> waterBackground;
+    std::unique_ptr<IBoardWater> waterBackground;
     std::unique_ptr<EarthQuake> earthQuake;
-    std::unique_ptr<Weather> weather;
-    Fog fog;
+    std::unique_ptr<IBoardWeather> weather;
+    std::unique_ptr<IBoardFog> fog;
     OverImagesContainer overImages;
     ItemsContainer itemsContainer;
     std::unique_ptr<Road> road;

@@ -82,7 +82,7 @@ void LevelBoard::LoadFog(const LevelData& level) {
                 fogGrid.push_back(mark == '2' ? 2 : mark == '1' ? 1 : 0);
         }
     }
-    fog.Init(fogGrid, this);
+    fog->Init(fogGrid, this);
 }
 
 int LevelBoard::CellToIndex(int row, int column) const {
@@ -161,7 +161,7 @@ void LevelBoard::ReleaseItemCells(const ItemPtr& item) {
 }
 
 bool LevelBoard::IsCellFogged(int row, int column) {
-    return fog.IsCellFogged(row, column);
+    return fog->IsCellFogged(row, column);
 }
 
 bool LevelBoard::IsCellFreeOfUnits(int row, int column) {

@@ -11,12 +11,9 @@
 #include "game/effects/ClickWidget.h"
 #include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
-#include "game/scenery/Fog.h"
 #include "game/board/GameEventId.h"
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
-#include "game/scenery/WaterBG.h"
-#include "game/scenery/Weather.h"
 #include "game/items/LevelItem.h"
 
 #include <cstdint>
@@ -68,7 +65,7 @@ void LevelBoard::Update() {
     for (ItemPtr item : ItemList(ambientItems))
         item->Update(elapsed);
     managers.UpdateAmbient(elapsed);
-    fog.Update(elapsed);
+    fog->Update(elapsed);
     weather->Update(elapsed);
     tweener.step(elapsed);
 
@@ -155,7 +152,7 @@ void LevelBoard::Draw(Graphics* g) {
     ActiveItemsArray<NPyroEffect>::DrawActive(particles, g);
     DrawSectionSigns(g);
     effectsLayer->Draw(g);
-    fog.Draw(g);
+    fog->Draw(g);
     if (const ptr::CountedPointer<BaseManager>& birds = managers.Get(MANAGER_BIRD))
         birds->Draw(g);
     weather->Draw(g);
@@ -223,8 +220,8 @@ void LevelBoard::DrawSectionSigns(Graphics* g) {
 
 void LevelBoard::DrawSnapshot(Graphics* g) {
     drawingSnapshot = true;
-    if (waterBackground->tile)
-        g->DrawImage(waterBackground->tile, 0, 0);
+    if (PineImage* tile = waterBackground->GetTile())
+        g->DrawImage(tile, 0, 0);
     if (const ptr::CountedPointer<BaseManager>& buildings = managers.Get(MANAGER_BUILDINGS))
         buildings.staticCast<BuildingsManager>()->DrawStationImages(g);
     itemsContainer.Draw(g, true);
@@ -311,7 +308,7 @@ void LevelBoard::OnSignal(std::string, std::string signalName) {
 }
 
 void LevelBoard::LiftFog() {
-    fog.Lift();
+    fog->Lift();
 }
 
 void LevelBoard::StartEarthQuake(float strength) {

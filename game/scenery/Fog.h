@@ -3,6 +3,7 @@
 #include "framework/effects/NPyroEffect.h"
 #include "framework/graphics/PineTriVertex.h"
 #include "framework/util/AvArray.h"
+#include "game/board/IBoardScenery.h"
 #include "game/effects/Particle.h"
 #include "game/items/ActiveItemsArray.h"
 
@@ -25,27 +26,27 @@ struct NCell {
 // their items. Drawn as drifting clouds in the third episode and as fires in the fourth; in the
 // others only its effect on clicks is seen. Lifting shows the items at once and fades the fog
 // out within a second.
-class Fog {
+class Fog : public IBoardFog {
   public:
     static constexpr int kColumns = 64;
     static constexpr int kRows = 44;
 
     // Looks up the cloud image (a missing one throws Pine::ResourceManagerException).
     Fog();
-    virtual ~Fog();
+    ~Fog() override;
     Fog(const Fog&) = delete;
     Fog& operator=(const Fog&) = delete;
 
     // No cells, no clouds, fires stopped; on, full density, not lifting.
-    void Reset();
+    void Reset() override;
     // The grid is 64 x 44 values in row order: above 0 fogged, 2 also a cloud or fire source.
-    void Init(const std::vector<int>& grid, LevelBoard* levelBoard);
+    void Init(const std::vector<int>& grid, LevelBoard* levelBoard) override;
     // False while the fog is off or lifting.
-    bool IsCellFogged(int row, int column) const;
+    bool IsCellFogged(int row, int column) const override;
     // Shows the hidden items and starts the fade-out.
-    void Lift();
-    void Update(int elapsedMs);
-    void Draw(Graphics* graphics);
+    void Lift() override;
+    void Update(int elapsedMs) override;
+    void Draw(Graphics* graphics) override;
 
     AvArray<NCell> fogCells;
     AvArray<NCell> sourceCells;

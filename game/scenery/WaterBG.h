@@ -2,6 +2,7 @@
 
 #include "framework/graphics/PineTriVertex.h"
 #include "framework/util/AvArray.h"
+#include "game/board/IBoardScenery.h"
 
 #include <memory>
 
@@ -14,20 +15,26 @@ class PineImage;
 // or clouds) showing through where the level's alpha picture is white. The texture is a static
 // mesh of tiles shifted sideways by the scroll; the background is then drawn again through a
 // mask that covers the mesh everywhere else. Images are not owned (the mask is).
-class WaterBG {
+class WaterBG : public IBoardWater {
   public:
     // The board's height: the background's bottom edge lies here.
     static constexpr int kBoardHeight = 714;
 
     WaterBG();
-    virtual ~WaterBG();
+    ~WaterBG() override;
     WaterBG(const WaterBG&) = delete;
     WaterBG& operator=(const WaterBG&) = delete;
 
     // Starts afresh with water's settings; no alpha picture means no mask and no texture shown.
-    void Init(PineImage* alphaPicture, PineImage* tileImage, PineImage* backgroundImage);
-    void Update(int elapsedMs);
-    void Draw(Graphics* graphics);
+    void Init(PineImage* alphaPicture, PineImage* tileImage, PineImage* backgroundImage) override;
+    void SetDrift(float pixelsPerSecond, int alpha) override {
+        speed = pixelsPerSecond;
+        meshAlpha = alpha;
+    }
+    void SetLava() override { lava = true; }
+    PineImage* GetTile() const override { return tile; }
+    void Update(int elapsedMs) override;
+    void Draw(Graphics* graphics) override;
 
     PineImage* background = nullptr;
     int backgroundWidth = 0;

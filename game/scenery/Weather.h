@@ -2,6 +2,7 @@
 
 #include "framework/graphics/PineTriVertex.h"
 #include "framework/util/AvArray.h"
+#include "game/board/IBoardScenery.h"
 #include "game/effects/Particle.h"
 
 #include <vector>
@@ -11,41 +12,30 @@ namespace Pine {
 class Graphics;
 class PineImage;
 
-enum enWeather : int {
-    WEATHER_NONE = 0,
-    WEATHER_RAIN = 1,
-    WEATHER_SNOW = 2,
-    WEATHER_SANDSTORM = 3,
-    WEATHER_VOLCANO = 4, // volcanic ash
-    WEATHER_CLOUDS = 5,  // the upper or the lower band, chosen for each shower
-    WEATHER_CLOUDS_UPPER = 6,
-    WEATHER_CLOUDS_BOTTOM = 7,
-};
-
 // Short showers of rain, snow, sand, volcanic ash or drifting clouds that pass over the screen:
 // after a latency a random kind of the level's list spawns particles at a quickening rate for a
 // while, lets them die out and pauses for a random time before the next. A veil darkens or
 // whitens the screen with the shower's intensity; rain and sandstorm have their loop sounds.
-class Weather {
+class Weather : public IBoardWeather {
   public:
     static constexpr int kPoolSize = 2048;
 
     Weather();
-    virtual ~Weather();
+    ~Weather() override;
     Weather(const Weather&) = delete;
     Weather& operator=(const Weather&) = delete;
 
-    virtual void Draw(Graphics* graphics);
-    virtual void Update(int elapsedMs);
+    void Draw(Graphics* graphics) override;
+    void Update(int elapsedMs) override;
 
     // Looks up the five images (a missing one throws Pine::ResourceManagerException). An empty
     // list of kinds gives rain; a pauseMax of 0 switches the weather off.
     void Init(const std::vector<enWeather>& weatherKinds, int showerDurationMs, int pauseMinMs,
-              int pauseMaxMs, int latencyMs);
+              int pauseMaxMs, int latencyMs) override;
     // No intensity, no shower, every particle dead.
     void Reset();
     // At the end of a level: the shower's loop stops and no kinds are left.
-    void Clear();
+    void Clear() override;
 
     AvArray<enWeather> kinds;
     std::vector<Particle> pool;

@@ -1,5 +1,6 @@
 #include "game/creatures/AnimalsManager.h"
 #include "game/managers/LevelManager.h"
+#include "game/scenery/Weather.h"
 #include "tests/game/board/LevelTestSupport.h"
 
 // The level's settings as the board reads them, with their defaults, and the speed and yield
@@ -28,7 +29,7 @@ TEST_F(BoardSettings, GettersAndTheirDefaults) {
     EXPECT_EQ(board.GetWorkerBaseSpeed(), 32.0f);
     EXPECT_FALSE(board.showTiles);
     EXPECT_TRUE(board.drawItems);
-    EXPECT_EQ(board.GetWeather()->kinds,
+    EXPECT_EQ(dynamic_cast<Pine::Weather&>(*board.GetWeather()).kinds,
               (std::vector<Pine::enWeather>{Pine::WEATHER_RAIN, Pine::WEATHER_CLOUDS}));
 
     // A speed of 0.1 or less also walks at the base speed; a leading zero reads as octal.

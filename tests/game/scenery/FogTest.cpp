@@ -148,7 +148,7 @@ namespace {
 // The board's own fog, reached as the idol guard reaches it.
 class FogBoard : public Pine::LevelBoard {
   public:
-    Pine::Fog& GetFog() { return fog; }
+    Pine::Fog& GetFog() { return dynamic_cast<Pine::Fog&>(*fog); }
 };
 
 class FogOnBoard : public BoardOnLevel {};

@@ -24,7 +24,7 @@ class VisualsBoard : public leveltest::WorkersBoard {
         dimFactor = 1.0f;
     }
     Pine::PineImage* Background() const { return backgroundImage; }
-    Pine::WaterBG& Water() { return *waterBackground; }
+    Pine::WaterBG& Water() { return dynamic_cast<Pine::WaterBG&>(*waterBackground); }
     Pine::PineImage* ArrowSign() const { return arrowSign.image; }
 };
 
@@ -96,7 +96,7 @@ TEST_F(LevelVisuals, AFrameOfTheDemoLevelDrawsItsLayersInOrder) {
     Ticks(150);
     board->Evening();
     ASSERT_EQ(board->GetSectionState(board->GetRoad().FindNextSection()), 0);
-    ASSERT_TRUE(board->GetWeather()->active);
+    ASSERT_TRUE(dynamic_cast<Pine::Weather&>(*board->GetWeather()).active);
     NameLayers();
 
     DrawOrderRecorder g;
