@@ -20,8 +20,6 @@ floors=(
 # directly instead of through interfaces the presentation implements. Listed here, they are reported but let pass; any other upward include fails. Take a line out when its
 # include goes.
 known=(
-  "game/board/LevelBoard.cpp -> game/effects/ClickWidget.h"
-  "game/board/LevelBoard.cpp -> game/effects/EarthQuake.h"
   "game/board/LevelBoard.cpp -> game/effects/EffectsLayer.h"
   "game/board/LevelBoard.h -> game/effects/CrossEffect.h"
   "game/board/LevelBoard.h -> game/effects/MultiEffects.h"
@@ -29,8 +27,6 @@ known=(
   "game/board/LevelBoard.h -> game/hud/RibbonTip.h"
   "game/board/LevelBoard.h -> game/hud/Tooltip.h"
   "game/board/LevelBoardItems.cpp -> game/effects/EffectsLayer.h"
-  "game/board/LevelBoardUpdate.cpp -> game/effects/ClickWidget.h"
-  "game/board/LevelBoardUpdate.cpp -> game/effects/EarthQuake.h"
   "game/board/LevelBoardUpdate.cpp -> game/effects/EffectsLayer.h"
   "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
   "game/buildings/Building.h -> game/effects/MultiEffects.h"

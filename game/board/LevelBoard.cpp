@@ -12,8 +12,6 @@
 #include "game/managers/BonusManager.h"
 #include "game/managers/BrokeManager.h"
 #include "game/managers/BuildingsManager.h"
-#include "game/effects/ClickWidget.h"
-#include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
 #include "game/creatures/FishManager.h"
 #include "game/tutorials/HelpManager.h"
@@ -79,17 +77,17 @@ std::vector<enWeather> LevelBoard::GetWeatherKinds(const std::string& episode, i
 }
 
 LevelBoard::LevelBoard()
-    : fog(MakeBoardFog()), effectsLayer(new EffectsLayer()), clickWidget(new ClickWidget()),
+    : fog(MakeBoardFog()), effectsLayer(new EffectsLayer()), clickWidget(MakeBoardClickWidget()),
       arrowSign(kSignAmplitude), attentionSign(kSignAmplitude),
       eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
       winDim(float(kWinDimMs), tween::SINE, tween::EASE_OUT), solver(this, 1, 6) {
     effectsLayer->board = this;
     waterBackground = MakeBoardWater();
-    earthQuake.reset(new EarthQuake());
+    earthQuake = MakeBoardEarthQuake();
     weather = MakeBoardWeather();
     int screenWidth = gApp ? gApp->GetScreenWidth() : 1024;
     int screenHeight = gApp ? gApp->GetScreenHeight() : 768;
-    clickWidget->Resize(0, 0, screenWidth, screenHeight - kPanelHeight);
+    clickWidget->GetWidget().Resize(0, 0, screenWidth, screenHeight - kPanelHeight);
     arrowSign.blinkEnabled = true;
     arrowSign.SetImage(GetImageByName("IMAGE_II_SIGN_ARROW", false));
     attentionSign.SetImage(GetImageByName("IMAGE_II_SIGN_ATTENTION", false));
@@ -110,8 +108,9 @@ LevelBoard::LevelBoard()
 LevelBoard::~LevelBoard() {
     ClearLevel();
     managers.Clear();
-    if (clickWidget->parent)
-        clickWidget->parent->RemoveWidget(clickWidget.get());
+    Widget& click = clickWidget->GetWidget();
+    if (click.parent)
+        click.parent->RemoveWidget(&click);
     if (gCurrentBoard == this)
         gCurrentBoard = nullptr;
 }

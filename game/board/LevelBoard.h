@@ -10,6 +10,7 @@
 #include "framework/util/CountedPointer.h"
 #include "framework/widgets/Widget.h"
 #include "game/effects/CrossEffect.h"
+#include "game/board/IBoardEffects.h"
 #include "game/board/IBoardScenery.h"
 #include "game/board/ItemsContainer.h"
 #include "game/managers/ManagerSet.h"
@@ -45,8 +46,6 @@ class BonusManager;
 class BrokeManager;
 class Building;
 class BuildingsManager;
-class ClickWidget;
-class EarthQuake;
 class EffectsLayer;
 class FishManager;
 class Graphics;
@@ -343,7 +342,7 @@ class LevelBoard : public Widget,
     ActiveItemsArray<NPyroEffect>& GetParticles() { return particles; }
     EffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
     IBoardWeather* GetWeather() const { return weather.get(); }
-    EarthQuake* GetEarthQuake() const { return earthQuake.get(); }
+    IBoardEarthQuake* GetEarthQuake() const { return earthQuake.get(); }
     EffectsLayer* GetHudLayer() const { return hudLayer; }
     void SetHudLayer(EffectsLayer* layer) { hudLayer = layer; }
     float GetDimFactor() const { return dimFactor; }
@@ -438,7 +437,7 @@ class LevelBoard : public Widget,
 
     // Owned visual objects.
     std::unique_ptr<IBoardWater> waterBackground;
-    std::unique_ptr<EarthQuake> earthQuake;
+    std::unique_ptr<IBoardEarthQuake> earthQuake;
     std::unique_ptr<IBoardWeather> weather;
     std::unique_ptr<IBoardFog> fog;
     OverImagesContainer overImages;
@@ -447,7 +446,7 @@ class LevelBoard : public Widget,
     Tooltip tooltip;
     RibbonTip ribbonTip;
     std::unique_ptr<EffectsLayer> effectsLayer;
-    std::unique_ptr<ClickWidget> clickWidget;
+    std::unique_ptr<IBoardClickWidget> clickWidget;
     WinEffect winEffect;
     MultiEffects<CrossEffect> crossEffects;
     SignEffect arrowSign;

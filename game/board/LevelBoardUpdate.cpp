@@ -8,8 +8,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/board/GameLookups.h"
 #include "game/managers/BuildingsManager.h"
-#include "game/effects/ClickWidget.h"
-#include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/resources/Resources.h"
@@ -135,10 +133,7 @@ void LevelBoard::Draw(Graphics* g) {
     if (drawItems) {
         int shiftX = 0;
         int shiftY = 0;
-        if (earthQuake->elapsed < earthQuake->duration) {
-            shiftX = int(earthQuake->offsetX) / 2;
-            shiftY = int(earthQuake->offsetY) / 2;
-        }
+        earthQuake->GetItemsShift(shiftX, shiftY);
         g->Translate(shiftX, shiftY);
         itemsContainer.DrawTransfers(g);
         itemsContainer.Draw(g, false);
@@ -265,15 +260,15 @@ void LevelBoard::OnEvent(Event& event) {
             OnLevelWon();
         break;
     case ToInt(GameEventId::hud_shown):
-        AddWidget(clickWidget.get());
+        AddWidget(&clickWidget->GetWidget());
         // The overlay takes the keys from the manager: Enter starts, Escape asks for the menu.
         if (gApp && gApp->GetWidgetManager())
-            gApp->GetWidgetManager()->SetFocus(clickWidget.get());
+            gApp->GetWidgetManager()->SetFocus(&clickWidget->GetWidget());
         clickWidget->ShowEffect();
         break;
     case ToInt(GameEventId::click_to_start):
-        if (clickWidget->parent == this)
-            RemoveWidget(clickWidget.get());
+        if (clickWidget->GetWidget().parent == this)
+            RemoveWidget(&clickWidget->GetWidget());
         EventsManager::GetInstance()->PostEvent(ToInt(GameEventId::on_start), this, 0, 0);
         if (gApp && gApp->GetWidgetManager())
             gApp->GetWidgetManager()->SetFocus(this);

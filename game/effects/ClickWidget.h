@@ -1,13 +1,14 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/board/IBoardEffects.h"
 #include "game/effects/ClickEffect.h"
 
 namespace Pine {
 
 // The click-to-start overlay over the board: the "Click to start" ribbon near its bottom. A
 // click anywhere on it, or Enter, starts the level; Escape still reaches the board's menu key.
-class ClickWidget : public Widget {
+class ClickWidget : public Widget, public IBoardClickWidget {
   public:
     static constexpr int kKeyEnter = 7;
     static constexpr int kKeyEscape = 24;
@@ -21,8 +22,9 @@ class ClickWidget : public Widget {
 
     // The ribbon's text and pictures are looked up here: the board is made before the level's
     // pictures are loaded.
-    virtual void ShowEffect();
-    virtual void HideEffect() { effect.Hide(); }
+    Widget& GetWidget() override { return *this; }
+    void ShowEffect() override;
+    void HideEffect() override { effect.Hide(); }
     bool IsEffectShown() const { return effect.active; }
 
     ClickEffect effect;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/util/CountedPointer.h"
+#include "game/board/IBoardEffects.h"
 
 namespace Pine {
 
@@ -11,7 +12,7 @@ class PineImage;
 // Shakes the level board for a moment before a building breaks: a still picture of the board,
 // taken at the start, is drawn half-transparent at a jittering offset while the board shifts its
 // items by half that offset. Event 58 tells the breakdowns when it is over.
-class EarthQuake {
+class EarthQuake : public IBoardEarthQuake {
   public:
     static constexpr int kDurationMs = 1500;
     static constexpr int kSnapshotWidth = 1024;
@@ -20,15 +21,24 @@ class EarthQuake {
     EarthQuake() = default;
     EarthQuake(const EarthQuake&) = delete;
     EarthQuake& operator=(const EarthQuake&) = delete;
-    virtual ~EarthQuake();
+    ~EarthQuake() override;
 
     // Takes a new picture of the board and starts over, also while running.
-    virtual void Start(LevelBoard* levelBoard, float strength);
+    void Start(LevelBoard* levelBoard, float strength) override;
     // Back to rest without the end event (a new level).
-    virtual void Reset();
-    virtual void Update(int elapsedMs);
-    virtual bool IsActive() const { return active; }
-    virtual void Draw(Graphics* g);
+    void Reset() override;
+    void Update(int elapsedMs) override;
+    bool IsActive() const override { return active; }
+    void Draw(Graphics* g) override;
+    // Half the picture's offset while the shake's time runs.
+    void GetItemsShift(int& shiftX, int& shiftY) const override {
+        shiftX = 0;
+        shiftY = 0;
+        if (elapsed < duration) {
+            shiftX = int(offsetX) / 2;
+            shiftY = int(offsetY) / 2;
+        }
+    }
 
     int duration = 0;
     int elapsed = 0;

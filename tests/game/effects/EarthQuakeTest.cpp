@@ -14,7 +14,7 @@ using Strings = std::vector<std::string>;
 
 class EarthQuakeOnBoard : public leveltest::BoardFixture {
   protected:
-    Pine::EarthQuake& Quake() { return *Board().GetEarthQuake(); }
+    Pine::EarthQuake& Quake() { return dynamic_cast<Pine::EarthQuake&>(*Board().GetEarthQuake()); }
 };
 
 TEST_F(EarthQuakeOnBoard, ShakesForItsTimeThenPostsOnce) {
