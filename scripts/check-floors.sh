@@ -20,14 +20,11 @@ floors=(
 # directly instead of through interfaces the presentation implements. Listed here, they are reported but let pass; any other upward include fails. Take a line out when its
 # include goes.
 known=(
-  "game/board/LevelBoard.cpp -> game/effects/EffectsLayer.h"
   "game/board/LevelBoard.h -> game/effects/CrossEffect.h"
   "game/board/LevelBoard.h -> game/effects/MultiEffects.h"
   "game/board/LevelBoard.h -> game/effects/WinEffect.h"
   "game/board/LevelBoard.h -> game/hud/RibbonTip.h"
   "game/board/LevelBoard.h -> game/hud/Tooltip.h"
-  "game/board/LevelBoardItems.cpp -> game/effects/EffectsLayer.h"
-  "game/board/LevelBoardUpdate.cpp -> game/effects/EffectsLayer.h"
   "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
   "game/buildings/Building.h -> game/effects/MultiEffects.h"
 )

@@ -1,15 +1,40 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace Pine {
 
 class Graphics;
 class LevelBoard;
+class NPyroEffect;
 class Widget;
 
 // The board's own effects as the board drives them. The effects implement these, and the board
-// makes its own through MakeBoardEarthQuake and MakeBoardClickWidget, which the effects define.
+// makes its own through MakeBoardEarthQuake, MakeBoardClickWidget and MakeBoardEffectsLayer,
+// which the effects define.
+
+// A layer of comets and one-shot particle effects: the board's own over the level, and the game
+// screen's over the panel, which the screen hands to the board.
+class IBoardEffectsLayer {
+  public:
+    virtual ~IBoardEffectsLayer() = default;
+    virtual void LaunchTaskComet(const std::string& tag, float startX, float startY, float targetX,
+                                 float targetY) = 0;
+    virtual void LaunchBonusComet(int bonusKind, float startX, float startY) = 0;
+    virtual void LaunchTeleportComet(const std::string& tag, float startX, float startY, float targetX,
+                                     float targetY) = 0;
+    // A one-shot particle effect at the point; the layer keeps it.
+    virtual NPyroEffect* AddPyroEffect(const std::string& name, float x, float y) = 0;
+    // Whether the layer still holds the effect: it deletes effects that have run out.
+    virtual bool HoldsPyroEffect(const NPyroEffect* effect) const = 0;
+    // Every comet and effect dropped.
+    virtual void ClearEffects() = 0;
+    // Every frame: comets first, then the effects.
+    virtual void UpdateLayer(int elapsedMs) = 0;
+    // The layer as a widget, to draw and mark dirty.
+    virtual Widget& GetWidget() = 0;
+};
 
 // The shake of the board before a building breaks.
 class IBoardEarthQuake {
@@ -38,5 +63,7 @@ class IBoardClickWidget {
 
 std::unique_ptr<IBoardEarthQuake> MakeBoardEarthQuake();
 std::unique_ptr<IBoardClickWidget> MakeBoardClickWidget();
+// The board's own layer, whose comets and effects belong to the board.
+std::unique_ptr<IBoardEffectsLayer> MakeBoardEffectsLayer(LevelBoard* board);
 
 } // namespace Pine

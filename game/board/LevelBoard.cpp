@@ -12,7 +12,6 @@
 #include "game/managers/BonusManager.h"
 #include "game/managers/BrokeManager.h"
 #include "game/managers/BuildingsManager.h"
-#include "game/effects/EffectsLayer.h"
 #include "game/creatures/FishManager.h"
 #include "game/tutorials/HelpManager.h"
 #include "game/managers/InteractionManager.h"
@@ -77,11 +76,10 @@ std::vector<enWeather> LevelBoard::GetWeatherKinds(const std::string& episode, i
 }
 
 LevelBoard::LevelBoard()
-    : fog(MakeBoardFog()), effectsLayer(new EffectsLayer()), clickWidget(MakeBoardClickWidget()),
+    : fog(MakeBoardFog()), effectsLayer(MakeBoardEffectsLayer(this)), clickWidget(MakeBoardClickWidget()),
       arrowSign(kSignAmplitude), attentionSign(kSignAmplitude),
       eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
       winDim(float(kWinDimMs), tween::SINE, tween::EASE_OUT), solver(this, 1, 6) {
-    effectsLayer->board = this;
     waterBackground = MakeBoardWater();
     earthQuake = MakeBoardEarthQuake();
     weather = MakeBoardWeather();
@@ -123,12 +121,9 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
     // What would otherwise stop the start half-way is the level's fatal error, before anything.
     if (!record->CheckBoardStart())
         return;
-    if (hudLayer) {
-        hudLayer->comets.Clear();
-        hudLayer->blasts.Clear();
-    }
-    effectsLayer->comets.Clear();
-    effectsLayer->blasts.Clear();
+    if (hudLayer)
+        hudLayer->ClearEffects();
+    effectsLayer->ClearEffects();
     ribbonTip.visible = false;
     if (gApp && gApp->IsCustomCursorsEnabled())
         gApp->SetCursorKind(0);

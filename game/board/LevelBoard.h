@@ -46,7 +46,6 @@ class BonusManager;
 class BrokeManager;
 class Building;
 class BuildingsManager;
-class EffectsLayer;
 class FishManager;
 class Graphics;
 class HelpManager;
@@ -340,11 +339,11 @@ class LevelBoard : public Widget,
     Road& GetRoad() { return *road; }
     const WaveChecker& GetWaveChecker() const { return waveChecker; }
     ActiveItemsArray<NPyroEffect>& GetParticles() { return particles; }
-    EffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
+    IBoardEffectsLayer* GetEffectsLayer() const { return effectsLayer.get(); }
     IBoardWeather* GetWeather() const { return weather.get(); }
     IBoardEarthQuake* GetEarthQuake() const { return earthQuake.get(); }
-    EffectsLayer* GetHudLayer() const { return hudLayer; }
-    void SetHudLayer(EffectsLayer* layer) { hudLayer = layer; }
+    IBoardEffectsLayer* GetHudLayer() const { return hudLayer; }
+    void SetHudLayer(IBoardEffectsLayer* layer) { hudLayer = layer; }
     float GetDimFactor() const { return dimFactor; }
     float GetWorkerBaseSpeed() const { return workerBaseSpeed; }
     int GetFrameCounter() const { return frameCounter; }
@@ -445,7 +444,7 @@ class LevelBoard : public Widget,
     std::unique_ptr<Road> road;
     Tooltip tooltip;
     RibbonTip ribbonTip;
-    std::unique_ptr<EffectsLayer> effectsLayer;
+    std::unique_ptr<IBoardEffectsLayer> effectsLayer;
     std::unique_ptr<IBoardClickWidget> clickWidget;
     WinEffect winEffect;
     MultiEffects<CrossEffect> crossEffects;
@@ -459,7 +458,7 @@ class LevelBoard : public Widget,
     tween::TweenerParam eveningDim;
     tween::TweenerParam winDim;
     // Not owned: the game screen's layer over the panel.
-    EffectsLayer* hudLayer = nullptr;
+    IBoardEffectsLayer* hudLayer = nullptr;
 
     // Pictures.
     PineImage* backgroundImage = nullptr;

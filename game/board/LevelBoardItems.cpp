@@ -4,7 +4,6 @@
 #include "framework/events/EventsManager.h"
 #include "framework/util/FatalError.h"
 #include "game/creatures/AnimalsManager.h"
-#include "game/effects/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/managers/InteractionManager.h"
 #include "game/resources/Resources.h"
@@ -493,7 +492,7 @@ NPyroEffect* LevelBoard::AddPyroEffect(const std::string& effectName, float effe
 }
 
 bool LevelBoard::HoldsPyroEffect(const NPyroEffect* effect) const {
-    return effectsLayer && effectsLayer->blasts.Contains(effect);
+    return effectsLayer && effectsLayer->HoldsPyroEffect(effect);
 }
 
 void LevelBoard::LaunchBonusComet(int bonusKind, float startX, float startY) {

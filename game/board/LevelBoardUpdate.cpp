@@ -8,7 +8,6 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/board/GameLookups.h"
 #include "game/managers/BuildingsManager.h"
-#include "game/effects/EffectsLayer.h"
 #include "game/board/GameEventId.h"
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
@@ -47,7 +46,7 @@ void LevelBoard::Update() {
     if (hudLayer)
         hudLayer->UpdateLayer(elapsed);
     effectsLayer->UpdateLayer(elapsed);
-    effectsLayer->MarkDirty();
+    effectsLayer->GetWidget().MarkDirty();
     winEffect.Update(elapsed);
     if (won) {
         for (const auto& firework : fireworks)
@@ -146,7 +145,7 @@ void LevelBoard::Draw(Graphics* g) {
     g->SetLinearFilter(linearFilter);
     ActiveItemsArray<NPyroEffect>::DrawActive(particles, g);
     DrawSectionSigns(g);
-    effectsLayer->Draw(g);
+    effectsLayer->GetWidget().Draw(g);
     fog->Draw(g);
     if (const ptr::CountedPointer<BaseManager>& birds = managers.Get(MANAGER_BIRD))
         birds->Draw(g);

@@ -2,6 +2,7 @@
 
 #include "game/effects/ClickWidget.h"
 #include "game/effects/EarthQuake.h"
+#include "game/effects/EffectsLayer.h"
 
 namespace Pine {
 
@@ -11,6 +12,12 @@ std::unique_ptr<IBoardEarthQuake> MakeBoardEarthQuake() {
 
 std::unique_ptr<IBoardClickWidget> MakeBoardClickWidget() {
     return std::make_unique<ClickWidget>();
+}
+
+std::unique_ptr<IBoardEffectsLayer> MakeBoardEffectsLayer(LevelBoard* board) {
+    auto layer = std::make_unique<EffectsLayer>();
+    layer->board = board;
+    return layer;
 }
 
 } // namespace Pine

@@ -88,6 +88,10 @@ void EffectsLayer::LaunchTeleportComet(const std::string& tag, float startX, flo
     comet->tag = tag;
 }
 
+bool EffectsLayer::HoldsPyroEffect(const NPyroEffect* effect) const {
+    return blasts.Contains(effect);
+}
+
 NPyroEffect* EffectsLayer::AddPyroEffect(const std::string& name, float x, float y) {
     NPyroEffect* effect = StartedEffect(name, x, y);
     blasts.Add(effect);

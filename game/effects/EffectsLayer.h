@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/widgets/Widget.h"
+#include "game/board/IBoardEffects.h"
 #include "game/effects/IParticleDeathListener.h"
 #include "game/items/MoveableItemsArray.h"
 
@@ -16,7 +17,7 @@ class LevelBoard;
 // one-shot particle effects. A task comet flies to the goals and counts its goal on arrival, a
 // bonus comet to the bonus bar and activates its bonus, a teleport comet between two stations
 // and shows the item it was sent to. It takes no mouse input.
-class EffectsLayer : public Widget, public IParticleDeathListener {
+class EffectsLayer : public Widget, public IParticleDeathListener, public IBoardEffectsLayer {
   public:
     // Where the bonus bar takes its comets.
     static constexpr float kBonusTargetX = 875.0f;
@@ -27,16 +28,23 @@ class EffectsLayer : public Widget, public IParticleDeathListener {
     EffectsLayer();
     ~EffectsLayer() override;
 
-    virtual void LaunchTaskComet(const std::string& tag, float startX, float startY, float targetX,
-                                 float targetY);
-    virtual void LaunchBonusComet(int bonusKind, float startX, float startY);
-    virtual void LaunchTeleportComet(const std::string& tag, float startX, float startY, float targetX,
-                                     float targetY);
+    void LaunchTaskComet(const std::string& tag, float startX, float startY, float targetX,
+                         float targetY) override;
+    void LaunchBonusComet(int bonusKind, float startX, float startY) override;
+    void LaunchTeleportComet(const std::string& tag, float startX, float startY, float targetX,
+                             float targetY) override;
     // A one-shot particle effect from "res/fx/<name>.pyro" at the point; the layer keeps it.
-    virtual NPyroEffect* AddPyroEffect(const std::string& name, float x, float y);
+    NPyroEffect* AddPyroEffect(const std::string& name, float x, float y) override;
+    bool HoldsPyroEffect(const NPyroEffect* effect) const override;
+    // The comets first, then the effects.
+    void ClearEffects() override {
+        comets.Clear();
+        blasts.Clear();
+    }
 
     // The owner calls it every frame: comets first, then the effects.
-    virtual void UpdateLayer(int elapsedMs);
+    void UpdateLayer(int elapsedMs) override;
+    Widget& GetWidget() override { return *this; }
     void Draw(Graphics* graphics) override;
     // A comet arrived.
     void OnParticleDied(Particle* particle) override;

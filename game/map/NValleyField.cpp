@@ -598,7 +598,7 @@ void NValleyField::Draw(Graphics* g) {
         buildings.staticCast<BuildingsManager>()->DrawStationImages(g);
     itemsContainer.DrawPass(g, false);
     workerFigure.Draw(g);
-    effectsLayer->Draw(g);
+    effectsLayer->GetWidget().Draw(g);
     for (const auto& effect : sculptureEffects)
         if (effect && effect->loaded && effect->running)
             effect->Draw(g);

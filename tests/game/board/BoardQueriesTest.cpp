@@ -271,7 +271,7 @@ TEST_F(BoardQueries, EffectRequests) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->x, 10.0f);
     EXPECT_EQ(effect->y, 20.0f);
-    EXPECT_EQ(board.GetEffectsLayer()->blasts.Count(), 1);
+    EXPECT_EQ(dynamic_cast<Pine::EffectsLayer&>(*board.GetEffectsLayer()).blasts.Count(), 1);
 
     ptr::CountedPointer<Pine::OverImage> cave(new Pine::OverImage());
     cave->imageId = "cave_ov";

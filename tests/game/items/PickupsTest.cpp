@@ -39,7 +39,8 @@ TEST_F(Pickups, BonusKindsPickUpAndComet) {
         EXPECT_EQ(bonus.actionBar.state, Pine::RoundBar::STATE_NONE);
         Tick();
         EXPECT_EQ(Take({63}), c.tagEvent ? Strings{c.tagEvent} : Strings{});
-        Pine::MoveableItemsArray& comets = Board().GetEffectsLayer()->comets;
+        Pine::MoveableItemsArray& comets =
+            dynamic_cast<Pine::EffectsLayer&>(*Board().GetEffectsLayer()).comets;
         const int before = comets.Count();
         bonus.SendToPanel();
         ASSERT_EQ(comets.Count(), before + 1);
@@ -174,7 +175,7 @@ TEST_F(Pickups, EffectItemBurstIntervals) {
 // and has nothing to say.
 TEST_F(Pickups, EffectItemBurstsAtItsCornerAndIsNeverHit) {
     ItemPtr item = Place("geyser_1", 16, 29, {{"effect_gen_time_min", "0"}, {"effect_gen_time_max", "0"}});
-    Pine::MoveableItemsArray& blasts = Board().GetEffectsLayer()->blasts;
+    Pine::MoveableItemsArray& blasts = dynamic_cast<Pine::EffectsLayer&>(*Board().GetEffectsLayer()).blasts;
     blasts.Clear();
     item->Update(10);
     Board().GetEffectsLayer()->UpdateLayer(0);

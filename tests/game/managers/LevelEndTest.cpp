@@ -568,7 +568,7 @@ class WonByClicks : public LevelEnd {
                 done[i] = true;
                 timeline.push_back("done:" + goals[i]->tag);
             }
-        const int flying = Board().GetHudLayer()->comets.Count();
+        const int flying = dynamic_cast<Pine::EffectsLayer&>(*Board().GetHudLayer()).comets.Count();
         if (flying > comets)
             timeline.push_back("comet");
         comets = flying;

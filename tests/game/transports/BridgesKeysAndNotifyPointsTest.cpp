@@ -25,7 +25,7 @@ TEST_F(BridgesKeysAndNotifyPoints, BridgeBuildCycle) {
     EXPECT_EQ(effect->x, float(bridge.positionX + bridge.image->GetCelWidth() / 2));
     EXPECT_EQ(effect->y, float(bridge.positionY + bridge.image->GetCelHeight() / 2));
     Ticks(100);
-    ASSERT_TRUE(Board().GetEffectsLayer()->blasts.Contains(effect));
+    ASSERT_TRUE(dynamic_cast<Pine::EffectsLayer&>(*Board().GetEffectsLayer()).blasts.Contains(effect));
     EXPECT_TRUE(effect->spawning);
     bridge.FinishAction();
     EXPECT_FALSE(effect->spawning);
@@ -53,7 +53,7 @@ TEST_F(BridgesKeysAndNotifyPoints, BridgesRecordedBuiltAndLostEffects) {
     bridge.StartAction();
     ASSERT_NE(bridge.GetBuildEffect(), nullptr);
     // The level's end empties the layer.
-    Board().GetEffectsLayer()->blasts.Clear();
+    dynamic_cast<Pine::EffectsLayer&>(*Board().GetEffectsLayer()).blasts.Clear();
     bridge.FinishAction();
     EXPECT_EQ(bridge.GetBuildEffect(), nullptr);
     EXPECT_EQ(bridge.frame, 1);
