@@ -16,15 +16,10 @@ floors=(
   "app"
 )
 
-# Includes that still run upward: the board and the building own their effects and tips
-# directly instead of through interfaces the presentation implements. Listed here, they are reported but let pass; any other upward include fails. Take a line out when its
-# include goes.
+# Includes that still run upward: the building owns its rising gains directly instead of through
+# an interface the effects implement. Listed here, they are reported but let pass; any other
+# upward include fails. Take a line out when its include goes.
 known=(
-  "game/board/LevelBoard.h -> game/effects/CrossEffect.h"
-  "game/board/LevelBoard.h -> game/effects/MultiEffects.h"
-  "game/board/LevelBoard.h -> game/effects/WinEffect.h"
-  "game/board/LevelBoard.h -> game/hud/RibbonTip.h"
-  "game/board/LevelBoard.h -> game/hud/Tooltip.h"
   "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
   "game/buildings/Building.h -> game/effects/MultiEffects.h"
 )

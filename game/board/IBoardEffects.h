@@ -11,8 +11,7 @@ class NPyroEffect;
 class Widget;
 
 // The board's own effects as the board drives them. The effects implement these, and the board
-// makes its own through MakeBoardEarthQuake, MakeBoardClickWidget and MakeBoardEffectsLayer,
-// which the effects define.
+// makes its own through the Make functions below, which the effects define.
 
 // A layer of comets and one-shot particle effects: the board's own over the level, and the game
 // screen's over the panel, which the screen hands to the board.
@@ -61,9 +60,36 @@ class IBoardClickWidget {
     virtual void HideEffect() = 0;
 };
 
+// The level-won banner.
+class IBoardWinEffect {
+  public:
+    virtual ~IBoardWinEffect() = default;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Update(int elapsedMs) = 0;
+    virtual void Draw(Graphics& g, float drawX, float drawY) = 0;
+    // From its showing until it hides itself, a click may end it.
+    virtual bool WaitsForClick() const = 0;
+};
+
+// The crosses that pop up where the player clicked something that cannot be done.
+class IBoardCrossEffects {
+  public:
+    virtual ~IBoardCrossEffects() = default;
+    // A cross at the board point, shown at once.
+    virtual void AddAt(int pointX, int pointY) = 0;
+    virtual void Hide() = 0;
+    // Every cross dropped.
+    virtual void Clear() = 0;
+    virtual void Update(int elapsedMs) = 0;
+    virtual void Draw(Graphics& g, float drawX, float drawY) = 0;
+};
+
 std::unique_ptr<IBoardEarthQuake> MakeBoardEarthQuake();
 std::unique_ptr<IBoardClickWidget> MakeBoardClickWidget();
 // The board's own layer, whose comets and effects belong to the board.
 std::unique_ptr<IBoardEffectsLayer> MakeBoardEffectsLayer(LevelBoard* board);
+std::unique_ptr<IBoardWinEffect> MakeBoardWinEffect();
+std::unique_ptr<IBoardCrossEffects> MakeBoardCrossEffects();
 
 } // namespace Pine

@@ -76,9 +76,10 @@ std::vector<enWeather> LevelBoard::GetWeatherKinds(const std::string& episode, i
 }
 
 LevelBoard::LevelBoard()
-    : fog(MakeBoardFog()), effectsLayer(MakeBoardEffectsLayer(this)), clickWidget(MakeBoardClickWidget()),
-      arrowSign(kSignAmplitude), attentionSign(kSignAmplitude),
-      eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
+    : fog(MakeBoardFog()), tooltip(MakeBoardTooltip()), ribbonTip(MakeBoardRibbonTip()),
+      effectsLayer(MakeBoardEffectsLayer(this)), clickWidget(MakeBoardClickWidget()),
+      winEffect(MakeBoardWinEffect()), crossEffects(MakeBoardCrossEffects()), arrowSign(kSignAmplitude),
+      attentionSign(kSignAmplitude), eveningDim(float(kEveningDimMs), tween::SINE, tween::EASE_OUT),
       winDim(float(kWinDimMs), tween::SINE, tween::EASE_OUT), solver(this, 1, 6) {
     waterBackground = MakeBoardWater();
     earthQuake = MakeBoardEarthQuake();
@@ -124,7 +125,7 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
     if (hudLayer)
         hudLayer->ClearEffects();
     effectsLayer->ClearEffects();
-    ribbonTip.visible = false;
+    ribbonTip->Vanish();
     if (gApp && gApp->IsCustomCursorsEnabled())
         gApp->SetCursorKind(0);
 
@@ -144,16 +145,15 @@ void LevelBoard::Init(int level, const ptr::CountedPointer<LevelData>& record) {
     levelWon = false;
 
     // 3. The tooltip.
-    tooltip.screenWidth = width;
-    tooltip.screenHeight = height;
-    tooltip.font = GetFontByName("FONT_INGAME_TASK_10");
-    tooltip.backgrounds[0] = GetImageByName("IMG_II_TIPS_BG", true);
-    tooltip.backgrounds[1] = GetImageByName("IMG_II_TIPS_RED_BG", true);
+    PineFont* tipFont = GetFontByName("FONT_INGAME_TASK_10");
+    PineImage* tipBackground = GetImageByName("IMG_II_TIPS_BG", true);
+    PineImage* tipRedBackground = GetImageByName("IMG_II_TIPS_RED_BG", true);
+    tooltip->SetLook(width, height, tipFont, tipBackground, tipRedBackground);
 
     // 4. The flood, the overlays and the event bus.
     waveChecker.Resize(kDefaultRows, kDefaultColumns, this);
     clickWidget->HideEffect();
-    winEffect.Hide();
+    winEffect->Hide();
     EventsManager::GetInstance()->AddListener(this);
 
     // 5. The record and the pictures of the marks.
@@ -338,8 +338,8 @@ void LevelBoard::ClearLevel() {
     if (ptr::CountedPointer<LevelManager> levelManager = GetLevelManager())
         levelManager->ClearGoals();
     overImages.Clear();
-    crossEffects.Hide();
-    crossEffects.Clear();
+    crossEffects->Hide();
+    crossEffects->Clear();
     pendingAdditions.clear();
     pendingRemovals.clear();
     remains.clear();
@@ -353,7 +353,7 @@ void LevelBoard::ClearLevel() {
     highlightedSection.reset();
     weather->Clear();
     tweener.removeAllTweens();
-    winEffect.Hide();
+    winEffect->Hide();
     running = false;
     won = false;
     waitingForIdleWorkers = false;

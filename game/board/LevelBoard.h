@@ -9,17 +9,13 @@
 #include "framework/util/Color.h"
 #include "framework/util/CountedPointer.h"
 #include "framework/widgets/Widget.h"
-#include "game/effects/CrossEffect.h"
 #include "game/board/IBoardEffects.h"
 #include "game/board/IBoardScenery.h"
+#include "game/board/IBoardTips.h"
 #include "game/board/ItemsContainer.h"
 #include "game/managers/ManagerSet.h"
-#include "game/effects/MultiEffects.h"
 #include "game/board/OverImagesContainer.h"
-#include "game/hud/RibbonTip.h"
 #include "game/road/Road.h"
-#include "game/hud/Tooltip.h"
-#include "game/effects/WinEffect.h"
 #include "game/level/LevelCell.h"
 #include "game/level/ResourceAmounts.h"
 #include "game/items/ActiveItemsArray.h"
@@ -280,11 +276,11 @@ class LevelBoard : public Widget,
     void HandleCheatKey(wchar_t character);
     // The board's one tooltip, for the interaction code.
     void ShowTooltipAt(int pointX, int pointY, int style, const std::wstring& text) {
-        tooltip.ShowAt(pointX, pointY, style, text);
+        tooltip->ShowAt(pointX, pointY, style, text);
     }
-    void HideTooltip() { tooltip.Hide(); }
-    const Tooltip& GetTooltip() const { return tooltip; }
-    const MultiEffects<CrossEffect>& GetCrossEffects() const { return crossEffects; }
+    void HideTooltip() { tooltip->Hide(); }
+    const IBoardTooltip& GetTooltip() const { return *tooltip; }
+    const IBoardCrossEffects& GetCrossEffects() const { return *crossEffects; }
     bool IsHoveredItem(const LevelItem* item) const;
     const ItemPtr& GetHoveredItem() const { return hoveredItem; }
     void SetHoveredItem(const ItemPtr& item) { hoveredItem = item; }
@@ -442,12 +438,12 @@ class LevelBoard : public Widget,
     OverImagesContainer overImages;
     ItemsContainer itemsContainer;
     std::unique_ptr<Road> road;
-    Tooltip tooltip;
-    RibbonTip ribbonTip;
+    std::unique_ptr<IBoardTooltip> tooltip;
+    std::unique_ptr<IBoardRibbonTip> ribbonTip;
     std::unique_ptr<IBoardEffectsLayer> effectsLayer;
     std::unique_ptr<IBoardClickWidget> clickWidget;
-    WinEffect winEffect;
-    MultiEffects<CrossEffect> crossEffects;
+    std::unique_ptr<IBoardWinEffect> winEffect;
+    std::unique_ptr<IBoardCrossEffects> crossEffects;
     SignEffect arrowSign;
     SignEffect attentionSign;
     std::vector<std::unique_ptr<NPyroEffect>> fireworks;

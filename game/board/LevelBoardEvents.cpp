@@ -62,10 +62,8 @@ void LevelBoard::OnEvening() {
     evening = true;
     dim = true;
     tweener.addTween(eveningDim);
-    ribbonTip.boundsWidth = width;
-    ribbonTip.boundsHeight = height;
-    ribbonTip.font = GetFontByName("FONT_MENU_BROWN_14");
-    ribbonTip.Show(RibbonTip::MODE_SLIDING, 10, -20, GetStringByName("GAME_EVENING_RIBBON"));
+    PineFont* ribbonFont = GetFontByName("FONT_MENU_BROWN_14");
+    ribbonTip->ShowSliding(width, height, ribbonFont, 10, -20, GetStringByName("GAME_EVENING_RIBBON"));
 }
 
 void LevelBoard::OnLevelWon() {
@@ -76,7 +74,7 @@ void LevelBoard::OnLevelWon() {
     levelWon = true;
     NPlayer::GetInstance()->StopAmbient();
     NPlayer::GetInstance()->StopMusic();
-    winEffect.Show();
+    winEffect->Show();
     signals.Start();
     if (!dim) {
         dim = true;
@@ -109,7 +107,7 @@ void LevelBoard::RecordLevelResult() {
 }
 
 void LevelBoard::OnWinEffectClicked() {
-    winEffect.Hide();
+    winEffect->Hide();
     if (gApp)
         if (SoundManager* sounds = gApp->GetSoundManager()) {
             sounds->ClearLoopingSamples();

@@ -70,7 +70,7 @@ void LevelBoard::MouseDown(int mouseX, int mouseY, int button, int clickCount) {
     if (paused)
         return;
     // A click ends the win banner early; the statistics follow at once.
-    if (winEffect.WaitsForClick())
+    if (winEffect->WaitsForClick())
         OnWinEffectClicked();
     if (const ptr::CountedPointer<BaseManager>& interaction = managers.Get(MANAGER_INTERACTION))
         interaction.staticCast<InteractionManager>()->OnClick(mouseX, mouseY);

@@ -465,10 +465,7 @@ ptr::CountedPointer<ItemTemplate> LevelBoard::GetTemplate(const std::string& nam
 }
 
 void LevelBoard::AddCrossEffect(int pointX, int pointY) {
-    CrossEffect* cross = crossEffects.AddEffect();
-    cross->x = float(pointX);
-    cross->y = float(pointY);
-    cross->Show();
+    crossEffects->AddAt(pointX, pointY);
 }
 
 void LevelBoard::LaunchTaskComet(const std::string& tag, float startX, float startY, float endX, float endY) {

@@ -42,12 +42,12 @@ void LevelBoard::Update() {
 
     // The part that runs before the start, during play and after the win alike.
     EventsManager::GetInstance()->DispatchEvents();
-    ribbonTip.Update(elapsed);
+    ribbonTip->Update(elapsed);
     if (hudLayer)
         hudLayer->UpdateLayer(elapsed);
     effectsLayer->UpdateLayer(elapsed);
     effectsLayer->GetWidget().MarkDirty();
-    winEffect.Update(elapsed);
+    winEffect->Update(elapsed);
     if (won) {
         for (const auto& firework : fireworks)
             firework->Advance(float(elapsed));
@@ -71,8 +71,8 @@ void LevelBoard::Update() {
         ++frameCounter;
         managers.UpdateRunning(frameTime);
         overImages.Update(elapsed);
-        tooltip.Update(elapsed);
-        crossEffects.Update(elapsed);
+        tooltip->Update(elapsed);
+        crossEffects->Update(elapsed);
         arrowSign.Update(elapsed);
         attentionSign.Update(elapsed);
         ActiveItemsArray<NPyroEffect>::UpdateActive(particles, elapsed);
@@ -162,9 +162,9 @@ void LevelBoard::Draw(Graphics* g) {
         g->FillRect(0, 0, width, height);
         g->SetColor(previous);
     }
-    tooltip.Draw(g);
-    crossEffects.Draw(*g, 0.0f, 0.0f);
-    winEffect.Draw(*g, float(width / 2), float(height / 2));
+    tooltip->Draw(g);
+    crossEffects->Draw(*g, 0.0f, 0.0f);
+    winEffect->Draw(*g, float(width / 2), float(height / 2));
     if (won)
         for (const auto& firework : fireworks)
             if (firework->running && firework->loaded)
@@ -179,7 +179,7 @@ void LevelBoard::Draw(Graphics* g) {
                     cell && (cell->kind == LevelCell::KIND_STATION || cell->kind == LevelCell::KIND_TRANSFER);
                 g->DrawImage(transfer ? tileRedImage : tileImage, column * kCellSize, row * kCellSize);
             }
-    ribbonTip.Draw(g);
+    ribbonTip->Draw(g);
 }
 
 void LevelBoard::DrawSectionSigns(Graphics* g) {

@@ -1,8 +1,10 @@
 #include "game/board/IBoardEffects.h"
 
 #include "game/effects/ClickWidget.h"
+#include "game/effects/CrossEffect.h"
 #include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
+#include "game/effects/WinEffect.h"
 
 namespace Pine {
 
@@ -18,6 +20,14 @@ std::unique_ptr<IBoardEffectsLayer> MakeBoardEffectsLayer(LevelBoard* board) {
     auto layer = std::make_unique<EffectsLayer>();
     layer->board = board;
     return layer;
+}
+
+std::unique_ptr<IBoardWinEffect> MakeBoardWinEffect() {
+    return std::make_unique<WinEffect>();
+}
+
+std::unique_ptr<IBoardCrossEffects> MakeBoardCrossEffects() {
+    return std::make_unique<CrossEffects>();
 }
 
 } // namespace Pine

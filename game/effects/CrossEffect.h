@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/effects/BaseEffect.h"
+#include "game/board/IBoardEffects.h"
+#include "game/effects/MultiEffects.h"
 
 namespace Pine {
 
@@ -24,6 +26,23 @@ class CrossEffect : public BaseEffect {
     tween::TweenerParam pause;
     tween::TweenerParam fade;
     tween::TweenerParam shrink;
+};
+
+// The board's crosses: one effect for each click refused while the others still show.
+class CrossEffects : public IBoardCrossEffects {
+  public:
+    void AddAt(int pointX, int pointY) override {
+        CrossEffect* cross = effects.AddEffect();
+        cross->x = float(pointX);
+        cross->y = float(pointY);
+        cross->Show();
+    }
+    void Hide() override { effects.Hide(); }
+    void Clear() override { effects.Clear(); }
+    void Update(int elapsedMs) override { effects.Update(elapsedMs); }
+    void Draw(Graphics& g, float drawX, float drawY) override { effects.Draw(g, drawX, drawY); }
+
+    MultiEffects<CrossEffect> effects;
 };
 
 } // namespace Pine

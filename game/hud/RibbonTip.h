@@ -2,6 +2,7 @@
 
 #include "framework/effects/IMoveItem.h"
 #include "framework/graphics/Transform.h"
+#include "game/board/IBoardTips.h"
 #include "platform/tween/Tweener.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ class PineImage;
 // A ribbon-shaped announcement with a text. Mode 0 shows it at once and keeps it; mode 1 waits a
 // second, grows in within 300 ms, stays 4 s and fades out within 500 ms; mode 2 slides 60 pixels
 // down while it fades in, stays 3 s and fades out. Its position is its centre.
-class RibbonTip : public tween::TweenerListener, public IMoveItem {
+class RibbonTip : public tween::TweenerListener, public IMoveItem, public IBoardRibbonTip {
   public:
     enum Mode { MODE_STILL = 0, MODE_DELAYED = 1, MODE_SLIDING = 2 };
     enum State {
@@ -40,6 +41,14 @@ class RibbonTip : public tween::TweenerListener, public IMoveItem {
     void Start() override {}
 
     void Show(int newMode, int pointX, int pointY, const std::wstring& newText);
+    void ShowSliding(int newBoundsWidth, int newBoundsHeight, PineFont* newFont, int pointX, int pointY,
+                     const std::wstring& newText) override {
+        boundsWidth = newBoundsWidth;
+        boundsHeight = newBoundsHeight;
+        font = newFont;
+        Show(MODE_SLIDING, pointX, pointY, newText);
+    }
+    void Vanish() override { visible = false; }
     // Lays the ribbon out again at its anchor when the text differs.
     void SetText(const std::wstring& newText);
     // Centres the ribbon on another point, its text and size kept.

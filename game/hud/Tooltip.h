@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/widgets/Rect.h"
+#include "game/board/IBoardTips.h"
 #include "platform/tween/Tweener.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ class PineImage;
 // fades in within 100 ms above what it explains, and out again by itself 4 s later. A new text
 // while one shows fades the old one out first. Its owner sets the font and backgrounds and
 // advances it.
-class Tooltip : public tween::TweenerListener {
+class Tooltip : public tween::TweenerListener, public IBoardTooltip {
   public:
     enum State {
         STATE_NONE = 0,
@@ -34,14 +35,22 @@ class Tooltip : public tween::TweenerListener {
     void onComplete(tween::TweenerParam& param) override;
     ~Tooltip() override;
     virtual void Prepare();
-    virtual void Draw(Graphics* g);
-    virtual void Update(int elapsedMs);
+    void Draw(Graphics* g) override;
+    void Update(int elapsedMs) override;
+    void SetLook(int newScreenWidth, int newScreenHeight, PineFont* newFont, PineImage* background,
+                 PineImage* redBackground) override {
+        screenWidth = newScreenWidth;
+        screenHeight = newScreenHeight;
+        font = newFont;
+        backgrounds[0] = background;
+        backgrounds[1] = redBackground;
+    }
 
     // Above the anchor rectangle (below it when there is no room); an empty text hides.
     void Show(const Rect& anchor, int newStyle, const std::wstring& newText);
     // Above the point, 16 pixels off (below it when there is no room).
-    void ShowAt(int pointX, int pointY, int newStyle, const std::wstring& newText);
-    void Hide();
+    void ShowAt(int pointX, int pointY, int newStyle, const std::wstring& newText) override;
+    void Hide() override;
 
     int shownX = 0;
     int shownY = 0;

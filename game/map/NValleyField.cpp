@@ -135,12 +135,12 @@ NValleyField::NValleyField(ValleysDlg* owner, bool sceneFlag, bool newSculptureF
         birds->Init(this);
 
     // 10. The tooltip.
-    tooltip.screenWidth = width;
-    tooltip.screenHeight = height;
-    tooltip.font = GetFontByName("FONT_INGAME_TASK_10");
-    tooltip.backgrounds[0] = GetImageByName("IMG_II_TIPS_BG", false);
-    tooltip.backgrounds[1] = GetImageByName("IMG_II_TIPS_RED_BG", false);
-    tooltip.minTop = 70;
+    Tip().screenWidth = width;
+    Tip().screenHeight = height;
+    Tip().font = GetFontByName("FONT_INGAME_TASK_10");
+    Tip().backgrounds[0] = GetImageByName("IMG_II_TIPS_BG", false);
+    Tip().backgrounds[1] = GetImageByName("IMG_II_TIPS_RED_BG", false);
+    Tip().minTop = 70;
 
     // 11. The scene.
     signals.ClearSignals();
@@ -582,7 +582,7 @@ void NValleyField::UpdateF(float frameFraction) {
     frameTime = 0;
     ProcessRemoveQueue();
     ProcessAddQueue();
-    tooltip.Update(elapsed);
+    Tip().Update(elapsed);
     MarkDirty();
 }
 
@@ -608,7 +608,7 @@ void NValleyField::Draw(Graphics* g) {
         birds->Draw(g);
     for (const auto& ribbon : ribbons)
         ribbon->Draw(g);
-    tooltip.Draw(g);
+    Tip().Draw(g);
     g->Translate(0, kTopOffset);
 }
 
@@ -654,15 +654,15 @@ void NValleyField::MouseMove(int mouseX, int mouseY) {
         if (text != tipText || tipItem.get() != item.get()) {
             tipText = text;
             tipItem = item;
-            tooltip.Show(Rect(item->hitCenterX - item->hitHalfWidth, item->hitCenterY - item->hitHalfHeight,
-                              item->hitHalfWidth * 2, item->hitHalfHeight * 2),
-                         style, text);
+            Tip().Show(Rect(item->hitCenterX - item->hitHalfWidth, item->hitCenterY - item->hitHalfHeight,
+                            item->hitHalfWidth * 2, item->hitHalfHeight * 2),
+                       style, text);
         }
         return;
     }
     tipText.clear();
     tipItem.reset();
-    tooltip.Hide();
+    Tip().Hide();
 }
 
 void NValleyField::MouseDown(int mouseX, int mouseY, int button, int clickCount) {

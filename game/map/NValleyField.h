@@ -82,10 +82,12 @@ class NValleyField : public LevelBoard, public NControl {
     const std::map<std::string, Point>& GetPlacements() const { return placements; }
     const AnimObject& GetWorkerFigure() const { return workerFigure; }
     const std::vector<std::unique_ptr<RibbonTip>>& GetRibbons() const { return ribbons; }
-    const Tooltip& GetTooltip() const { return tooltip; }
+    const Tooltip& GetTooltip() const { return static_cast<const Tooltip&>(*tooltip); }
     bool IsScene() const { return scene; }
 
   private:
+    // The board's tooltip, which the valley lays out and anchors itself.
+    Tooltip& Tip() { return static_cast<Tooltip&>(*tooltip); }
     void IndexItems();
     void BuildContent(int wonCount);
     void BuildSculptures();

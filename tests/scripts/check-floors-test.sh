@@ -61,11 +61,16 @@ make_tree 'game/profiles/ProfileManager.cpp|#include <game/players/EnterNameDlg.
   'game/players/EnterNameDlg.h|#pragma once'
 expect "an angle-bracket include upward fails" 1 "includes game/players/ (floor 5), above it"
 
-make_tree 'game/board/LevelBoard.h|#include "game/hud/Tooltip.h"' 'game/hud/Tooltip.h|#pragma once'
+make_tree 'game/buildings/Building.h|#include "game/effects/MultiEffects.h"' \
+  'game/effects/MultiEffects.h|#pragma once'
 expect "a listed include passes" 0 "but for 1 listed"
 
-make_tree 'game/board/LevelBoardInput.cpp|#include "game/hud/Tooltip.h"' 'game/hud/Tooltip.h|#pragma once'
-expect "the same include from an unlisted file fails" 1 "LevelBoardInput.cpp:1:"
+make_tree 'game/buildings/Building.cpp|#include "game/effects/MultiEffects.h"' \
+  'game/effects/MultiEffects.h|#pragma once'
+expect "the same include from an unlisted file fails" 1 "Building.cpp:1:"
+
+make_tree 'game/board/LevelBoard.h|#include "game/hud/Tooltip.h"' 'game/hud/Tooltip.h|#pragma once'
+expect "the board including its tips fails" 1 "game/board/LevelBoard.h:1: game/board/ (floor 3) includes game/hud/"
 
 make_tree 'game/board/LevelBoard.h|#include "game/scenery/Fog.h"' 'game/scenery/Fog.h|#pragma once'
 expect "the board including its scenery fails" 1 "game/board/LevelBoard.h:1: game/board/ (floor 3) includes game/scenery/"

@@ -15,6 +15,7 @@
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
+#include "game/effects/CrossEffect.h"
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
 #include "game/level/LevelData.h"
@@ -188,7 +189,9 @@ class WorkersBoard : public Pine::LevelBoard {
         levelNumber = level;
     }
     void SetValley(bool on) { valley = on; }
-    Pine::MultiEffects<Pine::CrossEffect>& GetCrossEffects() { return crossEffects; }
+    Pine::MultiEffects<Pine::CrossEffect>& GetCrossEffects() {
+        return dynamic_cast<Pine::CrossEffects&>(*crossEffects).effects;
+    }
 
   protected:
     Pine::BaseManager* MakeManager(Pine::enManager slot) override {

@@ -176,14 +176,14 @@ TEST_F(Hover, AnItemUnderTheMouseGetsItsTooltipOnTheManualClock) {
     const int x = tree->hitCenterX, y = tree->hitCenterY;
     Board().MouseMove(x, y);
     EXPECT_FALSE(Board().GetHoveredItem());
-    EXPECT_EQ(Board().GetTooltip().state, Pine::Tooltip::STATE_NONE);
+    EXPECT_EQ(dynamic_cast<const Pine::Tooltip&>(Board().GetTooltip()).state, Pine::Tooltip::STATE_NONE);
     EXPECT_EQ(Board().GetLastMouseY(), 0);
     Play();
     Board().MouseMove(x, y);
     EXPECT_EQ(Board().GetLastMouseY(), y);
     EXPECT_EQ(Board().GetHoveredItem().get(), tree.get());
     EXPECT_EQ(Interaction().tooltipText, tree->GetTooltip(false).text);
-    const Pine::Tooltip& tip = Board().GetTooltip();
+    const Pine::Tooltip& tip = dynamic_cast<const Pine::Tooltip&>(Board().GetTooltip());
     EXPECT_EQ(tip.state, Pine::Tooltip::STATE_APPEARING);
     Ticks(9);
     EXPECT_EQ(tip.state, Pine::Tooltip::STATE_APPEARING);

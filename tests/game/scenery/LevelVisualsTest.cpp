@@ -1,3 +1,4 @@
+#include "game/hud/Tooltip.h"
 #include "game/scenery/WaterBG.h"
 #include "game/scenery/Weather.h"
 #include "tests/game/board/DrawOrderRecorder.h"
@@ -57,7 +58,7 @@ class LevelVisuals : public leveltest::BoardFixture {
                 return "evening veil";
             return "fill";
         }
-        const Pine::Tooltip& tip = board->GetTooltip();
+        const Pine::Tooltip& tip = dynamic_cast<const Pine::Tooltip&>(board->GetTooltip());
         if (call.what == "DrawImageSrc" && call.x == tip.shownX && call.y == tip.shownY)
             return "tooltip";
         const auto found = layers.find(call.image);

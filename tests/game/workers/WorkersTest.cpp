@@ -43,7 +43,9 @@ class Workers : public BoardFixture {
     void ClickItem(const ItemPtr& item) { Board().MouseDown(item->hitCenterX, item->hitCenterY, 0, 1); }
     int ActiveCrosses() {
         const Pine::MultiEffects<Pine::CrossEffect>& crosses =
-            static_cast<const Pine::LevelBoard&>(Board()).GetCrossEffects();
+            dynamic_cast<const Pine::CrossEffects&>(
+                static_cast<const Pine::LevelBoard&>(Board()).GetCrossEffects())
+                .effects;
         int active = 0;
         for (size_t i = 0; i < crosses.GetCount(); ++i)
             active += crosses.GetEffect(i)->active ? 1 : 0;
