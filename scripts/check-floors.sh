@@ -16,18 +16,6 @@ floors=(
   "app"
 )
 
-# Includes that still run upward: the building owns its rising gains directly instead of through
-# an interface the effects implement. Listed here, they are reported but let pass; any other
-# upward include fails. Take a line out when its include goes.
-known=(
-  "game/buildings/Building.h -> game/effects/FloatingUpResEffect.h"
-  "game/buildings/Building.h -> game/effects/MultiEffects.h"
-)
-declare -A isKnown
-for entry in "${known[@]}"; do
-  isKnown[$entry]=1
-done
-
 declare -A floorOf
 for index in "${!floors[@]}"; do
   for folder in ${floors[$index]}; do
@@ -53,7 +41,6 @@ while IFS= read -r -d '' file; do
 done < <(find game -mindepth 2 -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) -print0)
 
 pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](game/([^/">]+)/[^">]*)'
-tolerated=0
 while IFS= read -r hit; do
   file=${hit%%:*}
   rest=${hit#*:}
@@ -68,8 +55,6 @@ while IFS= read -r hit; do
   if [[ -z ${floorOf[$target]+set} ]]; then
     echo "$file:$number: includes game/$target/, a folder on no floor"
     faults=$((faults + 1))
-  elif ((floorOf[$target] > own)) && [[ -n ${isKnown["$file -> $header"]+set} ]]; then
-    tolerated=$((tolerated + 1))
   elif ((floorOf[$target] > own)); then
     echo "$file:$number: game/$folder/ (floor $((own + 1))) includes game/$target/ (floor $((floorOf[$target] + 1))), above it"
     faults=$((faults + 1))
@@ -80,8 +65,4 @@ if ((faults > 0)); then
   echo "check-floors: $faults include(s) against the floors of game/"
   exit 1
 fi
-if ((tolerated > 0)); then
-  echo "check-floors: every include of game/ stays on its floor or below, but for $tolerated listed in $0"
-else
-  echo "check-floors: every include of game/ stays on its floor or below"
-fi
+echo "check-floors: every include of game/ stays on its floor or below"

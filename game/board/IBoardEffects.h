@@ -85,11 +85,24 @@ class IBoardCrossEffects {
     virtual void Draw(Graphics& g, float drawX, float drawY) = 0;
 };
 
+// The "+N" gains that rise over a building where it produced.
+class IResourceGains {
+  public:
+    virtual ~IResourceGains() = default;
+    // A gain of the resource kind and amount, shown at once.
+    virtual void Add(int resourceKind, int amount) = 0;
+    // Every gain dropped.
+    virtual void Clear() = 0;
+    virtual void Update(int elapsedMs) = 0;
+    virtual void Draw(Graphics& g, float drawX, float drawY) = 0;
+};
+
 std::unique_ptr<IBoardEarthQuake> MakeBoardEarthQuake();
 std::unique_ptr<IBoardClickWidget> MakeBoardClickWidget();
 // The board's own layer, whose comets and effects belong to the board.
 std::unique_ptr<IBoardEffectsLayer> MakeBoardEffectsLayer(LevelBoard* board);
 std::unique_ptr<IBoardWinEffect> MakeBoardWinEffect();
 std::unique_ptr<IBoardCrossEffects> MakeBoardCrossEffects();
+std::unique_ptr<IResourceGains> MakeResourceGains();
 
 } // namespace Pine

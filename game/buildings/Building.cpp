@@ -66,7 +66,7 @@ Building::Building() : stateMachine(std::make_unique<NStateMachine>()) {
 Building::~Building() {
     stateMachine->SetReceiver(nullptr);
     units.clear();
-    floatingGains.Clear();
+    floatingGains->Clear();
 }
 
 void Building::SetCell(int column, int row) {
@@ -156,7 +156,7 @@ bool Building::IsStartCellFree() const {
 void Building::Update(int elapsedMs) {
     LevelItem::Update(elapsedMs);
     stateMachine->Update(elapsedMs);
-    floatingGains.Update(elapsedMs);
+    floatingGains->Update(elapsedMs);
     buttonBar.Update(elapsedMs);
     if (startLatency > 0)
         startLatency -= elapsedMs;
@@ -641,7 +641,7 @@ void Building::DrawTopLayer(Graphics& g) {
         return;
     DrawProgressBar(g, -1.0f);
     DrawWorkerFaces(g, positionX + selectionPoint.x, positionY + selectionPoint.y + facesOffset);
-    floatingGains.Draw(g, float(positionX + selectionPoint.x), float(positionY + selectionPoint.y));
+    floatingGains->Draw(g, float(positionX + selectionPoint.x), float(positionY + selectionPoint.y));
 }
 
 void Building::DrawWorkerFaces(Graphics& g, int faceX, int faceY) {
@@ -699,11 +699,7 @@ void Building::SwitchAnimationClock(bool on) {
 }
 
 void Building::ShowResourceGain(int resourceKind, int amount) {
-    FloatingUpResEffect* gain = floatingGains.AddEffect();
-    gain->Init(resourceKind, amount);
-    gain->startX = 0.0f;
-    gain->startY = 0.0f;
-    gain->Show();
+    floatingGains->Add(resourceKind, amount);
 }
 
 } // namespace Pine

@@ -2,8 +2,7 @@
 
 #include "framework/effects/NPyroEffect.h"
 #include "framework/events/NStateMachine.h"
-#include "game/effects/FloatingUpResEffect.h"
-#include "game/effects/MultiEffects.h"
+#include "game/board/IBoardEffects.h"
 #include "game/items/ProgressButtonBar.h"
 #include "game/items/LevelItem.h"
 
@@ -131,7 +130,7 @@ class Building : public LevelItem, public IStatesReceiver {
     ptr::CountedPointer<ItemTemplate> baseTemplate;
     int facesOffset = kFacesOffset;
     const TemplateMap* templateTable = nullptr;
-    MultiEffects<FloatingUpResEffect> floatingGains;
+    std::unique_ptr<IResourceGains> floatingGains = MakeResourceGains();
     std::unique_ptr<NPyroEffect> buildProgress;
     std::unique_ptr<NPyroEffect> brokenFlash;
     std::unique_ptr<NPyroEffect> brokenSmoke;

@@ -4,6 +4,7 @@
 #include "game/effects/CrossEffect.h"
 #include "game/effects/EarthQuake.h"
 #include "game/effects/EffectsLayer.h"
+#include "game/effects/FloatingUpResEffect.h"
 #include "game/effects/WinEffect.h"
 
 namespace Pine {
@@ -28,6 +29,10 @@ std::unique_ptr<IBoardWinEffect> MakeBoardWinEffect() {
 
 std::unique_ptr<IBoardCrossEffects> MakeBoardCrossEffects() {
     return std::make_unique<CrossEffects>();
+}
+
+std::unique_ptr<IResourceGains> MakeResourceGains() {
+    return std::make_unique<FloatingUpResEffects>();
 }
 
 } // namespace Pine

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/effects/BaseEffect.h"
+#include "game/board/IBoardEffects.h"
+#include "game/effects/MultiEffects.h"
 
 #include <memory>
 #include <string>
@@ -52,6 +54,23 @@ class FloatingUpResEffect : public BaseEffect {
     tween::TweenerParam grow;
     tween::TweenerParam fadeIn;
     tween::TweenerParam fadeOut;
+};
+
+// A building's gains: one effect for each gain while the others still rise.
+class FloatingUpResEffects : public IResourceGains {
+  public:
+    void Add(int resourceKind, int amount) override {
+        FloatingUpResEffect* gain = effects.AddEffect();
+        gain->Init(resourceKind, amount);
+        gain->startX = 0.0f;
+        gain->startY = 0.0f;
+        gain->Show();
+    }
+    void Clear() override { effects.Clear(); }
+    void Update(int elapsedMs) override { effects.Update(elapsedMs); }
+    void Draw(Graphics& g, float drawX, float drawY) override { effects.Draw(g, drawX, drawY); }
+
+    MultiEffects<FloatingUpResEffect> effects;
 };
 
 } // namespace Pine

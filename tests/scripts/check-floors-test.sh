@@ -63,17 +63,14 @@ expect "an angle-bracket include upward fails" 1 "includes game/players/ (floor 
 
 make_tree 'game/buildings/Building.h|#include "game/effects/MultiEffects.h"' \
   'game/effects/MultiEffects.h|#pragma once'
-expect "a listed include passes" 0 "but for 1 listed"
-
-make_tree 'game/buildings/Building.cpp|#include "game/effects/MultiEffects.h"' \
-  'game/effects/MultiEffects.h|#pragma once'
-expect "the same include from an unlisted file fails" 1 "Building.cpp:1:"
-
-make_tree 'game/board/LevelBoard.h|#include "game/hud/Tooltip.h"' 'game/hud/Tooltip.h|#pragma once'
-expect "the board including its tips fails" 1 "game/board/LevelBoard.h:1: game/board/ (floor 3) includes game/hud/"
+expect "the building including its effects fails" 1 \
+  "game/buildings/Building.h:1: game/buildings/ (floor 3) includes game/effects/ (floor 4), above it"
 
 make_tree 'game/board/LevelBoard.h|#include "game/scenery/Fog.h"' 'game/scenery/Fog.h|#pragma once'
 expect "the board including its scenery fails" 1 "game/board/LevelBoard.h:1: game/board/ (floor 3) includes game/scenery/"
+
+make_tree 'game/board/LevelBoard.h|#include "game/hud/Tooltip.h"' 'game/hud/Tooltip.h|#pragma once'
+expect "the board including its tips fails" 1 "game/board/LevelBoard.h:1: game/board/ (floor 3) includes game/hud/"
 
 make_tree 'game/attic/Old.h|#pragma once'
 expect "a folder on no floor fails" 1 "folder game/attic/ stands on no floor"

@@ -4,6 +4,7 @@
 #include "game/level/LevelData.h"
 #include "game/buildings/Building.h"
 #include "game/buildings/Castle.h"
+#include "game/effects/FloatingUpResEffect.h"
 #include "game/obstacles/Gate.h"
 #include "game/resources/ResourceItem.h"
 #include "tests/game/board/BoardTestSupport.h"
@@ -144,16 +145,18 @@ TEST_F(BuildingKinds, GainsRiseOverTheBuilding) {
     Pine::Building& castle = *ItemCast<Pine::Building>(item);
     castle.ShowResourceGain(0, 5);
     castle.ShowResourceGain(2, 3);
-    ASSERT_EQ(castle.floatingGains.GetCount(), 2u);
-    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetKind(), 0);
-    EXPECT_EQ(castle.floatingGains.GetEffect(0)->GetAmount(), 5);
-    EXPECT_EQ(castle.floatingGains.GetEffect(1)->GetKind(), 2);
-    EXPECT_TRUE(castle.floatingGains.GetEffect(1)->active);
+    const Pine::MultiEffects<Pine::FloatingUpResEffect>& gains =
+        dynamic_cast<Pine::FloatingUpResEffects&>(*castle.floatingGains).effects;
+    ASSERT_EQ(gains.GetCount(), 2u);
+    EXPECT_EQ(gains.GetEffect(0)->GetKind(), 0);
+    EXPECT_EQ(gains.GetEffect(0)->GetAmount(), 5);
+    EXPECT_EQ(gains.GetEffect(1)->GetKind(), 2);
+    EXPECT_TRUE(gains.GetEffect(1)->active);
     for (int i = 0; i < 200; ++i)
         castle.Update(10);
-    EXPECT_FALSE(castle.floatingGains.GetEffect(0)->active);
+    EXPECT_FALSE(gains.GetEffect(0)->active);
     castle.ShowResourceGain(1, 2);
-    EXPECT_EQ(castle.floatingGains.GetCount(), 2u);
+    EXPECT_EQ(gains.GetCount(), 2u);
 }
 
 // The piles: a new one flashes and sparkles where its picture is; a cave does not flash but

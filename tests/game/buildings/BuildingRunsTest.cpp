@@ -1,6 +1,7 @@
 #include "game/workers/UserUnit.h"
 #include "game/items/ItemCast.h"
 #include "game/buildings/Building.h"
+#include "game/effects/FloatingUpResEffect.h"
 #include "game/resources/ResourceItem.h"
 #include "tests/game/items/ItemFixture.h"
 
@@ -162,10 +163,12 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
         if (item->templateName == "storehouse_1")
             home = ItemCast<Pine::Building>(item);
     ASSERT_TRUE(home);
-    ASSERT_GT(RunUntil([&] { return home->floatingGains.GetCount() > 0; }, 3000), 0);
-    EXPECT_EQ(home->floatingGains.GetEffect(0)->GetKind(), 0);
+    const Pine::MultiEffects<Pine::FloatingUpResEffect>& gains =
+        dynamic_cast<Pine::FloatingUpResEffects&>(*home->floatingGains).effects;
+    ASSERT_GT(RunUntil([&] { return gains.GetCount() > 0; }, 3000), 0);
+    EXPECT_EQ(gains.GetEffect(0)->GetKind(), 0);
     // The pile's 5 and one more from the level's standing storehouse.
-    EXPECT_EQ(home->floatingGains.GetEffect(0)->GetAmount(), 6);
+    EXPECT_EQ(gains.GetEffect(0)->GetAmount(), 6);
     EXPECT_EQ(Sounds(), Strings{});
 }
 
