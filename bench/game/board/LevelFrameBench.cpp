@@ -6,6 +6,7 @@
 // between draws, as a hand-written renderer would; texture uploads and off-screen targets are not
 // replayed, so the comparison is the frame's own cost over the bare drawing.
 #include "bench/game/board/RawReplay.h"
+#include "bench/game/board/BenchApp.h"
 #include "engine/window/KWindow.h"
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/FontManager.h"
@@ -53,35 +54,7 @@ class FoggedBoard : public Pine::LevelBoard {
     void SetEpisode(const std::string& code) { episode = code; }
 };
 
-// The game's application over the demo data with a level's pictures loaded.
-class BenchApp : public Pine::GameApp {
-  public:
-    explicit BenchApp(KWindow* openWindow) {
-        window = openWindow;
-        Pine::SetFatalErrorHandler([this](const std::string& text) { error += text + "\n"; });
-        imageManager = new Pine::ImageManager();
-        fontManager = new Pine::FontManager();
-        soundManager = new Pine::SoundManager();
-        musicManager = new Pine::MusicManager();
-        resourceManager = new Pine::ResourceManager();
-        resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group :
-             {L"INIT", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01", L"LEVEL01", L"TUTORIAL", L"SOUNDS"})
-            if (!resourceManager->LoadGroup(group))
-                error += NarrowString(resourceManager->GetErrorText());
-        if (!LoadStringTable())
-            error += "no string table";
-        widgetManager = new Pine::WidgetManager(this);
-        widgetManager->Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
-        profileManager = new Pine::ProfileManager();
-    }
-    ~BenchApp() override {
-        ShutdownHook();
-        ReleaseManagers();
-        window = nullptr;
-    }
-    std::string error;
-};
+using benchgame::BenchApp;
 
 // Sanitizer builds only keep the program running; the figures come from an optimised build.
 #ifdef NDEBUG

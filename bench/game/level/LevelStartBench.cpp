@@ -5,6 +5,7 @@
 // that stays linear in the items costs less than ten times as much for ten times the items; the
 // program fails when it costs more.
 #include "engine/system/KRendererFactory.h"
+#include "bench/game/board/BenchApp.h"
 #include "engine/window/KWindow.h"
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/FontManager.h"
@@ -49,35 +50,7 @@ const int kItemCounts[] = {1000, 10000};
 // Items after the castle, in turn; each stands on a cell of its own.
 const char* const kKinds[] = {"tree_1", "pile_wood", "obst_stones", "pile_food", "obst_sands", "pile_gold"};
 
-// The game's application over the demo data with a level's pictures loaded.
-class BenchApp : public Pine::GameApp {
-  public:
-    explicit BenchApp(KWindow* openWindow) {
-        window = openWindow;
-        Pine::SetFatalErrorHandler([this](const std::string& text) { error += text + "\n"; });
-        imageManager = new Pine::ImageManager();
-        fontManager = new Pine::FontManager();
-        soundManager = new Pine::SoundManager();
-        musicManager = new Pine::MusicManager();
-        resourceManager = new Pine::ResourceManager();
-        resourceManager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group :
-             {L"INIT", L"INGAME_INTERFACE", L"LEVELS_SHARED", L"EP01", L"LEVEL01", L"TUTORIAL", L"SOUNDS"})
-            if (!resourceManager->LoadGroup(group))
-                error += NarrowString(resourceManager->GetErrorText());
-        if (!LoadStringTable())
-            error += "no string table";
-        widgetManager = new Pine::WidgetManager(this);
-        widgetManager->Resize(Pine::Rect(0, 0, 1024, 768), Pine::Rect(0, 0, 1024, 768));
-        profileManager = new Pine::ProfileManager();
-    }
-    ~BenchApp() override {
-        ShutdownHook();
-        ReleaseManagers();
-        window = nullptr;
-    }
-    std::string error;
-};
+using benchgame::BenchApp;
 
 std::string LevelText(int items) {
     std::string text = "<?xml version=\"1.0\"?>\n<root><settings res_section=\"LEVEL01\" episode_section=\"EP01\" "
