@@ -1,4 +1,9 @@
-# Every dependency comes from a Debian package (scripts/install-deps.sh).
+# Every dependency comes from a Debian package (scripts/install-deps.sh); on Windows from Debian's
+# source packages, cross-built into a prefix of the build folder (scripts/windows-deps.sh).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
