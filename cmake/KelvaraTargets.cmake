@@ -2,10 +2,18 @@ set(KELVARA_WARNINGS -Wall -Wextra)
 
 # One library per top-level folder, built from every source file below it, so new classes
 # only need their files added.
+# Sources of one system only sit in win32/ folders (Windows) or are named in EXCLUDE (their
+# counterparts on the other side), so that everything above them stays shared.
 function(kelvara_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  if(NOT WIN32)
+    list(FILTER sources EXCLUDE REGEX "/win32/")
+  endif()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/${excluded}$")
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

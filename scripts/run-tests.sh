@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test headless: the threaded test programs under
 # ThreadSanitizer, the whole suite on the optimised gcc build that players run, then the whole
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz targets included, for a
-# bounded time).
+# bounded time), and last the Windows build: cross-built with mingw-w64 on libraries made from
+# Debian's source packages, its tests run under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -24,3 +25,10 @@ ctest --preset gcc-optimised -j "$jobs" "${retry[@]}"
 cmake --preset debug-asan "${pch[@]}"
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs" "${retry[@]}"
+# The libraries' prefix is kept while their source versions hold; the Wine prefix is made afresh.
+./scripts/windows-deps.sh build/windows/deps
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+build/windows/wine-display.sh stop
+rm -rf build/windows/wine build/windows/wine.*
+ctest --preset windows -j "$jobs" "${retry[@]}"

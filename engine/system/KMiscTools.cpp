@@ -474,11 +474,8 @@ void KMiscTools::initialize() {
     SystemState& state = systemState();
 
     platform::OsInfo os = platform::osInfo();
-    std::string osName = os.system + " " + os.machine;
-    if (!os.version.empty())
-        osName += " " + os.version;
     snprintf(state.osDescription, sizeof(state.osDescription), "%s %d.%d build %d (%s)", os.system.c_str(),
-             os.major, os.minor, os.build, osName.c_str());
+             os.major, os.minor, os.build, os.name.c_str());
     logMessage("System: running on %s", state.osDescription);
 
     // The monotonic clock is this system's performance counter and reads the same on every

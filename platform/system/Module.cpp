@@ -1,6 +1,13 @@
 #include "platform/system/Module.h"
 
+#ifndef _WIN32
 #include "platform/direct3d/Direct3D9.h"
+#endif
+
+#ifdef _WIN32
+#include "platform/system/win32/WideText.h"
+#include <windows.h>
+#endif
 
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +20,9 @@ namespace platform {
 struct Module {
     std::string name;
     ModuleExports exports;
+#ifdef _WIN32
+    HMODULE system = nullptr; // a module of the system's, loaded by name
+#endif
 };
 
 namespace {
@@ -71,21 +81,44 @@ void registerModule(const std::string& name, const ModuleExports& exports) {
 Module* loadModule(const char* name) {
     if (!name)
         return nullptr;
-    // The stand-ins built into the program are there before anything is looked up.
+#ifndef _WIN32
+    // The stand-ins built into the program are there before anything is looked up. Windows has
+    // the real modules.
     static std::once_flag builtIn;
     std::call_once(builtIn, registerDirect3DModules);
+#endif
     std::string key = lowerCase(name);
     if (isDisabled(key))
         return nullptr;
     Registry& reg = registry();
     std::lock_guard<std::mutex> guard(reg.lock);
     auto found = reg.modules.find(key);
-    return found == reg.modules.end() ? nullptr : found->second.get();
+    if (found != reg.modules.end())
+        return found->second.get();
+#ifdef _WIN32
+    // Every other module is the system's own. Only plain names are taken: the search then starts
+    // in the system's folder, never in one an outsider can write to (such as the working folder).
+    if (key.find_first_of("/\\:") != std::string::npos)
+        return nullptr;
+    HMODULE system = LoadLibraryExW(widen(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!system)
+        return nullptr;
+    auto* module = new Module();
+    module->name = name;
+    module->system = system;
+    return module;
+#else
+    return nullptr;
+#endif
 }
 
 ModuleProc getModuleProc(Module* module, const char* procName) {
     if (!module || !procName)
         return nullptr;
+#ifdef _WIN32
+    if (module->system)
+        return reinterpret_cast<ModuleProc>(GetProcAddress(module->system, procName));
+#endif
     std::lock_guard<std::mutex> guard(registry().lock);
     for (const auto& [exportName, proc] : module->exports)
         if (exportName == procName)
@@ -93,8 +126,16 @@ ModuleProc getModuleProc(Module* module, const char* procName) {
     return nullptr;
 }
 
-void freeModule(Module*) {
+void freeModule(Module* module) {
     // Stand-ins live in the program itself: nothing to unload.
+#ifdef _WIN32
+    if (module && module->system) {
+        FreeLibrary(module->system);
+        delete module;
+    }
+#else
+    (void)module;
+#endif
 }
 
 } // namespace platform

@@ -7,8 +7,10 @@
 namespace platform {
 
 // The program loads a few system modules by name at run time ("d3d9.dll", "imm32.dll", ...).
-// Here they are built-in stand-ins that the areas providing them register under those names,
-// each with its exported functions. KELVARA_DISABLE_MODULES (a comma-separated list of names,
+// On Linux they are built-in stand-ins that the areas providing them register under those names,
+// each with its exported functions. On Windows a name with no stand-in is the system's own
+// module, loaded from the system folder (the Direct3D stand-ins stay until the program draws
+// through the system's own Direct3D). KELVARA_DISABLE_MODULES (a comma-separated list of names,
 // read at every load) makes chosen loads fail. Names match without regard to case.
 using ModuleProc = void (*)();
 using ModuleExports = std::vector<std::pair<std::string, ModuleProc>>;

@@ -53,6 +53,9 @@ OsInfo osInfo() {
             break;
         ++cursor;
     }
+    info.name = info.system + " " + info.machine;
+    if (!info.version.empty())
+        info.name += " " + info.version;
     return info;
 }
 

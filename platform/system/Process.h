@@ -11,13 +11,15 @@ std::string executablePath();
 std::string currentFolder();
 bool changeFolder(const std::string& path);
 
-// The running system as uname reports it; the version numbers are the first three numbers of
-// the release ("6.1.0-18-amd64" gives 6, 1 and 0), 0 where there are fewer.
+// The running system. On Linux as uname reports it; the version numbers are the first three
+// numbers of the release ("6.1.0-18-amd64" gives 6, 1 and 0), 0 where there are fewer. On
+// Windows from the extended version record, named by windowsVersionName.
 struct OsInfo {
-    std::string system;  // "Linux"
-    std::string release; // "6.1.0-18-amd64"
-    std::string version; // the kernel's build text
+    std::string system;  // "Linux", "Windows"
+    std::string release; // "6.1.0-18-amd64", "6.2.9200"
+    std::string version; // the kernel's build text, the service-pack text
     std::string machine; // "x86_64"
+    std::string name;    // what the start-up report calls it: "Linux x86_64 #1 SMP ...", "Windows Vista"
     int major = 0;
     int minor = 0;
     int build = 0;

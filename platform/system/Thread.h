@@ -17,7 +17,8 @@ int getThreadPriority(pid_t thread);
 // Processors the calling thread may run on, as a bit mask of the first 64 (0 when unreadable).
 unsigned long currentThreadAffinity();
 // Binds the calling thread to the processors of mask; returns the previous mask (0 on failure).
-// Threads started afterwards by this thread inherit the binding.
+// On Linux threads started afterwards by this thread inherit the binding; on Windows they run
+// where the process may.
 unsigned long bindCurrentThread(unsigned long mask);
 
 } // namespace platform

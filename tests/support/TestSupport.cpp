@@ -1,8 +1,18 @@
 #include "tests/support/TestSupport.h"
 
+#ifdef _WIN32
+#include "platform/system/win32/WideText.h"
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstring>
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +25,25 @@ namespace testsupport {
 TempDir::TempDir() {
     std::filesystem::path base = std::filesystem::path(KELVARA_BUILD_DIR) / "test-home" / "tmp";
     std::filesystem::create_directories(base);
+#ifdef _WIN32
+    // Made, not found: a name taken by another test is tried again with the next number.
+    static unsigned counter = 0;
+    for (;;) {
+        std::string name = "kelvara-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        std::filesystem::path candidate = base / name;
+        if (CreateDirectoryW(candidate.wstring().c_str(), nullptr)) {
+            folder = candidate.generic_string();
+            break;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot make a test folder");
+    }
+#else
     std::string pattern = (base / "kelvara-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     folder = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -26,6 +51,87 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(folder, ignored);
 }
 
+#ifdef _WIN32
+namespace {
+const char kChildOutputMark[] = "\n<<kelvara child output>>\n";
+}
+
+// Windows has no fork: the child is this program again, running only the current test, told by
+// KELVARA_TEST_CHILD which of the test's calls here it is to run. On its way there it makes the
+// earlier calls' children as the parent did, so the test reaches that call in the same state.
+ChildResult runInChild(const std::function<int()>& body) {
+    static std::string currentTest;
+    static int callIndex = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string testName = info ? std::string(info->test_suite_name()) + "." + info->name() : "";
+    if (testName != currentTest) {
+        currentTest = testName;
+        callIndex = 0;
+    }
+    int index = callIndex++;
+    const char* wanted = getenv("KELVARA_TEST_CHILD");
+    if (wanted && atoi(wanted) == index) {
+        // What the test framework wrote on the way is no part of the body's output; the
+        // parent keeps what follows the mark. The output is taken byte for byte, as written.
+        fflush(nullptr);
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        fputs(kChildOutputMark, stdout);
+        fflush(stdout);
+        int code = body();
+        fflush(nullptr);
+        ExitProcess(UINT(code));
+    }
+
+    ChildResult result;
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + platform::widen(testName);
+    SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", std::to_wstring(index).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process{};
+    fflush(nullptr);
+    BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                  &process);
+    SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", wanted ? platform::widen(wanted).c_str() : nullptr);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return result;
+    }
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &count, nullptr) && count > 0)
+        result.output.append(buffer, count);
+    CloseHandle(readEnd);
+    size_t mark = result.output.find(kChildOutputMark);
+    if (mark != std::string::npos)
+        result.output.erase(0, mark + strlen(kChildOutputMark));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // An exception that ended the child shows as its code (0xC0000005 and the like).
+    if ((code & 0xF0000000u) == 0xC0000000u) {
+        result.signal = int(code);
+    } else {
+        result.exited = true;
+        result.exitCode = int(code);
+    }
+    return result;
+}
+#else
 ChildResult runInChild(const std::function<int()>& body) {
     ChildResult result;
     int pipeFds[2];
@@ -58,6 +164,7 @@ ChildResult runInChild(const std::function<int()>& body) {
     }
     return result;
 }
+#endif
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -22,7 +22,7 @@ private:
 struct ChildResult {
     bool exited = false;  // ended through exit() or a return from main
     int exitCode = -1;    // valid when exited
-    int signal = 0;       // the signal that ended it, when not exited
+    int signal = 0;       // the signal that ended it, when not exited (on Windows: the exception code)
     std::string output;   // what the child wrote to stdout and stderr
 };
 

@@ -42,11 +42,9 @@ TEST(KMiscTools, MakeFilePath) {
 TEST(KMiscTools, OsDescriptionHasTheReportShape) {
     platform::OsInfo os = platform::osInfo();
     std::string expected = os.system + " " + std::to_string(os.major) + "." + std::to_string(os.minor) +
-                           " build " + std::to_string(os.build) + " (" + os.system + " " + os.machine;
+                           " build " + std::to_string(os.build) + " (" + os.name + ")";
     std::string description = KMiscTools::getOSVersionString();
-    EXPECT_EQ(description.substr(0, expected.size()), expected);
-    EXPECT_EQ(description.back(), ')');
-    EXPECT_LE(description.size(), 255u);
+    EXPECT_EQ(description, expected.substr(0, 255));
 }
 
 namespace {

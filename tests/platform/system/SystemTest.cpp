@@ -2,17 +2,28 @@
 #include "platform/system/Crash.h"
 #include "platform/system/Files.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Module.h"
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
+#include "platform/system/WindowsVersion.h"
+#ifdef _WIN32
+#include "platform/system/win32/WideText.h"
+#endif
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,24 +31,64 @@
 TEST(PlatformProcess, WorkingFolderAndExecutable) {
     std::string start = platform::currentFolder();
     testsupport::TempDir dir;
+    // Windows names the drive too (the build folder's path has none).
+    auto inDir = [&](const std::string& folder) {
+        return folder.size() >= dir.path().size() &&
+               folder.compare(folder.size() - dir.path().size(), std::string::npos, dir.path()) == 0;
+    };
     ASSERT_TRUE(platform::changeFolder(dir.path()));
-    EXPECT_EQ(platform::currentFolder(), dir.path());
+    EXPECT_TRUE(inDir(platform::currentFolder())) << platform::currentFolder();
     EXPECT_FALSE(platform::changeFolder(dir.file("missing")));
-    EXPECT_EQ(platform::currentFolder(), dir.path());
+    EXPECT_TRUE(inDir(platform::currentFolder())) << platform::currentFolder();
     ASSERT_TRUE(platform::changeFolder(start));
 
     std::string exe = platform::executablePath();
+#ifdef _WIN32
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_platform_system.exe");
+#else
     EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_platform_system");
+#endif
     EXPECT_FALSE(platform::userName().empty());
 }
 
 TEST(PlatformProcess, OsInfoNumbersComeFromTheRelease) {
     platform::OsInfo os = platform::osInfo();
+#ifdef _WIN32
+    EXPECT_EQ(os.system, "Windows");
+    EXPECT_EQ(os.machine, "x86_64");
+    EXPECT_GE(os.major, 5);
+    // Named by the version table, as a workstation or a server.
+    EXPECT_TRUE(os.name == platform::windowsVersionName(os.major, os.minor, true, os.version) ||
+                os.name == platform::windowsVersionName(os.major, os.minor, false, os.version))
+        << os.name;
+#else
     EXPECT_EQ(os.system, "Linux");
     EXPECT_FALSE(os.machine.empty());
+#endif
     std::string numbers = std::to_string(os.major) + "." + std::to_string(os.minor);
     EXPECT_EQ(os.release.substr(0, numbers.size()), numbers);
 }
+
+#ifdef _WIN32
+TEST(PlatformFiles, Utf8NamesReachTheWideCalls) {
+    testsupport::TempDir dir;
+    std::string name = dir.file("gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"); // "grüße €"
+    ASSERT_TRUE(platform::makeFolder(name));
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::statPath(name, &status));
+    EXPECT_TRUE(status.isFolder);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(platform::enumerateFolder(dir.path(), [&](const char* entry, bool) {
+        seen.push_back(entry);
+        return true;
+    }));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ".."), seen.end());
+    // The system sees the same name through its own wide calls.
+    EXPECT_NE(GetFileAttributesW((platform::widen(dir.path()) + L"\\gr\u00fc\u00dfe \u20ac").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+}
+#endif
 
 TEST(PlatformFiles, StatAndMakeFolder) {
     testsupport::TempDir dir;
@@ -75,12 +126,36 @@ TEST(PlatformThread, BindingReturnsThePreviousMaskAndIsInherited) {
         EXPECT_EQ(platform::currentThreadAffinity(), lowest);
         unsigned long inherited = 0;
         std::thread([&] { inherited = platform::currentThreadAffinity(); }).join();
+#ifdef _WIN32
+        EXPECT_EQ(inherited, start) << "a new thread runs where the process may";
+#else
         EXPECT_EQ(inherited, lowest);
+#endif
         EXPECT_EQ(platform::bindCurrentThread(0), 0u) << "no processor at all is refused";
         EXPECT_EQ(platform::currentThreadAffinity(), lowest);
     }).join();
 }
 
+#ifdef _WIN32
+TEST(PlatformThread, LevelsAreTheSystemsThreadPriorities) {
+    struct Case {
+        int level;
+        int priority;
+    };
+    const Case cases[] = {{-1, THREAD_PRIORITY_LOWEST}, {1, THREAD_PRIORITY_HIGHEST}, {0, THREAD_PRIORITY_NORMAL}};
+    std::thread([&] {
+        pid_t self = platform::currentThreadId();
+        EXPECT_EQ(DWORD(self), GetCurrentThreadId());
+        for (const Case& c : cases) {
+            EXPECT_TRUE(platform::setThreadPriority(self, c.level));
+            EXPECT_EQ(GetThreadPriority(GetCurrentThread()), c.priority);
+            EXPECT_EQ(platform::getThreadPriority(self), c.level);
+        }
+        EXPECT_FALSE(platform::setThreadPriority(self, 2));
+    }).join();
+    EXPECT_EQ(platform::getThreadPriority(platform::currentThreadId()), 0);
+}
+#else
 // The lowest level must not be the idle class, which a busy machine starves: it is the normal
 // class at a higher nice value than the process, and only that thread moves.
 TEST(PlatformThread, LowestLevelIsANormalThreadWithAHigherNiceValue) {
@@ -102,6 +177,7 @@ TEST(PlatformThread, LowestLevelIsANormalThreadWithAHigherNiceValue) {
     EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(getpid())), processNice);
     EXPECT_EQ(platform::getThreadPriority(platform::currentThreadId()), 0);
 }
+#endif
 
 TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
     auto child = testsupport::runInChild([] {
@@ -114,6 +190,7 @@ TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
     EXPECT_EQ(child.output, "Title: Body text\n");
 }
 
+#ifndef _WIN32
 TEST(PlatformCrash, SignalsMapToExceptionCodes) {
     struct Case {
         int signal;
@@ -134,13 +211,118 @@ TEST(PlatformCrash, SignalsMapToExceptionCodes) {
     for (const Case& c : cases)
         EXPECT_EQ(platform::crashCodeFor(c.signal, c.code), c.expected) << c.signal << "/" << c.code;
 }
+#endif
 
 TEST(PlatformCrash, ModuleNames) {
     char name[260];
     platform::moduleFileName(reinterpret_cast<uintptr_t>(&platform::moduleFileName), name, sizeof(name));
+#ifdef _WIN32
+    EXPECT_STREQ(name, "test_platform_system.exe");
+    platform::moduleFileName(reinterpret_cast<uintptr_t>(&GetTickCount64), name, sizeof(name));
+    EXPECT_STRCASEEQ(name, "kernel32.dll");
+#else
     EXPECT_STREQ(name, "test_platform_system");
+#endif
     platform::moduleFileName(0, name, sizeof(name));
     EXPECT_STREQ(name, "????");
     platform::moduleFileName(reinterpret_cast<uintptr_t>(&platform::moduleFileName), name, 5);
     EXPECT_STREQ(name, "test");
 }
+
+TEST(PlatformProcess, WindowsVersionsAreNamedByTheVersionTable) {
+    struct Case {
+        int major, minor;
+        bool workstation;
+        const char* servicePack;
+        const char* name;
+    };
+    const Case cases[] = {
+        {4, 0, true, "", "Windows 95"},
+        {4, 10, true, "", "Windows 98"},
+        {4, 90, true, "", "Windows ME"},
+        {5, 0, false, "Service Pack 4", "Windows 2000 Service Pack 4"},
+        {5, 1, true, "Service Pack 3", "Windows XP Service Pack 3"},
+        {5, 2, false, "", "Windows Server 2003"},
+        {6, 0, true, "Service Pack 2", "Windows Vista Service Pack 2"},
+        {6, 0, false, "", "Windows Server 2008"},
+        {6, 1, true, "Service Pack 1", "Windows 7 Service Pack 1"},
+        {6, 1, false, "", "Windows Server 2008 RC2"},
+        {6, 2, true, "", "Windows Vista"}, // what every later Windows tells a program without a manifest
+        {6, 3, false, "", "Windows Vista"},
+        {10, 0, true, "", "Windows"},
+        {3, 51, true, "", "Windows"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::windowsVersionName(c.major, c.minor, c.workstation, c.servicePack), c.name)
+            << c.major << "." << c.minor;
+}
+
+#ifdef _WIN32
+TEST(PlatformModules, OtherNamesAreTheSystemsOwnModules) {
+    platform::Module* kernel = platform::loadModule("KERNEL32.dll");
+    ASSERT_NE(kernel, nullptr);
+    auto tickCount = reinterpret_cast<ULONGLONG(WINAPI*)()>(platform::getModuleProc(kernel, "GetTickCount64"));
+    ASSERT_NE(tickCount, nullptr);
+    EXPECT_GT(tickCount(), 0u);
+    EXPECT_EQ(platform::getModuleProc(kernel, "NoSuchFunction"), nullptr);
+    platform::freeModule(kernel);
+    EXPECT_EQ(platform::loadModule("no_such_module.dll"), nullptr);
+    // Only plain names: a path would let the working folder or an outsider's folder supply it.
+    EXPECT_EQ(platform::loadModule("C:\\windows\\system32\\kernel32.dll"), nullptr);
+    EXPECT_EQ(platform::loadModule("./kernel32.dll"), nullptr);
+    setenv("KELVARA_DISABLE_MODULES", "kernel32.dll", 1);
+    EXPECT_EQ(platform::loadModule("kernel32.dll"), nullptr);
+    unsetenv("KELVARA_DISABLE_MODULES");
+}
+
+namespace {
+platform::CrashReport g_report;
+void keepReport(const platform::CrashReport& report) {
+    g_report = report;
+    char module[64];
+    platform::moduleFileName(report.frames[0], module, sizeof(module));
+    printf("code %08X fault %llx frames %d first %s\n", unsigned(report.code),
+           (unsigned long long)report.faultAddress, report.frameCount, module);
+    for (int i = 0; i < report.frameCount; ++i) {
+        platform::moduleFileName(report.frames[i], module, sizeof(module));
+        printf("frame %s\n", module);
+    }
+    fflush(stdout);
+    ExitProcess(7);
+}
+
+__attribute__((noinline)) void writeThrough(volatile int* pointer) {
+    *pointer = 1;
+}
+} // namespace
+
+TEST(PlatformCrash, AnAccessViolationIsReportedWithItsStackAndEndsTheProcess) {
+    auto child = testsupport::runInChild([] {
+        platform::setCrashCallback(keepReport);
+        writeThrough(reinterpret_cast<volatile int*>(uintptr_t(0x10)));
+        return 0;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 7);
+    EXPECT_NE(child.output.find("code C0000005 fault 10 "), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find("first test_platform_system.exe"), std::string::npos) << child.output;
+    // The chain goes on past the faulting function, through the test framework, into the system.
+    size_t frames = 0;
+    for (size_t at = child.output.find("frame "); at != std::string::npos; at = child.output.find("frame ", at + 1))
+        ++frames;
+    EXPECT_GE(frames, 4u) << child.output;
+    EXPECT_NE(child.output.find("frame kernel32.dll"), std::string::npos) << child.output;
+}
+
+TEST(PlatformCrash, AnAbortIsAFatalApplicationExit) {
+    auto child = testsupport::runInChild([] {
+        platform::setCrashCallback(keepReport);
+        abort();
+        return 0;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 7);
+    EXPECT_NE(child.output.find("code 40000015 fault 0 "), std::string::npos) << child.output;
+}
+
+#endif
