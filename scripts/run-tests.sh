@@ -25,9 +25,9 @@ ctest --preset gcc-optimised -j "$jobs" "${retry[@]}"
 cmake --preset debug-asan "${pch[@]}"
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs" "${retry[@]}"
-# The libraries' prefix is kept while their source versions hold; the Wine prefix is made afresh.
-./scripts/windows-deps.sh build/windows/deps
-cmake --preset windows
+# The configure step cross-builds the libraries its targets link, and checks that a prefix kept
+# from before still has their current source versions; the Wine prefix is made afresh.
+cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON
 cmake --build --preset windows -j "$jobs"
 build/windows/wine-display.sh stop
 rm -rf build/windows/wine build/windows/wine.*

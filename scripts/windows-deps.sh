@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries of the Windows build from Debian's own source packages into a prefix:
-#   scripts/windows-deps.sh <prefix>
+#   scripts/windows-deps.sh <prefix> [library...]
+# The libraries named (all of them when none is), with those they build on; the configure step
+# names the ones its targets link. Libraries the prefix holds already are kept in it.
 # The sources come from `apt-get source`, with a deb-src list made from the machine's own package
 # entries, kept apart from the machine's apt configuration (its lists and caches stay untouched).
-# The prefix is reused while the source versions, the compiler and this script are unchanged.
+# The prefix is reused while the source versions, the compiler, this script and the set of
+# libraries are unchanged.
 # Only static libraries are built, optimised without debug information, and nothing but the
 # libraries themselves (no tools, examples, documentation or tests).
 set -euo pipefail
@@ -17,7 +20,36 @@ root=$(cd "$here/.." && pwd)
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 host=x86_64-w64-mingw32
 jobs=${KELVARA_DEPS_JOBS:-$(nproc)}
-packages=(zlib libpng1.6 libjpeg-turbo freetype libogg libvorbis libtheora pugixml googletest benchmark)
+shift
+
+# The libraries in build order, the source package of each and what each builds on.
+libraries=(zlib minizip libpng libjpeg-turbo freetype libogg libvorbis libtheora pugixml googletest
+           benchmark)
+declare -A package=([zlib]=zlib [minizip]=zlib [libpng]=libpng1.6 [libjpeg-turbo]=libjpeg-turbo
+                    [freetype]=freetype [libogg]=libogg [libvorbis]=libvorbis [libtheora]=libtheora
+                    [pugixml]=pugixml [googletest]=googletest [benchmark]=benchmark)
+declare -A needs=([minizip]=zlib [libpng]=zlib [libvorbis]=libogg [libtheora]=libogg)
+declare -A wanted=()
+want() {
+    [ -n "${package[$1]:-}" ] || { echo "windows-deps: no library $1 (one of: ${libraries[*]})" >&2; exit 2; }
+    wanted[$1]=1
+    if [ -n "${needs[$1]:-}" ]; then want "${needs[$1]}"; fi
+}
+if [ $# -eq 0 ]; then set -- "${libraries[@]}"; fi
+for library in "$@"; do want "$library"; done
+if [ -f "$prefix/.libraries" ]; then
+    while read -r library; do
+        if [ -n "${package[$library]:-}" ]; then want "$library"; fi
+    done < "$prefix/.libraries"
+fi
+chosen=()
+for library in "${libraries[@]}"; do
+    if [ -n "${wanted[$library]:-}" ]; then chosen+=("$library"); fi
+done
+packages=()
+for library in "${chosen[@]}"; do
+    case " ${packages[*]} " in *" ${package[$library]} "*) ;; *) packages+=("${package[$library]}") ;; esac
+done
 
 # --- The source list ------------------------------------------------------------------------
 
@@ -99,7 +131,8 @@ apt_options=(
 make_source_list
 if ! apt-get "${apt_options[@]}" -q update > "$work/apt-update.log" 2>&1; then
     cat "$work/apt-update.log" >&2
-    if [ -f "$prefix/.stamp" ]; then
+    if [ -f "$prefix/.stamp" ] && [ -f "$prefix/.libraries" ] &&
+       [ -z "$(printf '%s\n' "${chosen[@]}" | grep -vxFf "$prefix/.libraries")" ]; then
         echo "windows-deps: the package lists could not be read; keeping the libraries built before" >&2
         exit 0
     fi
@@ -115,8 +148,8 @@ versions=$(apt-get "${apt_options[@]}" source --print-uris "${packages[@]}" 2>/d
     echo "$versions" >&2
     exit 1
 }
-stamp=$(printf '%s\n%s\n%s\n' "$versions" "$("$host-g++-posix" --version | head -n 1)" \
-        "$(sha256sum "$0" "$toolchain" | cut -d' ' -f1)")
+stamp=$(printf '%s\n%s\n%s\n%s\n' "$versions" "$("$host-g++-posix" --version | head -n 1)" \
+        "$(sha256sum "$0" "$toolchain" | cut -d' ' -f1)" "${chosen[*]}")
 if [ -f "$prefix/.stamp" ] && [ "$(cat "$prefix/.stamp")" = "$stamp" ]; then
     echo "windows-deps: $prefix is up to date"
     exit 0
@@ -124,7 +157,7 @@ fi
 
 # --- The sources ----------------------------------------------------------------------------
 
-echo "windows-deps: building into $prefix"
+echo "windows-deps: building ${chosen[*]} into $prefix"
 rm -rf "$prefix" "$work/src" "$work/build"
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig" "$work/src" "$work/build"
 (cd "$work/src" && apt-get "${apt_options[@]}" -q source "${packages[@]}" > "$work/apt-source.log" 2>&1) || {
@@ -138,7 +171,6 @@ source_dir() { # the unpacked tree of a source package
 cmake_lib() { # name, source folder, cmake options...
     local name=$1 src=$2
     shift 2
-    echo "windows-deps: $name"
     cmake -S "$src" -B "$work/build/$name" -G Ninja --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
@@ -189,52 +221,64 @@ EOF
 
 # --- zlib and minizip -----------------------------------------------------------------------
 
+build_zlib() {
 zlib=$(source_dir zlib)
-echo "windows-deps: zlib"
 (cd "$zlib" && compile_static "$prefix/lib/libz.a" "$work/build/zlib" \
     adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c \
     inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
 cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
 zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$zlib/zlib.h")
 write_pc zlib "$zlib_version" -lz "" ""
+}
 
-echo "windows-deps: minizip"
+build_minizip() {
+zlib=$(source_dir zlib)
+zlib_version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$zlib/zlib.h")
 mkdir -p "$prefix/include/minizip"
 (cd "$zlib/contrib/minizip" && compile_static "$prefix/lib/libminizip.a" "$work/build/minizip" \
     -I"$prefix/include" ioapi.c unzip.c zip.c iowin32.c mztools.c)
 cp "$zlib/contrib/minizip/"{ioapi,unzip,zip,iowin32,mztools,crypt}.h "$prefix/include/minizip/"
 write_pc minizip "$zlib_version" -lminizip zlib "-I\${includedir}/minizip"
+}
 
 # --- The CMake-built libraries --------------------------------------------------------------
 
+build_libpng() {
 cmake_lib libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
     -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
+}
 
+build_libjpeg-turbo() {
 simd=ON
 command -v nasm > /dev/null || simd=OFF # libjpeg-turbo's SIMD code is assembled by nasm
 cmake_lib libjpeg-turbo "$(source_dir libjpeg-turbo)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=$simd -DWITH_JAVA=OFF -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
     -DCMAKE_INSTALL_DOCDIR="$work/unused/doc" -DCMAKE_INSTALL_MANDIR="$work/unused/man" \
     -DCMAKE_INSTALL_BINDIR="$work/unused/bin"
+}
 
+build_freetype() {
 cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+}
 
-cmake_lib libogg "$(source_dir libogg)" -DINSTALL_DOCS=OFF
-cmake_lib libvorbis "$(source_dir libvorbis)" -DOGG_ROOT="$prefix"
-cmake_lib pugixml "$(source_dir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-cmake_lib googletest "$(source_dir googletest)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+build_libogg() { cmake_lib libogg "$(source_dir libogg)" -DINSTALL_DOCS=OFF; }
+build_libvorbis() { cmake_lib libvorbis "$(source_dir libvorbis)" -DOGG_ROOT="$prefix"; }
+build_pugixml() { cmake_lib pugixml "$(source_dir pugixml)" -DPUGIXML_BUILD_TESTS=OFF; }
+build_googletest() { cmake_lib googletest "$(source_dir googletest)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON; }
+build_benchmark() {
 benchmark=$(source_dir benchmark)
 # Debian's patches keep it from reading its version from git; its packaging passes it in.
 cmake_lib benchmark "$benchmark" -DGIT_VERSION="${benchmark##*/benchmark-}" -DBENCHMARK_ENABLE_TESTING=OFF \
     -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF \
     -DBENCHMARK_ENABLE_WERROR=OFF
+}
 
 # --- libtheora (built from its source list: its configure script predates the toolchain) ----
 
+build_libtheora() {
 theora=$(source_dir libtheora)
-echo "windows-deps: libtheora"
 theora_common=(apiwrapper.c bitpack.c dequant.c fragment.c idct.c info.c internal.c state.c quant.c)
 theora_decoder=(decapiwrapper.c decinfo.c decode.c huffdec.c)
 theora_encoder=(analyze.c fdct.c encfrag.c encapiwrapper.c encinfo.c encode.c enquant.c huffenc.c
@@ -249,7 +293,16 @@ cp "$theora/include/theora/"*.h "$prefix/include/theora/"
 theora_version=$(sed -n 's/^AC_INIT(\[libtheora\],\[\([^]]*\)\].*/\1/p' "$theora/configure.ac")
 write_pc theoradec "${theora_version:-1.1}" -ltheoradec ogg ""
 write_pc theoraenc "${theora_version:-1.1}" -ltheoraenc "theoradec ogg" ""
+}
 
+# --- The build ------------------------------------------------------------------------------
+
+for library in "${chosen[@]}"; do
+    started=$(date +%s)
+    "build_$library"
+    echo "windows-deps: $library ($(( $(date +%s) - started )) s)"
+done
+printf '%s\n' "${chosen[@]}" > "$prefix/.libraries"
 echo "$stamp" > "$prefix/.stamp"
 rm -rf "$work/src" "$work/build" "$work/unused"
 echo "windows-deps: done"
