@@ -29,7 +29,8 @@ else()
 endif()
 unset(KELVARA_WINDOWS_DEPS_CHECK CACHE)
 if(deps_missing)
-  message(STATUS "Cross-building ${KELVARA_WINDOWS_LIBRARIES} into ${KELVARA_WINDOWS_DEPS} where needed")
+  list(JOIN KELVARA_WINDOWS_LIBRARIES " " deps_names)
+  message(STATUS "Cross-building ${deps_names} into ${KELVARA_WINDOWS_DEPS} where needed")
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-deps.sh ${KELVARA_WINDOWS_DEPS}
                           ${KELVARA_WINDOWS_LIBRARIES}
                   RESULT_VARIABLE deps_result)
