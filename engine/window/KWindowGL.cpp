@@ -249,7 +249,7 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
         platform::raiseWindow(window);
     }
 
-    context = platform::createGlContext(platform::getSdlWindow(window));
+    context = platform::createGlContext(window);
     if (!context) {
         if (!testMode)
             KMiscTools::logMessage("OpenGL: wglCreateContext ERROR");

@@ -2,6 +2,9 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SoundMixer.h"
+#ifdef _WIN32
+#include "platform/audio/win32/DirectSound.h"
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -47,6 +50,10 @@ SoundBuffer::SoundBuffer(bool primary, uint32_t flags, const WaveFormat& format,
 }
 
 SoundBuffer::~SoundBuffer() {
+#ifdef _WIN32
+    if (native)
+        directsound::release(native);
+#endif
     SoundMixer& mixer = SoundMixer::instance();
     std::lock_guard<std::mutex> guard(mixer.getLock());
     mixer.removeBuffer(this);
@@ -63,7 +70,11 @@ uint32_t SoundBuffer::release() {
     return left;
 }
 
-SoundResult SoundBuffer::play(uint32_t, uint32_t, uint32_t playFlags) {
+SoundResult SoundBuffer::play(uint32_t reserved, uint32_t priority, uint32_t playFlags) {
+#ifdef _WIN32
+    if (native)
+        return directsound::play(native, reserved, priority, playFlags);
+#endif
     AudioOutput::checkDevice();
     SoundMixer& mixer = SoundMixer::instance();
     std::lock_guard<std::mutex> guard(mixer.getLock());
@@ -79,12 +90,20 @@ SoundResult SoundBuffer::play(uint32_t, uint32_t, uint32_t playFlags) {
 }
 
 SoundResult SoundBuffer::stop() {
+#ifdef _WIN32
+    if (native)
+        return directsound::stop(native);
+#endif
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
     playing = false;
     return kSoundOk;
 }
 
 SoundResult SoundBuffer::getStatus(uint32_t* status) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getStatus(native, status);
+#endif
     if (!status)
         return kSoundInvalidParam;
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
@@ -99,6 +118,10 @@ SoundResult SoundBuffer::getStatus(uint32_t* status) {
 }
 
 SoundResult SoundBuffer::getCurrentPosition(uint32_t* playCursor, uint32_t* writeCursor) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getCurrentPosition(native, playCursor, writeCursor);
+#endif
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
     if (primary || frameCount == 0) {
         if (playCursor)
@@ -117,6 +140,10 @@ SoundResult SoundBuffer::getCurrentPosition(uint32_t* playCursor, uint32_t* writ
 }
 
 SoundResult SoundBuffer::setCurrentPosition(uint32_t playCursor) {
+#ifdef _WIN32
+    if (native)
+        return directsound::setCurrentPosition(native, playCursor);
+#endif
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
     if (primary)
         return kSoundInvalidCall;
@@ -128,6 +155,10 @@ SoundResult SoundBuffer::setCurrentPosition(uint32_t playCursor) {
 
 SoundResult SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1,
                               void** region2, uint32_t* bytes2, uint32_t lockFlags) {
+#ifdef _WIN32
+    if (native)
+        return directsound::lock(native, offset, bytes, region1, bytes1, region2, bytes2, flags);
+#endif
     if (!region1 || !bytes1)
         return kSoundInvalidParam;
     *region1 = nullptr;
@@ -168,6 +199,10 @@ SoundResult SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** region1, u
 }
 
 SoundResult SoundBuffer::unlock(void* region1, uint32_t bytes1, void* region2, uint32_t bytes2) {
+#ifdef _WIN32
+    if (native)
+        return directsound::unlock(native, region1, bytes1, region2, bytes2);
+#endif
     if (primary || !memory)
         return kSoundInvalidCall;
     const uint8_t* begin = memory->bytes.data();
@@ -192,6 +227,10 @@ void SoundBuffer::updateGains() {
 }
 
 SoundResult SoundBuffer::setVolume(int32_t newVolume) {
+#ifdef _WIN32
+    if (native)
+        return directsound::setVolume(native, newVolume);
+#endif
     if (!(flags & kBufferCtrlVolume))
         return kSoundControlUnavailable;
     if (newVolume < kVolumeMin || newVolume > kVolumeMax)
@@ -203,6 +242,10 @@ SoundResult SoundBuffer::setVolume(int32_t newVolume) {
 }
 
 SoundResult SoundBuffer::getVolume(int32_t* result) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getVolume(native, result);
+#endif
     if (!(flags & kBufferCtrlVolume))
         return kSoundControlUnavailable;
     if (!result)
@@ -213,6 +256,10 @@ SoundResult SoundBuffer::getVolume(int32_t* result) {
 }
 
 SoundResult SoundBuffer::setPan(int32_t newPan) {
+#ifdef _WIN32
+    if (native)
+        return directsound::setPan(native, newPan);
+#endif
     if (!(flags & kBufferCtrlPan))
         return kSoundControlUnavailable;
     if (newPan < kPanLeft || newPan > kPanRight)
@@ -224,6 +271,10 @@ SoundResult SoundBuffer::setPan(int32_t newPan) {
 }
 
 SoundResult SoundBuffer::getPan(int32_t* result) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getPan(native, result);
+#endif
     if (!(flags & kBufferCtrlPan))
         return kSoundControlUnavailable;
     if (!result)
@@ -234,6 +285,10 @@ SoundResult SoundBuffer::getPan(int32_t* result) {
 }
 
 SoundResult SoundBuffer::setFrequency(uint32_t newFrequency) {
+#ifdef _WIN32
+    if (native)
+        return directsound::setFrequency(native, newFrequency);
+#endif
     if (!(flags & kBufferCtrlFrequency) || primary)
         return kSoundControlUnavailable;
     if (newFrequency != kFrequencyOriginal && (newFrequency < kFrequencyMin || newFrequency > kFrequencyMax))
@@ -244,6 +299,10 @@ SoundResult SoundBuffer::setFrequency(uint32_t newFrequency) {
 }
 
 SoundResult SoundBuffer::getFrequency(uint32_t* result) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getFrequency(native, result);
+#endif
     if (!(flags & kBufferCtrlFrequency) || primary)
         return kSoundControlUnavailable;
     if (!result)
@@ -254,6 +313,10 @@ SoundResult SoundBuffer::getFrequency(uint32_t* result) {
 }
 
 SoundResult SoundBuffer::getFormat(WaveFormat* result) {
+#ifdef _WIN32
+    if (native)
+        return directsound::getFormat(native, result);
+#endif
     if (!result)
         return kSoundInvalidParam;
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
@@ -262,6 +325,10 @@ SoundResult SoundBuffer::getFormat(WaveFormat* result) {
 }
 
 SoundResult SoundBuffer::setFormat(const WaveFormat* newFormat) {
+#ifdef _WIN32
+    if (native)
+        return directsound::setFormat(native, newFormat);
+#endif
     if (!primary)
         return kSoundInvalidCall;
     if (!newFormat || newFormat->formatTag != kWaveFormatPcm)
@@ -273,6 +340,10 @@ SoundResult SoundBuffer::setFormat(const WaveFormat* newFormat) {
 }
 
 SoundResult SoundBuffer::restore() {
+#ifdef _WIN32
+    if (native)
+        return directsound::restore(native);
+#endif
     std::lock_guard<std::mutex> guard(SoundMixer::instance().getLock());
     lost = false;
     return kSoundOk;

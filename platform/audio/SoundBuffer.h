@@ -88,6 +88,9 @@ class SoundBuffer {
     uint32_t frequency = 0;
     int32_t gainLeft = 65536; // 16.16
     int32_t gainRight = 65536;
+#ifdef _WIN32
+    void* native = nullptr; // DirectSound's buffer, which does all the work when there is one
+#endif
 };
 
 } // namespace platform

@@ -2,6 +2,10 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/SoundMixer.h"
+#ifdef _WIN32
+#include "platform/audio/win32/DirectSound.h"
+#include "platform/window/Window.h"
+#endif
 
 #include <new>
 
@@ -30,11 +34,27 @@ SoundResult SoundDevice::create(SoundDevice** device) {
     SoundResult result = AudioOutput::open();
     if (result != kSoundOk)
         return result;
+#ifdef _WIN32
+    void* native = nullptr;
+    if (!AudioOutput::isNullDevice()) {
+        result = directsound::createDevice(&native);
+        if (result < 0) {
+            AudioOutput::close();
+            return result;
+        }
+    }
     *device = new SoundDevice();
+    (*device)->native = native;
+#else
+    *device = new SoundDevice();
+#endif
     return kSoundOk;
 }
 
 SoundDevice::~SoundDevice() {
+#ifdef _WIN32
+    directsound::releaseDevice(native);
+#endif
     AudioOutput::close();
 }
 
@@ -49,9 +69,18 @@ uint32_t SoundDevice::release() {
     return left;
 }
 
-SoundResult SoundDevice::setCooperativeLevel(void*, uint32_t level) {
+SoundResult SoundDevice::setCooperativeLevel(void* window, uint32_t level) {
     if (level < 1 || level > 3)
         return kSoundInvalidParam;
+#ifdef _WIN32
+    if (native) {
+        SoundResult result = directsound::setCooperativeLevel(native, getSystemWindow(static_cast<WindowHandle>(window)), level);
+        if (result < 0)
+            return result;
+    }
+#else
+    (void)window;
+#endif
     cooperativeLevel = level;
     return kSoundOk;
 }
@@ -62,6 +91,18 @@ SoundResult SoundDevice::createSoundBuffer(const SoundBufferDesc* desc, SoundBuf
     *buffer = nullptr;
     if (!desc)
         return kSoundInvalidParam;
+#ifdef _WIN32
+    if (native) {
+        void* created = nullptr;
+        WaveFormat format;
+        SoundResult result = directsound::createBuffer(native, *desc, &created, &format);
+        if (result < 0)
+            return result;
+        *buffer = new SoundBuffer((desc->flags & kBufferPrimary) != 0, desc->flags, format, nullptr);
+        (*buffer)->native = created;
+        return result;
+    }
+#endif
     if (desc->flags & kBufferPrimary) {
         if (desc->bufferBytes != 0 || desc->format)
             return kSoundInvalidParam;
@@ -91,6 +132,17 @@ SoundResult SoundDevice::duplicateSoundBuffer(SoundBuffer* original, SoundBuffer
     *duplicate = nullptr;
     if (!original || original->isPrimary())
         return kSoundInvalidParam;
+#ifdef _WIN32
+    if (native && original->native) {
+        void* created = nullptr;
+        SoundResult result = directsound::duplicateBuffer(native, original->native, &created);
+        if (result < 0)
+            return result;
+        *duplicate = new SoundBuffer(false, original->flags, original->format, nullptr);
+        (*duplicate)->native = created;
+        return result;
+    }
+#endif
     WaveFormat format;
     original->getFormat(&format);
     *duplicate = new SoundBuffer(false, original->flags, format, original->memory);

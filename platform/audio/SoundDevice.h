@@ -39,6 +39,9 @@ class SoundDevice {
 
     std::atomic<uint32_t> references{1};
     uint32_t cooperativeLevel = 0;
+#ifdef _WIN32
+    void* native = nullptr; // DirectSound's device, unless the null device is in use
+#endif
 };
 
 } // namespace platform

@@ -44,7 +44,7 @@ ProbedFacts& facts() {
     WindowHandle window = createWindow(params);
     if (!window)
         return found;
-    GlContextHandle context = createGlContext(getSdlWindow(window));
+    GlContextHandle context = createGlContext(window);
     if (context && makeGlContextCurrent(context)) {
         D3dGlFunctions& gl = d3dGlFunctions();
         if (gl.load()) {

@@ -4,7 +4,6 @@
 #include "platform/direct3d/D3dGlFormat.h"
 #include "platform/direct3d/D3dGlFunctions.h"
 
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -218,11 +217,11 @@ D3dResult D3dDevice::create(WindowHandle focusWindow, uint32_t behaviorFlags,
 bool D3dDevice::open(WindowHandle focusWindow, uint32_t behaviorFlags,
                      const D3dPresentParameters& parameters) {
     window = parameters.deviceWindow ? parameters.deviceWindow : focusWindow;
-    if (!isWindow(window) || !getSdlWindow(window))
+    if (!isWindow(window) || isMessageOnlyWindow(window))
         return false;
     creation.focusWindow = focusWindow;
     creation.behaviorFlags = behaviorFlags;
-    context = createGlContext(getSdlWindow(window));
+    context = createGlContext(window);
     if (!context || !makeGlContextCurrent(context))
         return false;
     D3dGlFunctions& gl = d3dGlFunctions();
@@ -495,7 +494,7 @@ D3dResult D3dDevice::present() {
     if (!makeCurrent() || !backBuffer)
         return kD3dErrInvalidCall;
     int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(getSdlWindow(window), &drawableWidth, &drawableHeight);
+    getGlDrawableSize(window, drawableWidth, drawableHeight);
     GLint w = GLint(backBuffer->width), h = GLint(backBuffer->height);
     const D3dGlFunctions& gl = *functions;
     gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer->glName, 0);

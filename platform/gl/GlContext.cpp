@@ -96,7 +96,8 @@ bool chooseGlPixelFormat(int colorBits, int depthBits) {
     return true;
 }
 
-GlContextHandle createGlContext(SDL_Window* window) {
+GlContextHandle createGlContext(WindowHandle handle) {
+    SDL_Window* window = getSdlWindow(handle);
     if (!window)
         return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -141,6 +142,15 @@ bool swapGlBuffers(GlContextHandle context) {
     if (!context)
         return false;
     SDL_GL_SwapWindow(context->window);
+    return true;
+}
+
+bool getGlDrawableSize(WindowHandle window, int& width, int& height) {
+    width = height = 0;
+    SDL_Window* sdl = getSdlWindow(window);
+    if (!sdl)
+        return false;
+    SDL_GL_GetDrawableSize(sdl, &width, &height);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "platform/window/Window.h"
 
-struct SDL_Window;
+#include <cstdint>
 
 namespace platform {
 
@@ -14,7 +14,10 @@ using GlContextHandle = GlContextRecord*;
 // depth buffer of depthBits (0 for none). Call before the window is created.
 bool chooseGlPixelFormat(int colorBits, int depthBits);
 
-GlContextHandle createGlContext(SDL_Window* window);
+GlContextHandle createGlContext(WindowHandle window);
+// The size in pixels of the window's drawing surface (more than its client size where the
+// desktop scales windows).
+bool getGlDrawableSize(WindowHandle window, int& width, int& height);
 // Makes the context current on its window (null: no context current) and the window's own
 // framebuffer the drawing target.
 bool makeGlContextCurrent(GlContextHandle context);

@@ -106,6 +106,17 @@ bool isWindow(WindowHandle window) {
     return std::find(registry.begin(), registry.end(), window) != registry.end();
 }
 
+bool isMessageOnlyWindow(WindowHandle window) {
+    return isWindow(window) && !window->sdl;
+}
+
+// SDL's windows have no class a later instance could look for (the lock file serves instead).
+void setWindowClassName(const std::string&) {}
+
+void* getSystemWindow(WindowHandle window) {
+    return isWindow(window) ? window->sdl : nullptr;
+}
+
 void setWindowUserData(WindowHandle window, void* data) {
     if (isWindow(window))
         window->userData = data;

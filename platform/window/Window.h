@@ -36,6 +36,13 @@ bool initVideo();
 WindowHandle createWindow(const WindowParams& params);
 void destroyWindow(WindowHandle window);
 bool isWindow(WindowHandle window);
+// A window made with messageOnly: nothing to draw on.
+bool isMessageOnlyWindow(WindowHandle window);
+// The system's own window behind ours (an SDL window on Linux, the window handle on Windows).
+void* getSystemWindow(WindowHandle window);
+// The name the system's window class of the game's windows has from now on (UTF-8); a later
+// instance finds the running one's window by it.
+void setWindowClassName(const std::string& utf8Name);
 void setWindowUserData(WindowHandle window, void* data);
 void* getWindowUserData(WindowHandle window);
 SDL_Window* getSdlWindow(WindowHandle window);

@@ -1,0 +1,247 @@
+#include "platform/gl/GlContext.h"
+
+#include "platform/window/win32/Win32Window.h"
+
+#include <windows.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+namespace platform {
+
+struct GlContextRecord {
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HGLRC context = nullptr;
+};
+
+struct GlPixelBufferRecord {
+    GLuint framebuffer = 0;
+    GLuint depthBuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+
+namespace {
+
+GlContextRecord* currentContext = nullptr;
+int g_colorBits = 32;
+int g_depthBits = 0;
+using SwapIntervalProc = BOOL(WINAPI*)(int);
+
+struct FramebufferFunctions {
+    bool loaded = false;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+};
+
+FramebufferFunctions framebuffers;
+
+bool loadFramebufferFunctions() {
+    if (framebuffers.loaded)
+        return framebuffers.genFramebuffers != nullptr;
+    if (!currentContext)
+        return false;
+    framebuffers.loaded = true;
+    auto load = [](const char* name) { return getGlProcAddress(name); };
+    framebuffers.genFramebuffers = (PFNGLGENFRAMEBUFFERSPROC)load("glGenFramebuffers");
+    framebuffers.deleteFramebuffers = (PFNGLDELETEFRAMEBUFFERSPROC)load("glDeleteFramebuffers");
+    framebuffers.bindFramebuffer = (PFNGLBINDFRAMEBUFFERPROC)load("glBindFramebuffer");
+    framebuffers.framebufferTexture2D = (PFNGLFRAMEBUFFERTEXTURE2DPROC)load("glFramebufferTexture2D");
+    framebuffers.genRenderbuffers = (PFNGLGENRENDERBUFFERSPROC)load("glGenRenderbuffers");
+    framebuffers.deleteRenderbuffers = (PFNGLDELETERENDERBUFFERSPROC)load("glDeleteRenderbuffers");
+    framebuffers.bindRenderbuffer = (PFNGLBINDRENDERBUFFERPROC)load("glBindRenderbuffer");
+    framebuffers.renderbufferStorage = (PFNGLRENDERBUFFERSTORAGEPROC)load("glRenderbufferStorage");
+    framebuffers.framebufferRenderbuffer =
+        (PFNGLFRAMEBUFFERRENDERBUFFERPROC)load("glFramebufferRenderbuffer");
+    framebuffers.checkFramebufferStatus = (PFNGLCHECKFRAMEBUFFERSTATUSPROC)load("glCheckFramebufferStatus");
+    const char* version = (const char*)glGetString(GL_VERSION);
+    const char* extensions = (const char*)glGetString(GL_EXTENSIONS);
+    bool advertised = (version && version[0] >= '3' && version[1] == '.') ||
+                      (extensions && std::strstr(extensions, "GL_ARB_framebuffer_object"));
+    if (!advertised || !framebuffers.genFramebuffers || !framebuffers.deleteFramebuffers ||
+        !framebuffers.bindFramebuffer || !framebuffers.framebufferTexture2D ||
+        !framebuffers.genRenderbuffers || !framebuffers.deleteRenderbuffers ||
+        !framebuffers.bindRenderbuffer || !framebuffers.renderbufferStorage ||
+        !framebuffers.framebufferRenderbuffer || !framebuffers.checkFramebufferStatus) {
+        framebuffers.genFramebuffers = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool chooseGlPixelFormat(int colorBits, int depthBits) {
+    g_colorBits = colorBits <= 16 ? 16 : 32;
+    g_depthBits = depthBits;
+    return true;
+}
+
+GlContextHandle createGlContext(WindowHandle window) {
+    HWND hwnd = isWindow(window) ? window->hwnd : nullptr;
+    if (!hwnd)
+        return nullptr;
+    HDC deviceContext = GetDC(hwnd);
+    PIXELFORMATDESCRIPTOR wanted{};
+    wanted.nSize = sizeof(wanted);
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = BYTE(g_colorBits == 16 ? 16 : 24);
+    wanted.cDepthBits = BYTE(g_depthBits);
+    wanted.iLayerType = PFD_MAIN_PLANE;
+    int format = ChoosePixelFormat(deviceContext, &wanted);
+    // A window's format is set once: a context made again on it keeps the first one.
+    if (format == 0 || (GetPixelFormat(deviceContext) == 0 && !SetPixelFormat(deviceContext, format, &wanted))) {
+        ReleaseDC(hwnd, deviceContext);
+        return nullptr;
+    }
+    HGLRC context = wglCreateContext(deviceContext);
+    if (!context || !wglMakeCurrent(deviceContext, context)) {
+        if (context)
+            wglDeleteContext(context);
+        ReleaseDC(hwnd, deviceContext);
+        return nullptr;
+    }
+    auto* record = new GlContextRecord{hwnd, deviceContext, context};
+    currentContext = record;
+    return record;
+}
+
+bool makeGlContextCurrent(GlContextHandle context) {
+    if (!context) {
+        wglMakeCurrent(nullptr, nullptr);
+        currentContext = nullptr;
+        return true;
+    }
+    if (!wglMakeCurrent(context->deviceContext, context->context))
+        return false;
+    currentContext = context;
+    if (framebuffers.genFramebuffers)
+        framebuffers.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+void deleteGlContext(GlContextHandle context) {
+    if (!context)
+        return;
+    if (currentContext == context) {
+        wglMakeCurrent(nullptr, nullptr);
+        currentContext = nullptr;
+    }
+    wglDeleteContext(context->context);
+    ReleaseDC(context->window, context->deviceContext);
+    delete context;
+}
+
+bool isGlContextCurrent(GlContextHandle context) {
+    return context && currentContext == context && wglGetCurrentContext() == context->context;
+}
+
+bool swapGlBuffers(GlContextHandle context) {
+    return context && SwapBuffers(context->deviceContext);
+}
+
+bool getGlDrawableSize(WindowHandle window, int& width, int& height) {
+    getWindowClientSize(window, width, height);
+    return width > 0 && height > 0;
+}
+
+bool hasGlSwapControl() {
+    return currentContext && getGlProcAddress("wglSwapIntervalEXT");
+}
+
+bool setGlSwapInterval(int interval) {
+    auto swapInterval = reinterpret_cast<SwapIntervalProc>(getGlProcAddress("wglSwapIntervalEXT"));
+    return swapInterval && swapInterval(interval);
+}
+
+// The context's own entry points, else the 1.1 ones the system's OpenGL module exports.
+void* getGlProcAddress(const char* name) {
+    if (!name)
+        return nullptr;
+    PROC proc = wglGetProcAddress(name);
+    auto value = reinterpret_cast<intptr_t>(proc);
+    if (value != 0 && value != 1 && value != 2 && value != 3 && value != -1)
+        return reinterpret_cast<void*>(proc);
+    static HMODULE system = LoadLibraryW(L"opengl32.dll");
+    return system ? reinterpret_cast<void*>(GetProcAddress(system, name)) : nullptr;
+}
+
+const char* getGlWindowSystemExtensions() {
+    if (hasGlPixelBuffers())
+        return "WGL_EXT_swap_control WGL_ARB_pixel_format WGL_ARB_pbuffer WGL_ARB_render_texture";
+    return "WGL_EXT_swap_control";
+}
+
+bool hasGlPixelBuffers() {
+    return loadFramebufferFunctions();
+}
+
+GlPixelBufferHandle createGlPixelBuffer(uint32_t textureTarget, uint32_t texture, int width, int height,
+                                        int depthBits) {
+    if (!loadFramebufferFunctions() || width <= 0 || height <= 0)
+        return nullptr;
+    auto* buffer = new GlPixelBufferRecord();
+    buffer->width = width;
+    buffer->height = height;
+    framebuffers.genFramebuffers(1, &buffer->framebuffer);
+    framebuffers.bindFramebuffer(GL_FRAMEBUFFER, buffer->framebuffer);
+    framebuffers.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, textureTarget, texture, 0);
+    if (depthBits > 0) {
+        framebuffers.genRenderbuffers(1, &buffer->depthBuffer);
+        framebuffers.bindRenderbuffer(GL_RENDERBUFFER, buffer->depthBuffer);
+        framebuffers.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        framebuffers.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                             buffer->depthBuffer);
+        framebuffers.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+    bool complete = framebuffers.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    framebuffers.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        destroyGlPixelBuffer(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+bool makeGlPixelBufferCurrent(GlPixelBufferHandle buffer) {
+    if (!buffer || !loadFramebufferFunctions())
+        return false;
+    framebuffers.bindFramebuffer(GL_FRAMEBUFFER, buffer->framebuffer);
+    return true;
+}
+
+void queryGlPixelBufferSize(GlPixelBufferHandle buffer, int& width, int& height) {
+    width = buffer ? buffer->width : 0;
+    height = buffer ? buffer->height : 0;
+}
+
+bool isGlPixelBufferLost(GlPixelBufferHandle) {
+    return false;
+}
+
+void destroyGlPixelBuffer(GlPixelBufferHandle buffer) {
+    if (!buffer)
+        return;
+    if (loadFramebufferFunctions()) {
+        if (buffer->depthBuffer)
+            framebuffers.deleteRenderbuffers(1, &buffer->depthBuffer);
+        if (buffer->framebuffer)
+            framebuffers.deleteFramebuffers(1, &buffer->framebuffer);
+    }
+    delete buffer;
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+// The Win32 window layer's own bookkeeping, shared by its source files only.
+
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct WindowRecord {
+    HWND hwnd = nullptr; // none for a message-only record
+    WindowProcedure procedure = nullptr;
+    void* userData = nullptr;
+    bool messageOnly = false;
+    bool popup = false;
+    bool fullScreen = false;
+    bool displayModeChanged = false;
+    RECT framedPlace{}; // where the framed window stood before it went full screen
+    // The pointer as the messages taken from the queue last put it.
+    int pointerX = 0;
+    int pointerY = 0;
+    // The pointer as the newest system message put it (for messages made after it).
+    int latestPointerX = 0;
+    int latestPointerY = 0;
+};
+
+std::vector<WindowRecord*>& windowRegistry();
+WindowRecord* findWindow(HWND hwnd);
+// Registers the window class (once) and answers its name.
+const wchar_t* windowClassName();
+// Queues a message for the window procedure, as the pump does.
+void queueMessage(WindowRecord* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t time);
+void dropMessages(WindowHandle window);
+// The cursor shown while the pointer is over a window of ours.
+HCURSOR currentCursor();
+
+} // namespace platform
