@@ -157,7 +157,7 @@ SoundResult SoundBuffer::lock(uint32_t offset, uint32_t bytes, void** region1, u
                               void** region2, uint32_t* bytes2, uint32_t lockFlags) {
 #ifdef _WIN32
     if (native)
-        return directsound::lock(native, offset, bytes, region1, bytes1, region2, bytes2, flags);
+        return directsound::lock(native, offset, bytes, region1, bytes1, region2, bytes2, lockFlags);
 #endif
     if (!region1 || !bytes1)
         return kSoundInvalidParam;

@@ -174,7 +174,10 @@ TEST(Win32Sound, DirectSoundPlaysASampleToItsEnd) {
     void* region1 = nullptr;
     void* region2 = nullptr;
     uint32_t bytes1 = 0, bytes2 = 0;
-    ASSERT_EQ(buffer->lock(0, desc.bufferBytes, &region1, &bytes1, &region2, &bytes2, 0), platform::kSoundOk);
+    // The lock's own flags reach the system, not the buffer's: the whole buffer without a size.
+    ASSERT_EQ(buffer->lock(0, 0, &region1, &bytes1, &region2, &bytes2, platform::kLockEntireBuffer),
+              platform::kSoundOk);
+    ASSERT_EQ(bytes1, desc.bufferBytes);
     auto* samples = static_cast<int16_t*>(region1);
     for (uint32_t i = 0; i < bytes1 / 2; ++i)
         samples[i] = int16_t((i / 25) % 2 ? 8000 : -8000); // a 441 Hz square
