@@ -510,6 +510,11 @@ TEST_F(D3dDevice9, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
               kD3dOk);
     target->release();
 
+#ifdef _WIN32
+    d3dAdapterSettings() = saved;
+    GTEST_SKIP() << "the display interface's stand-in is a module of its own on Linux only; on Windows "
+                    "ddraw.dll is the system's";
+#endif
     // The display interface reports the budget as the adapter's memory.
     Module* module = loadModule("ddraw.dll");
     auto create = reinterpret_cast<DirectDrawCreateFunction>(getModuleProc(module, "DirectDrawCreateEx"));

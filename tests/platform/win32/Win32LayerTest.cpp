@@ -24,11 +24,15 @@ struct Seen {
     uint32_t message;
     uintptr_t wParam;
     intptr_t lParam;
+    int pointerX;
+    int pointerY;
 };
 std::vector<Seen> g_seen;
 
 intptr_t recordingProcedure(platform::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    g_seen.push_back({message, wParam, lParam});
+    int x = -1, y = -1;
+    platform::getPointerPosition(window, x, y);
+    g_seen.push_back({message, wParam, lParam, x, y});
     return platform::defaultWindowProcedure(window, message, wParam, lParam);
 }
 
@@ -95,10 +99,14 @@ TEST_F(Win32Window, PostedKeysAndClicksReachTheProcedureAsTheSystemMadeThem) {
     EXPECT_TRUE(saw(platform::kWmLButtonDown, MK_LBUTTON));
     EXPECT_TRUE(saw(platform::kWmLButtonUp, 0));
     EXPECT_TRUE(saw(platform::kWmLButtonDblClk, MK_LBUTTON));
-    int x = 0, y = 0;
-    ASSERT_TRUE(platform::getPointerPosition(window, x, y));
-    EXPECT_EQ(x, 12);
-    EXPECT_EQ(y, 34);
+    // The pointer's position while the click is handled is the click's own (the system's later
+    // moves of the real pointer follow it).
+    for (const Seen& seen : g_seen) {
+        if (seen.message == platform::kWmLButtonDown) {
+            EXPECT_EQ(seen.pointerX, 12);
+            EXPECT_EQ(seen.pointerY, 34);
+        }
+    }
 }
 
 TEST_F(Win32Window, AltEnterBecomesTheAcceleratorsCommand) {
