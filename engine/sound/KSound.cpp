@@ -6,6 +6,7 @@
 #include "engine/system/KSysThread.h"
 #include "platform/audio/AudioTimer.h"
 #include "platform/audio/SoundDevice.h"
+#include "platform/system/Process.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <unistd.h>
 
 using platform::kSoundBufferLost;
 using platform::kSoundOk;
@@ -38,7 +38,7 @@ struct SoundGlobals {
     KSysLock lock;
     KSysThread* thread = nullptr;
     platform::AudioTimer* timer = nullptr;
-    pid_t threadProcess = 0;
+    uint32_t threadProcess = 0; // the process that started the thread (a forked child has none)
     std::atomic<bool> stop{false};
     std::atomic<bool> suspended{false};
     std::atomic<int32_t> streamVolume{100};
@@ -56,7 +56,7 @@ SoundGlobals& globals() {
 struct SoundShutdown {
     ~SoundShutdown() {
         SoundGlobals& g = globals();
-        if (!g.thread || g.threadProcess != getpid())
+        if (!g.thread || g.threadProcess != platform::currentProcessId())
             return;
         g.stop = true;
         g.timer->cancel();
@@ -144,7 +144,7 @@ KSound::KSound() {
         initDirectSound();
         g.timer = new platform::AudioTimer(kStreamPeriodMilliseconds);
         g.thread = new KSysThread(streamThreadMain, this, 0);
-        g.threadProcess = getpid();
+        g.threadProcess = platform::currentProcessId();
         if (g.thread->hasThread())
             g.thread->setPriority(1);
         else

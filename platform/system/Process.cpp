@@ -12,6 +12,10 @@
 
 namespace platform {
 
+uint32_t currentProcessId() {
+    return uint32_t(getpid());
+}
+
 std::string executablePath() {
     char buffer[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

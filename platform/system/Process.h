@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,9 @@ struct OsInfo {
     int build = 0;
 };
 OsInfo osInfo();
+
+// The system's number of the running process (a child started from it has another).
+uint32_t currentProcessId();
 
 // Login name of the user running the process ("" when unknown).
 std::string userName();

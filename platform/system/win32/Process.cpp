@@ -9,6 +9,10 @@
 
 namespace platform {
 
+uint32_t currentProcessId() {
+    return uint32_t(GetCurrentProcessId());
+}
+
 std::string executablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -179,6 +179,21 @@ TEST(PlatformThread, LowestLevelIsANormalThreadWithAHigherNiceValue) {
 }
 #endif
 
+TEST(PlatformProcess, AChildHasAnotherProcessId) {
+    // On Windows the child runs this test again from its start: the parent's number reaches it
+    // through the environment it inherits, which the child leaves as it finds it.
+    const std::string own = std::to_string(platform::currentProcessId());
+    EXPECT_EQ(std::to_string(platform::currentProcessId()), own);
+    setenv("KELVARA_TEST_PARENT_PROCESS", own.c_str(), 0);
+    auto child = testsupport::runInChild([] {
+        const char* parent = getenv("KELVARA_TEST_PARENT_PROCESS");
+        return parent && *parent && std::to_string(platform::currentProcessId()) != parent ? 3 : 4;
+    });
+    unsetenv("KELVARA_TEST_PARENT_PROCESS");
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 3);
+}
+
 TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
     auto child = testsupport::runInChild([] {
         setenv("KELVARA_HEADLESS", "1", 1);
