@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libfreetype-dev
   libogg-dev libvorbis-dev libtheora-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  libcairo2-dev fonts-noto-color-emoji
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri locales lld
   # The Windows build: the cross compiler, the source packages of its libraries, and Wine on a
   # virtual display for its tests.

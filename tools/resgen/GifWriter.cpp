@@ -1,5 +1,7 @@
 #include "tools/resgen/GifWriter.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTransparent = 255;
@@ -60,11 +62,20 @@ std::vector<uint8_t> GifWriter::Encode(const std::vector<uint32_t>& pixels, int 
     const uint32_t clear = 256, end = 257;
     int sinceClear = 0;
     packer.Put(clear, 9);
-    for (uint32_t pixel : pixels) {
+    // Ordered dithering spreads each colour over its two nearest steps of the cube, so that
+    // gradients (skies, shadows) show no bands.
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    auto level = [](int value, int threshold) {
+        const int shifted = value * 5 * 16 + (threshold * 2 + 1) * 255 / 2;
+        return std::clamp(shifted / (255 * 16), 0, 5);
+    };
+    for (std::size_t at = 0; at < pixels.size(); at++) {
+        const uint32_t pixel = pixels[at];
         int index = kTransparent;
         if ((pixel >> 24) >= 128) {
+            const int threshold = kBayer[(at / std::size_t(width)) % 4][(at % std::size_t(width)) % 4];
             int r = int(pixel & 255), g = int((pixel >> 8) & 255), b = int((pixel >> 16) & 255);
-            index = ((r + 25) / 51) * 36 + ((g + 25) / 51) * 6 + (b + 25) / 51;
+            index = level(r, threshold) * 36 + level(g, threshold) * 6 + level(b, threshold);
         }
         packer.Put(uint32_t(index), 9);
         if (++sinceClear == 250) {

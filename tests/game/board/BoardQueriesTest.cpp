@@ -94,7 +94,7 @@ TEST_F(BoardQueries, FindingItems) {
     board.GetMainCastleCentre(centreX, centreY);
     EXPECT_EQ(centreX, float(castle->positionX + castle->imageOffset.x + castle->image->GetCelWidth() / 2));
     EXPECT_EQ(centreY, float(castle->positionY + castle->imageOffset.y + castle->image->GetCelHeight() / 2));
-    EXPECT_EQ(castle->imageOffset.y, -16);
+    EXPECT_EQ(castle->imageOffset.y, -32);
 
     EXPECT_TRUE(board.GetTemplate("tree_1"));
     EXPECT_FALSE(board.GetTemplate("nothing"));

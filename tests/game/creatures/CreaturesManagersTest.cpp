@@ -141,7 +141,10 @@ TEST_F(CreaturesManagers, BirdsFlyAcrossTheScreen) {
     EXPECT_GE(waited, 8000);
     EXPECT_LT(waited, 8016);
 
-    const int width = 48, height = 32;
+    // A bird sets off just outside the screen, a picture's width away; it flies 48 pixels a
+    // second across and 32 up or down.
+    Pine::PineImage* bird = GetImageByName("IMG_EP01_BIRD", true);
+    const float width = float(bird->GetCelWidth()), height = float(bird->GetCelHeight());
     struct Flight {
         int direction;
         float x;

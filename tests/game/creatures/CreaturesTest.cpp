@@ -116,7 +116,7 @@ TEST_F(Creatures, TheBarDrains) {
     EXPECT_GT(animal->GetFraction(), 0.0f);
     Ticks(2);
     EXPECT_EQ(animal->GetFraction(), 0.0f);
-    EXPECT_EQ(animal->GetBarPoint().y, -40);
+    EXPECT_EQ(animal->GetBarPoint().y, -30);
 }
 
 // Until "animal_in" has stopped a click does not hit the animal and the board does not count it

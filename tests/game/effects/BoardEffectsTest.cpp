@@ -122,10 +122,14 @@ TEST_F(BoardEffects, CrossesComeFromAPoolThatReusesFinishedOnes) {
         EXPECT_NE(second, first) << "the first still fades";
         EXPECT_EQ(crosses.GetCount(), 2u);
 
-        // Each cross draws at its own point, whatever point the pool is drawn at.
+        // Each cross draws at its own point, whatever point the pool is drawn at, the whole
+        // picture.
         crosses.Draw(g, 500, 500);
-        EXPECT_EQ(g.calls, (std::vector<std::string>{"transform cross 10,20 0,0,32,32",
-                                                     "transform cross 30,40 0,0,32,32"}));
+        Pine::PineImage* picture = GetImageByName("IMG_II_CROSS", true);
+        const std::string whole =
+            " 0,0," + std::to_string(picture->GetWidth()) + "," + std::to_string(picture->GetHeight());
+        EXPECT_EQ(g.calls, (std::vector<std::string>{"transform cross 10,20" + whole,
+                                                     "transform cross 30,40" + whole}));
 
         for (int t = 500; t < 1200; t += 10)
             crosses.Update(10);

@@ -302,7 +302,8 @@ TEST_F(LevelItemBehaviour, DrawsThroughTheEffectsTransform) {
     pile->blinkPeriodsDone = pile->blinkPeriodsWanted;
     pile->effect.x = 20.0f;
     pile->Draw(g);
-    EXPECT_EQ(g.calls, Strings{"cel pile 32,176 #0"});
+    EXPECT_EQ(g.calls, Strings{"cel pile " + std::to_string(32 + pile->imageOffset.x) + "," +
+                               std::to_string(176 + pile->imageOffset.y) + " #0"});
     g.calls.clear();
     pile->effect.scaleX = 1.01f;
     pile->Draw(g);

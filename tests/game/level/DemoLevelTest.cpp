@@ -80,8 +80,8 @@ TEST_F(DemoLevel, SectionCounts) {
 TEST_F(DemoLevel, SampleRecords) {
     EXPECT_EQ(level.GetResSection(), "LEVEL01");
     EXPECT_EQ(level.GetEpisodeSection(), "EP01");
-    EXPECT_EQ(level.GetBackgroundImageId(), "IMG_EP01_BG");
-    EXPECT_EQ(level.GetBackgroundAlphaId(), "IMG_EP01_BG_ALPHA");
+    EXPECT_EQ(level.GetBackgroundImageId(), "IMG_LEVEL01_BG");
+    EXPECT_EQ(level.GetBackgroundAlphaId(), "IMG_LEVEL01_BG_ALPHA");
     EXPECT_FLOAT_EQ(level.GetSetting("worker_speed")->AsFloat(), 40.0f);
     EXPECT_EQ(level.GetSetting("road_build_ms")->AsInt(), 2000);
 
@@ -209,8 +209,8 @@ TEST_F(DemoLevel, UpgradeChains) {
     Pine::LevelItem castle;
     castle.templateName = "castle_2";
     Pine::Point offset = level.GetInheritedPoint(castle, "image_spnt");
-    EXPECT_EQ(offset.x, 0);
-    EXPECT_EQ(offset.y, -16);
+    EXPECT_EQ(offset.x, -8);
+    EXPECT_EQ(offset.y, -32);
 }
 
 // Ids the data names, by what they must name.

@@ -33,8 +33,8 @@ class VisualsGL : public IsolatedGLWindow {
     }
 };
 
-// The first episode's background with water drifting in its light oval (where its alpha
-// picture is white), under a rain shower in full swing with its dark veil.
+// The first episode's background with water drifting over its lake (where its alpha picture is
+// white), under a rain shower in full swing with its dark veil.
 TEST_F(VisualsGL, WaterUnderARainShowerDrawsLikeItsReference) {
     Run([&](VisualsApp&) {
         Pine::WaterBG water;

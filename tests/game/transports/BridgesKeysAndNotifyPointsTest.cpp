@@ -22,8 +22,8 @@ TEST_F(BridgesKeysAndNotifyPoints, BridgeBuildCycle) {
     bridge.StartAction();
     Pine::NPyroEffect* effect = bridge.GetBuildEffect();
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->x, float(bridge.positionX + bridge.image->GetCelWidth() / 2));
-    EXPECT_EQ(effect->y, float(bridge.positionY + bridge.image->GetCelHeight() / 2));
+    EXPECT_EQ(effect->x, float(bridge.positionX + bridge.imageOffset.x + bridge.image->GetCelWidth() / 2));
+    EXPECT_EQ(effect->y, float(bridge.positionY + bridge.imageOffset.y + bridge.image->GetCelHeight() / 2));
     Ticks(100);
     ASSERT_TRUE(dynamic_cast<Pine::EffectsLayer&>(*Board().GetEffectsLayer()).blasts.Contains(effect));
     EXPECT_TRUE(effect->spawning);
