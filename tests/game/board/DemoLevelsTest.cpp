@@ -406,7 +406,7 @@ const LevelCase kLevels[] = {
      PlayStronghold,
      {"t_fort", "t_castle", "township", "t_bridge", "t_reach", "resource_gold"},
      1370,
-     4440},
+     4430},
     {"stronghold_relax",
      8,
      true,

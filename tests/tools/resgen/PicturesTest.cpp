@@ -1,4 +1,4 @@
-#include "game/level/items/Tree.h"
+#include "game/obstacles/Tree.h"
 #include "tests/support/TestSupport.h"
 #include "tools/resgen/Manifest.h"
 #include "tools/resgen/Painters.h"
