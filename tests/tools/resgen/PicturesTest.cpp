@@ -156,11 +156,12 @@ TEST_F(Pictures, PicturesDrawnByCelHaveTheirCels) {
         {"IMG_EP01_ROPE", 2},        {"IMG_EP01_TELEPORT", 2},       {"IMG_EP01_BRIDGE", 2},
         {"IMG_EP01_BUSH", 2},        {"IMAGE_MAP_CHECKS", 5},        {"IMG_SH_BONUS", 5},
         {"IMG_EP01_GOLDMINE", 12},   {"IMG_II_BUILDING_BUTTONS", 12}};
-    for (const auto& [id, cels] : drawn) {
+    for (const auto& entry : drawn) {
+        const std::string& id = entry.first;
         const auto found =
             std::find_if(list.begin(), list.end(), [&](const art::PictureFile& f) { return f.id == id; });
         ASSERT_NE(found, list.end()) << id;
-        EXPECT_GE(found->picture.Cels(), cels) << id;
+        EXPECT_GE(found->picture.Cels(), entry.second) << id;
     }
 }
 

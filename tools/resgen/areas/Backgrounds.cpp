@@ -216,6 +216,7 @@ void PaintRaindrop(Canvas& canvas, const Picture& picture) {
     cairo_line_to(cr, w - 2, h / 2 + 1.2);
     cairo_close_path(cr);
     cairo_fill(cr);
+    cairo_pattern_destroy(streak);
 }
 
 void PaintSnowflake(Canvas& canvas, const Picture& picture) {
@@ -243,6 +244,7 @@ void PaintSandGrain(Canvas& canvas, const Picture& picture) {
     cairo_pattern_add_color_stop_rgba(puff, 1, 0.9, 0.78, 0.5, 0);
     cairo_set_source(cr, puff);
     cairo_paint(cr);
+    cairo_pattern_destroy(puff);
 }
 
 // Volcanic ash: a dark flake with an ember's glow at its heart.
