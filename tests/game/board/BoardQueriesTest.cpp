@@ -303,7 +303,7 @@ TEST_F(BoardQueries, EpisodeAnswers) {
         int style = 0;
         board.GetFogTooltip(text, style);
         EXPECT_EQ(style, 1);
-        EXPECT_EQ(text.rfind(L"^7a3000^" + WidenString(c.title) + L"\n^ffffff^", 0), 0u)
+        EXPECT_EQ(text.rfind(L"^7a3000^" + WidenString(c.title) + L"\n^33291a^", 0), 0u)
             << NarrowString(text);
         EXPECT_EQ(board.IsEpisode2(), c.episode2);
         EXPECT_EQ(board.IsEpisode4(), c.episode4);

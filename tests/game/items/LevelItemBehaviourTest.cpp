@@ -12,7 +12,7 @@
 namespace {
 
 const std::wstring kHead = L"^7a3000^";
-const std::wstring kLines = L"^ffffff^";
+const std::wstring kLines = L"^33291a^";
 
 class LevelItemBehaviour : public ItemFixture {
   protected:

@@ -219,16 +219,16 @@ TEST_F(Hover, ItemTooltipTexts) {
         int blocked;
     };
     const Case cases[] = {
-        {"t_tree", false, 5, 1, L"^7a3000^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
-        {"t_pile", false, 5, 1, L"^7a3000^Wood\n^ffffff^Gives:   10|IMG_II_WOOD|", 0},
-        {"t_obst", false, 5, 1, L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
+        {"t_tree", false, 5, 1, L"^7a3000^Tree\n^33291a^Gives:   5|IMG_II_WOOD|", 0},
+        {"t_pile", false, 5, 1, L"^7a3000^Wood\n^33291a^Gives:   10|IMG_II_WOOD|", 0},
+        {"t_obst", false, 5, 1, L"^7a3000^Fallen trees\n^33291a^Needs:   2|IMG_II_FOOD|", 0},
         {"t_obst", false, 1, 1,
-         L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|\n^ff0000^Not enough:   1|IMG_II_FOOD|", 1},
-        {"t_obst", true, 5, 1, L"^7a3000^Fallen trees\n^ffffff^Needs:   2|IMG_II_FOOD|", 0},
-        {"t_obst", true, 1, 1, L"^ffffff^Not enough:\n^ff0000^   1|IMG_II_FOOD|", 1},
-        {"t_obst", true, 5, 0, L"^ffffff^No worker is free.", 1},
-        {"t_far", true, 5, 1, L"^ffffff^The way there is blocked.", 1},
-        {"t_far", false, 5, 1, L"^7a3000^Tree\n^ffffff^Gives:   5|IMG_II_WOOD|", 0},
+         L"^7a3000^Fallen trees\n^33291a^Needs:   2|IMG_II_FOOD|\n^ff0000^Not enough:   1|IMG_II_FOOD|", 1},
+        {"t_obst", true, 5, 1, L"^7a3000^Fallen trees\n^33291a^Needs:   2|IMG_II_FOOD|", 0},
+        {"t_obst", true, 1, 1, L"^33291a^Not enough:\n^ff0000^   1|IMG_II_FOOD|", 1},
+        {"t_obst", true, 5, 0, L"^33291a^No worker is free.", 1},
+        {"t_far", true, 5, 1, L"^33291a^The way there is blocked.", 1},
+        {"t_far", false, 5, 1, L"^7a3000^Tree\n^33291a^Gives:   5|IMG_II_WOOD|", 0},
     };
     StartLevel();
     Pine::Resources& stock = *Pine::Resources::GetInstance();
@@ -252,7 +252,7 @@ TEST_F(Hover, ARoadSectionUnderTheMouse) {
         int colour;
         std::wstring text;
     };
-    const std::wstring head = L"^7a3000^Road section\n^ffffff^Needs:   2|IMG_II_FOOD|,   3|IMG_II_WOOD|,   "
+    const std::wstring head = L"^7a3000^Road section\n^33291a^Needs:   2|IMG_II_FOOD|,   3|IMG_II_WOOD|,   "
                               L"1|IMG_II_STONES|";
     const Case cases[] = {
         {0, 0, head + L"\n^ff0000^Not enough:   1|IMG_II_STONES|"},
@@ -295,12 +295,12 @@ TEST_F(Hover, ResourceLines) {
     };
     const int stockWood = Pine::Resources::GetInstance()->GetWood();
     const Case cases[] = {
-        {0, 5, 0, 3, L"\n^ffffff^H   5|IMG_II_WOOD|,   3|IMG_II_STONES|", L""},
-        {1, 0, 2, 0, L"\n^ffffff^H   1|IMG_II_FOOD|,   2|IMG_II_GOLD|", L"\n^ff0000^H   2|IMG_II_GOLD|"},
+        {0, 5, 0, 3, L"\n^33291a^H   5|IMG_II_WOOD|,   3|IMG_II_STONES|", L""},
+        {1, 0, 2, 0, L"\n^33291a^H   1|IMG_II_FOOD|,   2|IMG_II_GOLD|", L"\n^ff0000^H   2|IMG_II_GOLD|"},
         {0, stockWood + 4, 0, 5,
-         L"\n^ffffff^H   " + std::to_wstring(stockWood + 4) + L"|IMG_II_WOOD|,   5|IMG_II_STONES|",
+         L"\n^33291a^H   " + std::to_wstring(stockWood + 4) + L"|IMG_II_WOOD|,   5|IMG_II_STONES|",
          L"\n^ff0000^H   4|IMG_II_WOOD|,   2|IMG_II_STONES|"},
-        {0, 0, 0, 0, L"\n^ffffff^H", L""},
+        {0, 0, 0, 0, L"\n^33291a^H", L""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Board().FormatResourcesText(c.food, c.wood, c.gold, c.stones, L"H"), c.lines);

@@ -255,7 +255,7 @@ TEST_F(MapFlow, ProgressAndTheRelaxRules) {
 
 // The tooltip texts, line by line, with their colour codes and "\r\n" line ends.
 TEST_F(MapFlow, TooltipsGiveTheLevelItsStateTimeAndScore) {
-    const std::string head = "^7a3000^", line = "\r\n^ffffff^";
+    const std::string head = "^7a3000^", line = "\r\n^33291a^";
     RunWith(kFullMap, [&](MapApp& app, LogReader&) {
         app.SetLevels(1, 1, LevelProgress::kWon, 500, 60000);
         app.SetLevels(2, 2, LevelProgress::kWonExpert, 3100, 98000);

@@ -626,19 +626,20 @@ void PaintStar(Canvas& canvas, const Picture& picture) {
 
 // --- Plates the game writes on -----------------------------------------------------------------
 
-// The tips' plate, drawn as a box of nine parts (its corners a third of it each way): the
-// dialogs' deep field with a gold rim, for the tips' light words.
+// The tips' plate, drawn as a box of nine parts (its corners a third of it each way): pale
+// parchment with a brown rim, for the tips' dark heads and lines; the red variant is this one
+// tinted.
 void PaintTipPlate(Canvas& canvas, const Picture& picture) {
     cairo_t* cr = canvas.Context();
     const double w = picture.Width(), h = picture.Height();
     RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, std::min(w, h) / 3 - 2);
     cairo_pattern_t* grad = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgba(grad, 0, 0.18, 0.32, 0.36, 0.94);
-    cairo_pattern_add_color_stop_rgba(grad, 1, 0.09, 0.18, 0.21, 0.94);
+    cairo_pattern_add_color_stop_rgba(grad, 0, 0.99, 0.96, 0.86, 0.96);
+    cairo_pattern_add_color_stop_rgba(grad, 1, 0.93, 0.87, 0.72, 0.96);
     cairo_set_source(cr, grad);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(grad);
-    SetColour(cr, Hex(0xE0B860));
+    SetColour(cr, Hex(0x8A6A3A));
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
 }
