@@ -299,9 +299,9 @@ TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
 }
 
 // On the demo level the bear comes out beside the gates and the castle. Wherever it stands it is
-// drawn after the buildings around it, a click at its drawn centre reaches it before them and
-// kicks it (four kicks drive it off), and a click on an order it blocks points an arrow at it,
-// which goes with the bear.
+// drawn after the buildings whose pictures reach over its own, a click at its drawn centre
+// reaches it before them and kicks it (four kicks drive it off), and a click on an order it
+// blocks points an arrow at it, which goes with the bear.
 TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
     Start(1, "01");
     ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
@@ -319,7 +319,11 @@ TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
         ASSERT_TRUE(bear);
         const int x = bear->GetImageCenterX(), y = bear->GetImageCenterY();
 
-        // Every item whose picture covers the bear's centre is drawn before the bear.
+        // Every item whose picture overlaps the bear's is drawn before the bear.
+        const int bearLeft = bear->positionX + bear->imageOffset.x,
+                  bearTop = bear->positionY + bear->imageOffset.y;
+        const int bearRight = bearLeft + bear->image->GetCelWidth(),
+                  bearBottom = bearTop + bear->image->GetCelHeight();
         leveltest::DrawOrderRecorder recorder;
         Board().Draw(&recorder);
         size_t bearDrawn = recorder.calls.size();
@@ -333,8 +337,8 @@ TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
                 continue;
             const int left = item->positionX + item->imageOffset.x,
                       top = item->positionY + item->imageOffset.y;
-            if (x < left || y < top || x >= left + item->image->GetCelWidth() ||
-                y >= top + item->image->GetCelHeight())
+            if (bearRight <= left || bearBottom <= top || bearLeft >= left + item->image->GetCelWidth() ||
+                bearTop >= top + item->image->GetCelHeight())
                 continue;
             ++covering;
             for (size_t i = bearDrawn + 1; i < recorder.calls.size(); ++i)
