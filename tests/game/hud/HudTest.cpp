@@ -450,6 +450,13 @@ TEST_F(Hud, LooksLikeItsReferencePicture) {
         referencepicture::Write(full, referencepicture::Picture{1024, 768, screen});
     referencepicture::ExpectLikeReference(referencepicture::Shrink(screen, 2),
                                           "/tests/game/hud/hud_level01_reference.png");
+    // The bar close up, pixel for pixel: the counters' icons, the score plate, the bars and the
+    // goals' line, whose small shapes the halved picture blurs together.
+    constexpr int kBarHeight = 80;
+    referencepicture::Picture bar{1024, kBarHeight, {}};
+    for (size_t i = 0; i < size_t(1024 * kBarHeight); i++)
+        bar.pixels.push_back(screen[i] | 0xFF000000u);
+    referencepicture::ExpectLikeReference(bar, "/tests/game/hud/hud_bar_reference.png");
 }
 
 } // namespace

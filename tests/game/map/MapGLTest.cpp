@@ -71,4 +71,24 @@ TEST_F(MapGL, TheMapLooksLikeItsReference) {
     });
 }
 
+// A player who has finished the first six levels, all before the evening, looks at the valleys
+// from the map: the ground and the river, the sculptures' places, the houses, the workers about
+// them and the Back button.
+TEST_F(MapGL, TheValleysLookLikeTheirReference) {
+    Run([&](MapApp& app, flowtest::LogReader&) {
+        if (app.Profiles().GetAchievements(1).empty())
+            app.Profiles().LoadAchievements();
+        app.SetLevels(1, 6, Pine::LevelProgress::kWonExpert, 3000);
+        app.Table().wonLevelsCount = 6;
+        app.Table().storedBestCounts[0] = 6;
+        app.Table().valleyTutorialShown = 1;
+        app.Profiles().SaveProfile();
+        app.Dialogs().OpenValleys(0, false);
+        app.Settle();
+        ASSERT_NE(app.Named("ValleysMenu"), nullptr);
+        app.Ticks(300); // the workers have walked a while
+        CompareWithReference(app, "valleys");
+    });
+}
+
 } // namespace

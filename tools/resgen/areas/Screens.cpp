@@ -346,16 +346,19 @@ void PaintGreatTree(Canvas& canvas, const Picture& picture) {
     cairo_curve_to(cr, cx + 30, h - 190, cx + 60, h - 200, cx + 80, h - 230);
     Line(cr, kBark, 12);
     Random random("great tree");
-    const Point clumps[] = {{cx, h - 260},      {cx - 60, h - 230},  {cx + 70, h - 240}, {cx - 30, h - 310},
-                            {cx + 40, h - 310}, {cx + 100, h - 280}, {cx - 80, h - 280}, {cx + 5, h - 340}};
+    // The crown stays inside the picture: the screen shows the picture whole, and a clump running
+    // off its edge would end in a straight cut.
+    const double mx = w * 0.5;
+    const Point clumps[] = {{mx, h - 260},      {mx - 52, h - 232}, {mx + 58, h - 240}, {mx - 28, h - 305},
+                            {mx + 34, h - 305}, {mx + 74, h - 282}, {mx - 72, h - 280}, {mx + 3, h - 330}};
     for (const Point& c : clumps) {
-        Ellipse(cr, c.x, c.y, 58, 52);
+        Ellipse(cr, c.x, c.y, 51, 47);
         SetColour(cr, Darker(kLeaf, 0.55));
         cairo_fill(cr);
     }
     for (const Point& c : clumps) {
-        Ellipse(cr, c.x, c.y, 55, 49);
-        cairo_pattern_t* light = cairo_pattern_create_radial(c.x - 20, c.y - 22, 5, c.x, c.y, 60);
+        Ellipse(cr, c.x, c.y, 48, 44);
+        cairo_pattern_t* light = cairo_pattern_create_radial(c.x - 18, c.y - 20, 5, c.x, c.y, 54);
         const Colour top = Lighter(kLeaf, 0.3), bottom = Darker(kLeaf, 0.2);
         cairo_pattern_add_color_stop_rgb(light, 0, top.r, top.g, top.b);
         cairo_pattern_add_color_stop_rgb(light, 1, bottom.r, bottom.g, bottom.b);
@@ -364,7 +367,7 @@ void PaintGreatTree(Canvas& canvas, const Picture& picture) {
         cairo_pattern_destroy(light);
     }
     for (int i = 0; i < 12; i++)
-        Emoji(cr, U'\U0001F34E', cx + random.Range(-110, 130), h - random.Range(220, 360), 16);
+        Emoji(cr, U'\U0001F34E', mx + random.Range(-100, 92), h - random.Range(215, 340), 16);
 }
 
 // A leafy branch reaching in from the corner it grows from (its left end, at the middle).
