@@ -92,8 +92,8 @@ void WoodFill(cairo_t* cr, double x, double y, double w, double h, Colour base, 
         double gx = x;
         while (gx < x + w) {
             const double step = random.Range(20, 60);
-            cairo_curve_to(cr, gx + step / 3, gy + random.Range(-1, 1), gx + step * 2 / 3,
-                           gy + random.Range(-1, 1), gx + step, gy);
+            const double second = random.Range(-1, 1), first = random.Range(-1, 1);
+            cairo_curve_to(cr, gx + step / 3, gy + first, gx + step * 2 / 3, gy + second, gx + step, gy);
             gx += step;
         }
         cairo_set_source_rgba(cr, 0.1, 0.05, 0.02, random.Range(0.05, 0.14));

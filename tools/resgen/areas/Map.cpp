@@ -90,8 +90,10 @@ void PaintMapBackground(Canvas& canvas, const Picture& picture) {
     // Mountains in the north-east, forests here and there.
     for (int i = 0; i < 9; i++) {
         const double x = 680 + i * 22 + random.Range(-6, 6), y = 230 + (i % 3) * 26 + random.Range(-5, 5);
-        if (IsLand(x, y + 20))
-            Mountain(cr, x, y + 20, random.Range(40, 56), random.Range(36, 50));
+        if (IsLand(x, y + 20)) {
+            const double height = random.Range(36, 50), width = random.Range(40, 56);
+            Mountain(cr, x, y + 20, width, height);
+        }
     }
     for (int forest = 0; forest < 7; forest++) {
         const double fx = random.Range(160, 760), fy = random.Range(300, 660);
@@ -259,7 +261,8 @@ void PaintLoadLevel(Canvas& canvas, const Picture& picture) {
     Random random("load level trees");
     for (int i = 0; i < 40; i++) {
         const double x = random.Below(2) ? random.Range(10, 70) : random.Range(w - 70, w - 10);
-        ConiferTree(cr, x, random.Range(40, h - 10), random.Range(28, 44));
+        const double size = random.Range(28, 44), y = random.Range(40, h - 10);
+        ConiferTree(cr, x, y, size);
     }
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.25);

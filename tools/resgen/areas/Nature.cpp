@@ -342,7 +342,8 @@ void PaintObstacleGone(Canvas& canvas, const Picture& picture) {
         cairo_fill(cr);
         Random random("chips");
         for (int i = 0; i < 9; i++) {
-            Ellipse(cr, cx + random.Range(-8, 8), base - 2 + random.Range(-2.5, 2.5), 1.2, 0.6);
+            const double dy = random.Range(-2.5, 2.5), dx = random.Range(-8, 8);
+            Ellipse(cr, cx + dx, base - 2 + dy, 1.2, 0.6);
             SetColour(cr, kPlank);
             cairo_fill(cr);
         }

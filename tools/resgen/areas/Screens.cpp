@@ -366,8 +366,10 @@ void PaintGreatTree(Canvas& canvas, const Picture& picture) {
         cairo_fill(cr);
         cairo_pattern_destroy(light);
     }
-    for (int i = 0; i < 12; i++)
-        Emoji(cr, U'\U0001F34E', mx + random.Range(-100, 92), h - random.Range(215, 340), 16);
+    for (int i = 0; i < 12; i++) {
+        const double y = h - random.Range(215, 340), x = mx + random.Range(-100, 92);
+        Emoji(cr, U'\U0001F34E', x, y, 16);
+    }
 }
 
 // A leafy branch reaching in from the corner it grows from (its left end, at the middle).
@@ -408,11 +410,14 @@ void PaintFoliage(Canvas& canvas, const Picture& picture) {
         Body(cr, shades[random.Below(3)], 1.2);
         cairo_restore(cr);
     };
-    for (int i = 0; i < 220; i++)
-        leaf(random.Range(-10, w + 10), random.Range(-10, 34));
+    for (int i = 0; i < 220; i++) {
+        const double y = random.Range(-10, 34), x = random.Range(-10, w + 10);
+        leaf(x, y);
+    }
     for (int side = 0; side < 2; side++)
         for (int i = 0; i < 80; i++) {
-            const double depth = random.Range(0, 56) * (1 - random.Range(0, 1) * 0.5);
+            const double inward = random.Range(0, 56), slant = random.Range(0, 1);
+            const double depth = inward * (1 - slant * 0.5);
             leaf(side == 0 ? depth : w - depth, random.Range(0, h));
         }
 }

@@ -187,7 +187,8 @@ void PaintGround(cairo_t* cr, double x, double y, double w, double h, Land land,
         SetColour(cr, WithAlpha(c, 0.8));
         if (land == Land::Volcanic) {
             cairo_move_to(cr, px, py);
-            cairo_line_to(cr, px + random.Range(-4, 4), py + random.Range(-2, 2));
+            const double dy = random.Range(-2, 2), dx = random.Range(-4, 4);
+            cairo_line_to(cr, px + dx, py + dy);
             cairo_set_line_width(cr, 0.8);
         } else {
             const double lean = random.Range(-1.5, 1.0);
@@ -219,7 +220,8 @@ void PaintGround(cairo_t* cr, double x, double y, double w, double h, Land land,
     }
     for (int i = 0; i < int(w * h / 12000); i++) {
         const double px = x + random.Range(0, w), py = y + random.Range(0, h);
-        DrawStone(cr, px, py, random.Range(1.5, 3.5), random.Range(1.2, 2.5), p.rock, i);
+        const double ry = random.Range(1.2, 2.5), rx = random.Range(1.5, 3.5);
+        DrawStone(cr, px, py, rx, ry, p.rock, i);
     }
     cairo_restore(cr);
 }
@@ -253,8 +255,10 @@ void PaintTerrain(cairo_t* cr, const Terrain& t) {
                 t.At(column - 1, row) & t.At(column + 1, row) & t.At(column, row - 1) & t.At(column, row + 1);
             if (t.At(column, row) != kCellRock || around != kCellRock)
                 continue;
-            DrawStone(cr, (column + random.Range(0, 1)) * t.cellSize, (row + random.Range(0, 1)) * t.cellSize,
-                      random.Range(3, 7), random.Range(2, 5), Lighter(p.rock, 0.1), i);
+            const double ry = random.Range(2, 5), rx = random.Range(3, 7);
+            const double down = random.Range(0, 1), across = random.Range(0, 1);
+            DrawStone(cr, (column + across) * t.cellSize, (row + down) * t.cellSize, rx, ry,
+                      Lighter(p.rock, 0.1), i);
         }
     }
     if (Has(t, kCellWater)) {
