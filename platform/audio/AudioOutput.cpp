@@ -1,9 +1,7 @@
 #include "platform/audio/AudioOutput.h"
 
+#include "platform/audio/AudioOutputDevice.h"
 #include "platform/audio/SoundMixer.h"
-#include "platform/system/Clock.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,20 +12,15 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t kReopenRetryNanoseconds = 500LL * 1000 * 1000;
-constexpr uint16_t kCallbackFrames = 1024;
-
 struct OutputState {
-    // Guards the device fields. Never held while the mixer's lock is wanted by the same
-    // thread: closing an SDL device waits for its callback, which takes the mixer's lock.
+    // Guards the device fields, the system device's included. Never held while the mixer's
+    // lock is wanted by the same thread: closing a device may wait for its callback, which
+    // takes the mixer's lock.
     std::mutex deviceLock;
     bool useNull = false;
     bool nullActive = false;
     int openCount = 0;
-    SDL_AudioDeviceID device = 0;
     bool nullLost = false;
-    bool sdlLost = false;
-    int64_t lastReopen = 0;
 
     // Guards the null device's clock, its output and the timers.
     std::mutex clockLock;
@@ -40,27 +33,6 @@ struct OutputState {
 OutputState& state() {
     static OutputState* output = new OutputState(); // used by static destructors too
     return *output;
-}
-
-void fillFromMixer(void*, Uint8* stream, int length) {
-    SoundMixer::instance().mix(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4);
-}
-
-// With the device lock held.
-bool openSdlDevice(OutputState& output) {
-    SDL_AudioSpec wanted{};
-    wanted.freq = int(kOutputRate);
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = uint8_t(kOutputChannels);
-    wanted.samples = kCallbackFrames;
-    wanted.callback = fillFromMixer;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (output.device == 0)
-        return false;
-    SDL_PauseAudioDevice(output.device, 0);
-    return true;
 }
 
 bool settled(const OutputState& output) {
@@ -96,15 +68,8 @@ SoundResult AudioOutput::open() {
         return kSoundOk;
     }
     output.nullActive = output.useNull;
-    if (!output.nullActive) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return kSoundNoDriver;
-        if (!openSdlDevice(output)) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return kSoundNoDriver;
-        }
-        output.sdlLost = false;
-    }
+    if (!output.nullActive && !audiodevice::open())
+        return kSoundNoDriver;
     output.nullLost = false;
     output.openCount = 1;
     return kSoundOk;
@@ -115,12 +80,8 @@ void AudioOutput::close() {
     std::lock_guard<std::mutex> guard(output.deviceLock);
     if (output.openCount == 0 || --output.openCount > 0)
         return;
-    if (!output.nullActive) {
-        if (output.device)
-            SDL_CloseAudioDevice(output.device);
-        output.device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (!output.nullActive)
+        audiodevice::close();
 }
 
 void AudioOutput::checkDevice() {
@@ -132,19 +93,7 @@ void AudioOutput::checkDevice() {
         output.nullLost = false;
         return;
     }
-    if (output.device && SDL_GetAudioDeviceStatus(output.device) != SDL_AUDIO_STOPPED)
-        return;
-    if (output.device) {
-        SDL_CloseAudioDevice(output.device);
-        output.device = 0;
-        output.sdlLost = true;
-    }
-    int64_t now = monotonicNanoseconds();
-    if (output.lastReopen != 0 && now - output.lastReopen < kReopenRetryNanoseconds)
-        return;
-    output.lastReopen = now;
-    if (openSdlDevice(output))
-        output.sdlLost = false;
+    audiodevice::check();
 }
 
 void AudioOutput::simulateDeviceLoss() {
@@ -156,11 +105,7 @@ void AudioOutput::simulateDeviceLoss() {
         output.nullLost = true;
         return;
     }
-    if (output.device)
-        SDL_CloseAudioDevice(output.device);
-    output.device = 0;
-    output.sdlLost = true;
-    output.lastReopen = 0;
+    audiodevice::drop();
 }
 
 uint64_t AudioOutput::getFramesMixed() {

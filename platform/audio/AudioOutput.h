@@ -15,8 +15,9 @@ struct AudioTimerSlot {
     bool cancelled = false;
 };
 
-// The audio device the mixer plays on: the default SDL2 device at 44.1 kHz 16-bit stereo, or
-// the null device, which plays nothing and whose clock moves only when advanced (tests).
+// The audio device the mixer plays on: the system's default device at 44.1 kHz 16-bit stereo
+// (SDL2's; on Windows DirectSound's, which the sound device opens itself), or the null device,
+// which plays nothing and whose clock moves only when advanced (tests).
 // Opened by the first sound device and closed by the last.
 class AudioOutput {
   public:

@@ -1,31 +1,17 @@
 #include "platform/window/Messages.h"
 
 #include "platform/window/Keys.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/WindowRecord.h"
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 namespace platform {
 
 namespace {
-
-struct QueueState {
-    std::mutex lock;
-    std::deque<Message> messages;
-    bool quitPosted = false;
-    int exitCode = 0;
-};
-
-QueueState& queue() {
-    static QueueState state;
-    return state;
-}
 
 // Virtual key of every held key, by SDL scancode (0 while up). Kept from the events the pump
 // sees, so it agrees with the messages the game gets.
@@ -40,24 +26,6 @@ bool held(uint32_t virtualKey) {
 
 bool leftAltHeld() {
     return g_heldKeys[SDL_SCANCODE_LALT] != 0;
-}
-
-uint32_t now() {
-    return videoReady() ? SDL_GetTicks() : 0;
-}
-
-void append(WindowRecord* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t time) {
-    Message record;
-    record.window = window;
-    record.message = message;
-    record.wParam = wParam;
-    record.lParam = lParam;
-    record.time = time;
-    record.pointerX = window->latestPointerX;
-    record.pointerY = window->latestPointerY;
-    record.keyState = (held(kVkShift) ? kMkShift : 0) | (held(kVkControl) ? kMkControl : 0);
-    std::lock_guard<std::mutex> guard(queue().lock);
-    queue().messages.push_back(record);
 }
 
 WindowRecord* targetOf(uint32_t sdlId) {
@@ -116,7 +84,7 @@ void convertKey(const SDL_KeyboardEvent& key) {
     if (!down)
         lParam |= 1u << 31;
     uint32_t message = down ? (system ? kWmSysKeyDown : kWmKeyDown) : (system ? kWmSysKeyUp : kWmKeyUp);
-    append(window, message, info.virtualKey, intptr_t(int32_t(lParam)), key.timestamp);
+    queueMessage(window, message, info.virtualKey, intptr_t(int32_t(lParam)), key.timestamp);
 }
 
 void convertText(const SDL_TextInputEvent& text) {
@@ -159,10 +127,10 @@ void convertText(const SDL_TextInputEvent& text) {
         // One message per UTF-16 unit.
         if (c >= 0x10000) {
             char32_t v = c - 0x10000;
-            append(window, message, uintptr_t(0xD800 + (v >> 10)), 1, text.timestamp);
-            append(window, message, uintptr_t(0xDC00 + (v & 0x3FF)), 1, text.timestamp);
+            queueMessage(window, message, uintptr_t(0xD800 + (v >> 10)), 1, text.timestamp);
+            queueMessage(window, message, uintptr_t(0xDC00 + (v & 0x3FF)), 1, text.timestamp);
         } else {
-            append(window, message, uintptr_t(c), 1, text.timestamp);
+            queueMessage(window, message, uintptr_t(c), 1, text.timestamp);
         }
     }
 }
@@ -193,7 +161,7 @@ void convertButton(const SDL_MouseButtonEvent& button) {
     else // the second press of a double click, as the system reports it
         message = (button.clicks >= 2 && button.clicks % 2 == 0) ? base + 2 : base;
     uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-    append(window, message, mouseFlags(buttons), makeLParam(button.x, button.y), button.timestamp);
+    queueMessage(window, message, mouseFlags(buttons), makeLParam(button.x, button.y), button.timestamp);
 }
 
 void convertEvent(const SDL_Event& event) {
@@ -202,14 +170,8 @@ void convertEvent(const SDL_Event& event) {
         for (WindowRecord* window : windowRegistry()) {
             if (!window->sdl)
                 continue;
-            bool pending = false;
-            {
-                std::lock_guard<std::mutex> guard(queue().lock);
-                for (const Message& m : queue().messages)
-                    pending = pending || (m.window == window && m.message == kWmClose);
-            }
-            if (!pending)
-                append(window, kWmClose, 0, 0, event.quit.timestamp);
+            if (!hasQueuedMessage(window, kWmClose))
+                queueMessage(window, kWmClose, 0, 0, event.quit.timestamp);
         }
         break;
     case SDL_WINDOWEVENT: {
@@ -218,19 +180,19 @@ void convertEvent(const SDL_Event& event) {
             break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            append(window, kWmActivate, kWaActive, 0, event.window.timestamp);
+            queueMessage(window, kWmActivate, kWaActive, 0, event.window.timestamp);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            append(window, kWmActivate, kWaInactive, 0, event.window.timestamp);
+            queueMessage(window, kWmActivate, kWaInactive, 0, event.window.timestamp);
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            append(window, kWmClose, 0, 0, event.window.timestamp);
+            queueMessage(window, kWmClose, 0, 0, event.window.timestamp);
             break;
         case SDL_WINDOWEVENT_LEAVE: {
             // The pointer left the client area: the nearest the layer knows of the frame.
             int x = window->latestPointerX, y = window->latestPointerY;
             clientToScreen(window, x, y);
-            append(window, kWmNcMouseMove, 0, makeLParam(x, y), event.window.timestamp);
+            queueMessage(window, kWmNcMouseMove, 0, makeLParam(x, y), event.window.timestamp);
             break;
         }
         default:
@@ -251,7 +213,7 @@ void convertEvent(const SDL_Event& event) {
             break;
         window->latestPointerX = event.motion.x;
         window->latestPointerY = event.motion.y;
-        append(window, kWmMouseMove, mouseFlags(event.motion.state),
+        queueMessage(window, kWmMouseMove, mouseFlags(event.motion.state),
                makeLParam(event.motion.x, event.motion.y), event.motion.timestamp);
         break;
     }
@@ -272,7 +234,7 @@ void convertEvent(const SDL_Event& event) {
         clientToScreen(window, x, y);
         int delta = std::clamp(notches * kWheelDelta, -32768, 32767);
         uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
-        append(window, kWmMouseWheel, makeWParam(uint16_t(mouseFlags(buttons)), uint16_t(int16_t(delta))),
+        queueMessage(window, kWmMouseWheel, makeWParam(uint16_t(mouseFlags(buttons)), uint16_t(int16_t(delta))),
                makeLParam(x, y), event.wheel.timestamp);
         break;
     }
@@ -281,7 +243,9 @@ void convertEvent(const SDL_Event& event) {
     }
 }
 
-void pump() {
+} // namespace
+
+void pumpSystemMessages() {
     pollSingleInstance();
     if (!videoReady())
         return;
@@ -293,85 +257,16 @@ void pump() {
         convertEvent(event);
 }
 
-bool take(Message& message, WindowHandle window, bool remove) {
-    QueueState& state = queue();
-    std::lock_guard<std::mutex> guard(state.lock);
-    for (auto it = state.messages.begin(); it != state.messages.end(); ++it) {
-        if (window && it->window != window)
-            continue;
-        message = *it;
-        if (remove) {
-            state.messages.erase(it);
-            if (isWindow(message.window)) {
-                message.window->pointerX = message.pointerX;
-                message.window->pointerY = message.pointerY;
-            }
-        }
-        return true;
-    }
-    if (!window && state.quitPosted) {
-        message = Message();
-        message.message = kWmQuit;
-        message.wParam = uintptr_t(state.exitCode);
-        if (remove)
-            state.quitPosted = false;
-        return true;
-    }
-    return false;
+uintptr_t heldModifierFlags() {
+    return (held(kVkShift) ? kMkShift : 0) | (held(kVkControl) ? kMkControl : 0);
 }
 
-} // namespace
-
-void dropMessages(WindowHandle window) {
-    std::lock_guard<std::mutex> guard(queue().lock);
-    auto& messages = queue().messages;
-    messages.erase(std::remove_if(messages.begin(), messages.end(),
-                                  [window](const Message& m) { return m.window == window; }),
-                   messages.end());
+uint32_t messageTime() {
+    return videoReady() ? SDL_GetTicks() : 0;
 }
 
-bool peekMessage(Message& message, WindowHandle window, bool remove) {
-    pump();
-    return take(message, window, remove);
-}
-
-bool waitMessage(Message& message, int timeoutMs) {
-    auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        if (peekMessage(message, nullptr, true))
-            return true;
-        auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (timeoutMs >= 0 && waited.count() >= timeoutMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-void postMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!isWindow(window))
-        return;
-    append(window, message, wParam, lParam, now());
-}
-
-void postQuitMessage(int exitCode) {
-    std::lock_guard<std::mutex> guard(queue().lock);
-    queue().quitPosted = true;
-    queue().exitCode = exitCode;
-}
-
-intptr_t sendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!isWindow(window))
-        return 0;
-    if (window->procedure)
-        return window->procedure(window, message, wParam, lParam);
-    return defaultWindowProcedure(window, message, wParam, lParam);
-}
-
-intptr_t dispatchMessage(const Message& message) {
-    if (!message.window || message.message == kWmQuit)
-        return 0;
-    return sendMessage(message.window, message.message, message.wParam, message.lParam);
+void waitForSystemMessages(int) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 bool translateMessage(const Message& message) {
@@ -402,50 +297,8 @@ bool translateMessage(const Message& message) {
     record.message = kWmChar;
     record.wParam = uintptr_t(character);
     // The character comes next, before anything already queued.
-    std::lock_guard<std::mutex> guard(queue().lock);
-    queue().messages.push_front(record);
+    queueMessageFirst(record);
     return true;
-}
-
-intptr_t defaultWindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!isWindow(window))
-        return 0;
-    switch (message) {
-    case kWmRButtonUp: {
-        int x = lowWordSigned(lParam), y = highWordSigned(lParam);
-        clientToScreen(window, x, y);
-        return sendMessage(window, kWmContextMenu, 0, makeLParam(x, y));
-    }
-    case kWmSysKeyDown:
-        if (wParam == kVkF4 && (uintptr_t(lParam) & (1u << 29)))
-            return sendMessage(window, kWmSysCommand, kScClose, 0);
-        return 0;
-    case kWmSysCommand:
-        if ((wParam & 0xFFF0) == kScClose)
-            return sendMessage(window, kWmClose, 0, 0);
-        return 0;
-    case kWmClose:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-bool translateAccelerator(WindowHandle window, const std::vector<Accelerator>& table,
-                          const Message& message) {
-    if (!window || message.window != window)
-        return false;
-    if (message.message != kWmKeyDown && message.message != kWmSysKeyDown)
-        return false;
-    bool alt = (uintptr_t(message.lParam) & (1u << 29)) != 0;
-    for (const Accelerator& entry : table) {
-        if (entry.virtualKey == message.wParam && entry.alt == alt) {
-            sendMessage(window, kWmCommand, makeWParam(entry.command, 1), 0);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool isVirtualKeyDown(uint32_t virtualKey) {

@@ -1,5 +1,6 @@
 #include "platform/window/Window.h"
 
+#include "platform/window/MessageQueue.h"
 #include "platform/window/Messages.h"
 #include "platform/window/WindowRecord.h"
 
@@ -22,11 +23,6 @@ bool hasWindowManager() {
 }
 
 } // namespace
-
-std::vector<WindowRecord*>& windowRegistry() {
-    static std::vector<WindowRecord*> registry;
-    return registry;
-}
 
 WindowRecord* findSdlWindow(uint32_t sdlId) {
     for (WindowRecord* record : windowRegistry())
@@ -99,13 +95,6 @@ void destroyWindow(WindowHandle window) {
     delete window;
 }
 
-bool isWindow(WindowHandle window) {
-    if (!window)
-        return false;
-    const auto& registry = windowRegistry();
-    return std::find(registry.begin(), registry.end(), window) != registry.end();
-}
-
 bool isMessageOnlyWindow(WindowHandle window) {
     return isWindow(window) && !window->sdl;
 }
@@ -115,15 +104,6 @@ void setWindowClassName(const std::string&) {}
 
 void* getSystemWindow(WindowHandle window) {
     return isWindow(window) ? window->sdl : nullptr;
-}
-
-void setWindowUserData(WindowHandle window, void* data) {
-    if (isWindow(window))
-        window->userData = data;
-}
-
-void* getWindowUserData(WindowHandle window) {
-    return isWindow(window) ? window->userData : nullptr;
 }
 
 SDL_Window* getSdlWindow(WindowHandle window) {
@@ -240,10 +220,6 @@ bool isWindowFullScreen(WindowHandle window) {
            (SDL_GetWindowFlags(window->sdl) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
 }
 
-std::vector<WindowHandle> allWindows() {
-    return windowRegistry();
-}
-
 // --- Desktop and display modes -------------------------------------------------------------
 
 namespace {
@@ -309,22 +285,7 @@ std::vector<DisplayMode> displayModes() {
     return modes;
 }
 
-bool hasDisplayMode(int width, int height, int bitsPerPixel) {
-    for (const DisplayMode& mode : displayModes())
-        if (mode.width == width && mode.height == height && mode.bitsPerPixel == bitsPerPixel)
-            return true;
-    return false;
-}
-
 // --- Pointer -------------------------------------------------------------------------------
-
-bool getPointerPosition(WindowHandle window, int& x, int& y) {
-    if (!isWindow(window))
-        return false;
-    x = window->pointerX;
-    y = window->pointerY;
-    return true;
-}
 
 bool clientToScreen(WindowHandle window, int& x, int& y) {
     if (!isWindow(window))

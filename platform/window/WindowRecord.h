@@ -27,8 +27,6 @@ struct WindowRecord {
 std::vector<WindowRecord*>& windowRegistry();
 WindowRecord* findSdlWindow(uint32_t sdlId);
 bool videoReady();
-// Forgets queued messages of a window that is going away.
-void dropMessages(WindowHandle window);
 // Sees the raise requests of later instances; called by the message pump.
 void pollSingleInstance();
 

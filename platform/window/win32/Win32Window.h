@@ -34,9 +34,6 @@ std::vector<WindowRecord*>& windowRegistry();
 WindowRecord* findWindow(HWND hwnd);
 // Registers the window class (once) and answers its name.
 const wchar_t* windowClassName();
-// Queues a message for the window procedure, as the pump does.
-void queueMessage(WindowRecord* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t time);
-void dropMessages(WindowHandle window);
 // The cursor shown while the pointer is over a window of ours.
 HCURSOR currentCursor();
 

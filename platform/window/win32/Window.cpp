@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include "platform/system/win32/WideText.h"
+#include "platform/window/MessageQueue.h"
 #include "platform/window/win32/Win32Window.h"
 
 #include <algorithm>
@@ -65,11 +66,6 @@ RECT workArea() {
 }
 
 } // namespace
-
-std::vector<WindowRecord*>& windowRegistry() {
-    static std::vector<WindowRecord*> registry;
-    return registry;
-}
 
 WindowRecord* findWindow(HWND hwnd) {
     for (WindowRecord* record : windowRegistry())
@@ -159,28 +155,12 @@ void destroyWindow(WindowHandle window) {
     delete window;
 }
 
-bool isWindow(WindowHandle window) {
-    if (!window)
-        return false;
-    const auto& registry = windowRegistry();
-    return std::find(registry.begin(), registry.end(), window) != registry.end();
-}
-
 bool isMessageOnlyWindow(WindowHandle window) {
     return isWindow(window) && !window->hwnd;
 }
 
 void* getSystemWindow(WindowHandle window) {
     return isWindow(window) ? window->hwnd : nullptr;
-}
-
-void setWindowUserData(WindowHandle window, void* data) {
-    if (isWindow(window))
-        window->userData = data;
-}
-
-void* getWindowUserData(WindowHandle window) {
-    return isWindow(window) ? window->userData : nullptr;
 }
 
 void setWindowTitle(WindowHandle window, const std::string& utf8Title) {
@@ -315,10 +295,6 @@ bool isWindowFullScreen(WindowHandle window) {
     return isWindow(window) && window->fullScreen;
 }
 
-std::vector<WindowHandle> allWindows() {
-    return windowRegistry();
-}
-
 // --- Desktop and display modes -------------------------------------------------------------
 
 namespace {
@@ -369,22 +345,7 @@ std::vector<DisplayMode> displayModes() {
     return modes;
 }
 
-bool hasDisplayMode(int width, int height, int bitsPerPixel) {
-    for (const DisplayMode& mode : displayModes())
-        if (mode.width == width && mode.height == height && mode.bitsPerPixel == bitsPerPixel)
-            return true;
-    return false;
-}
-
 // --- Pointer -------------------------------------------------------------------------------
-
-bool getPointerPosition(WindowHandle window, int& x, int& y) {
-    if (!isWindow(window))
-        return false;
-    x = window->pointerX;
-    y = window->pointerY;
-    return true;
-}
 
 bool clientToScreen(WindowHandle window, int& x, int& y) {
     if (!isWindow(window))
