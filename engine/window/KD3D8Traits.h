@@ -25,7 +25,7 @@ struct KD3D8Traits : KD3D9Traits {
     static constexpr uint32_t kSdkVersion = 220;
 
     static Interface* createInterface(void (*entry)()) {
-        return reinterpret_cast<platform::Direct3DCreate8Function>(entry)(kSdkVersion);
+        return platform::Direct3D8::createFromEntry(entry, kSdkVersion);
     }
     // The render target and its depth surface are set together: a picture without a depth
     // surface draws with none, and the back buffer gets the window's own back (none without one).

@@ -29,7 +29,7 @@ struct KD3D9Traits {
     static constexpr uint32_t kSdkVersion = 32;
 
     static Interface* createInterface(void (*entry)()) {
-        return reinterpret_cast<platform::Direct3DCreate9Function>(entry)(kSdkVersion);
+        return platform::Direct3D9::createFromEntry(entry, kSdkVersion);
     }
     static platform::D3dResult setVertexFormat(Device* device, uint32_t fvf) { return device->setFVF(fvf); }
     static platform::D3dResult setSampler(Device* device, uint32_t stage, platform::D3dSamplerState state,

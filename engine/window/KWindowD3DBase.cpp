@@ -127,7 +127,7 @@ template <class Traits> uint32_t KWindowD3DBase<Traits>::getAvailableVideoMemory
     ModuleProc entry = getModuleProc(module, "DirectDrawCreateEx");
     if (!entry)
         return 0;
-    DirectDraw* display = reinterpret_cast<DirectDrawCreateFunction>(entry)();
+    DirectDraw* display = DirectDraw::createFromEntry(entry);
     if (!display)
         return 0;
     uint64_t total = 0;

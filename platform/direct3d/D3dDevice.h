@@ -103,6 +103,7 @@ class D3dDevice : public D3dObject {
     ~D3dDevice() override;
 
   private:
+    friend class Direct3D9;
     D3dDevice();
     bool open(WindowHandle focusWindow, uint32_t behaviorFlags, const D3dPresentParameters& parameters);
     bool makeSwapSurfaces();

@@ -4,6 +4,11 @@
 
 namespace platform {
 
+D3dObject::~D3dObject() {
+    if (system)
+        releaseD3dSystemObject(system, systemVersion);
+}
+
 uint32_t D3dObject::addRef() {
     return ++references;
 }

@@ -8,6 +8,10 @@ namespace platform {
 
 class D3dDevice;
 
+// Releases a system object behind one of the layer's (only the layer on the system's own
+// Direct3D, on Windows, has them).
+void releaseD3dSystemObject(void* object, uint32_t version);
+
 // Counted like the interface objects it stands for: made with one reference, destroyed when
 // the last one is released.
 class D3dObject {
@@ -21,9 +25,16 @@ class D3dObject {
 
   protected:
     D3dObject() = default;
-    virtual ~D3dObject() = default;
+    virtual ~D3dObject();
+
+    // The system object behind another object of the layer.
+    static void* systemOf(const D3dObject* object) { return object ? object->system : nullptr; }
 
     uint32_t references = 1;
+    // Where the layer runs on the system's own Direct3D (Windows): the system's object behind this
+    // one, released with it, and the interface version it belongs to (8 or 9).
+    void* system = nullptr;
+    uint32_t systemVersion = 0;
 };
 
 // Something a device made: it keeps its device alive, and the device knows what it holds in

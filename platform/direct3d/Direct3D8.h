@@ -13,6 +13,8 @@ class Direct3D8 : public Direct3D9 {
     static constexpr uint32_t kSdkVersion = 220;
 
     static Direct3D8* create(uint32_t sdkVersion);
+    // As Direct3D9::createFromEntry, for a "d3d8.dll" module's "Direct3DCreate8" entry.
+    static Direct3D8* createFromEntry(void (*entry)(), uint32_t sdkVersion);
 
   private:
     Direct3D8() = default;

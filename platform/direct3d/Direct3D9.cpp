@@ -24,6 +24,10 @@ bool isAdapter(uint32_t adapter, D3dDeviceType type) {
 
 } // namespace
 
+void releaseD3dSystemObject(void*, uint32_t) {
+    // The layer over OpenGL has no system objects behind its own.
+}
+
 Direct3D9* Direct3D9::create(uint32_t sdkVersion) {
     if (sdkVersion != kSdkVersion)
         return nullptr;
@@ -34,6 +38,14 @@ Direct3D8* Direct3D8::create(uint32_t sdkVersion) {
     if (sdkVersion != kSdkVersion)
         return nullptr;
     return new Direct3D8();
+}
+
+Direct3D9* Direct3D9::createFromEntry(void (*entry)(), uint32_t sdkVersion) {
+    return entry ? reinterpret_cast<Direct3DCreate9Function>(entry)(sdkVersion) : nullptr;
+}
+
+Direct3D8* Direct3D8::createFromEntry(void (*entry)(), uint32_t sdkVersion) {
+    return entry ? reinterpret_cast<Direct3DCreate8Function>(entry)(sdkVersion) : nullptr;
 }
 
 D3dResult Direct3D9::getAdapterDisplayMode(uint32_t adapter, D3dDisplayMode* mode) {

@@ -24,6 +24,10 @@ class Direct3D9 : public D3dObject {
                            uint32_t behaviorFlags, D3dPresentParameters* parameters, D3dDevice** device);
 
     static Direct3D9* create(uint32_t sdkVersion);
+    // The interface object that a "d3d9.dll" module's "Direct3DCreate9" entry makes. A built-in
+    // stand-in's entry makes the layer's own; the system's own module (Windows) makes the
+    // system's, which the object returned forwards every call to.
+    static Direct3D9* createFromEntry(void (*entry)(), uint32_t sdkVersion);
 
   protected:
     Direct3D9() = default;

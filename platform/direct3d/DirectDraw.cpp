@@ -8,6 +8,10 @@ DirectDraw* directDrawCreate() {
     return new DirectDraw();
 }
 
+DirectDraw* DirectDraw::createFromEntry(void (*entry)()) {
+    return entry ? reinterpret_cast<DirectDrawCreateFunction>(entry)() : nullptr;
+}
+
 D3dResult DirectDraw::getAvailableVideoMemory(uint64_t* total, uint64_t* free) {
     if (!total && !free)
         return kD3dErrInvalidCall;

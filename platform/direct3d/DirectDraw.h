@@ -13,6 +13,10 @@ class DirectDraw : public D3dObject {
     // Total and free bytes of local video memory.
     D3dResult getAvailableVideoMemory(uint64_t* total, uint64_t* free);
 
+    // The object that a "ddraw.dll" module's "DirectDrawCreateEx" entry makes: the layer's own
+    // from a built-in stand-in, one over the system's from the system's own module (Windows).
+    static DirectDraw* createFromEntry(void (*entry)());
+
   private:
     friend DirectDraw* directDrawCreate();
     DirectDraw() = default;

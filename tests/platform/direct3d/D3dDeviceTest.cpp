@@ -17,6 +17,11 @@ namespace {
 using namespace platform;
 
 constexpr uint32_t kSize = 64;
+#ifdef _WIN32
+constexpr bool kSystemDevices = true; // the system's own Direct3D
+#else
+constexpr bool kSystemDevices = false;
+#endif
 
 struct Vertex {
     float x, y, z;
@@ -42,8 +47,9 @@ void translation(float m[16], float x, float y) {
     m[12] = x, m[13] = y;
 }
 
-// A device on a hidden window of its own, drawing into a 64x64 back buffer.
-class D3dDevice9 : public ::testing::Test {
+// A device of either interface version (the parameter: 9 or 8) on a hidden window of its own,
+// drawing into a 64x64 back buffer. On Windows the devices are the system's own.
+class D3dDeviceTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         unsetenv("KELVARA_DISABLE_MODULES");
@@ -54,11 +60,13 @@ class D3dDevice9 : public ::testing::Test {
         prepareDeviceWindow(params);
         window = createWindow(params);
         ASSERT_NE(window, nullptr);
-        Module* module = loadModule("d3d9.dll");
+        bool older = GetParam() == 8;
+        module = loadModule(older ? "d3d8.dll" : "d3d9.dll");
         ASSERT_NE(module, nullptr);
-        auto create = reinterpret_cast<Direct3DCreate9Function>(getModuleProc(module, "Direct3DCreate9"));
-        ASSERT_NE(create, nullptr);
-        direct3d = create(Direct3D9::kSdkVersion);
+        ModuleProc entry = getModuleProc(module, older ? "Direct3DCreate8" : "Direct3DCreate9");
+        ASSERT_NE(entry, nullptr);
+        direct3d = older ? Direct3D8::createFromEntry(entry, Direct3D8::kSdkVersion)
+                         : Direct3D9::createFromEntry(entry, Direct3D9::kSdkVersion);
         ASSERT_NE(direct3d, nullptr);
         presentation.backBufferWidth = presentation.backBufferHeight = kSize;
         presentation.backBufferFormat = D3dFormat::X8R8G8B8;
@@ -78,6 +86,7 @@ class D3dDevice9 : public ::testing::Test {
             device->release();
         if (direct3d)
             direct3d->release();
+        freeModule(module);
         destroyWindow(window);
     }
 
@@ -199,6 +208,7 @@ class D3dDevice9 : public ::testing::Test {
     }
 
     WindowHandle window = nullptr;
+    Module* module = nullptr;
     Direct3D9* direct3d = nullptr;
     D3dDevice* device = nullptr;
     D3dPresentParameters presentation;
@@ -209,7 +219,7 @@ uint32_t pattern(uint32_t x, uint32_t y) {
     return 0xFF000000u | (x * 8) << 16 | (y * 8) << 8 | ((x + y) % 2 ? 0xF0 : 0x10);
 }
 
-TEST_F(D3dDevice9, BlitsA32By32TextureTexelForTexelAtHalfPixelCorners) {
+TEST_P(D3dDeviceTest, BlitsA32By32TextureTexelForTexelAtHalfPixelCorners) {
     D3dTexture* texture = makeTexture(32, 32, D3dFormat::A8R8G8B8, pattern);
     ASSERT_NE(texture, nullptr);
     device->setTexture(0, texture);
@@ -248,7 +258,7 @@ TEST_F(D3dDevice9, BlitsA32By32TextureTexelForTexelAtHalfPixelCorners) {
     texture->release();
 }
 
-TEST_F(D3dDevice9, ColourDrawsCoverThePixelsWhoseCentresTheyEnclose) {
+TEST_P(D3dDeviceTest, ColourDrawsCoverThePixelsWhoseCentresTheyEnclose) {
     clear(0xFF000000u);
     device->beginScene();
     const Vertex rect[4] = {{10, -10, 0, 0xFFFF0000u, 0, 0},
@@ -283,7 +293,7 @@ TEST_F(D3dDevice9, ColourDrawsCoverThePixelsWhoseCentresTheyEnclose) {
     EXPECT_EQ(at(pixels, 41, 5), 0u);
 }
 
-TEST_F(D3dDevice9, PretransformedVerticesAreTargetPixelsCutAtTheViewport) {
+TEST_P(D3dDeviceTest, PretransformedVerticesAreTargetPixelsCutAtTheViewport) {
     clear(0xFF000000u);
     D3dViewport viewport{16, 8, 32, 40, 0, 1};
     ASSERT_EQ(device->setViewport(&viewport), kD3dOk);
@@ -311,7 +321,7 @@ TEST_F(D3dDevice9, PretransformedVerticesAreTargetPixelsCutAtTheViewport) {
     EXPECT_EQ(at(pixels, 16, 48), 0u);
 }
 
-TEST_F(D3dDevice9, FormatsWithoutAlphaSampleAlphaOne) {
+TEST_P(D3dDeviceTest, FormatsWithoutAlphaSampleAlphaOne) {
     struct Case {
         D3dFormat format;
         uint32_t texel;    // written with alpha 0 where the format has it
@@ -343,7 +353,7 @@ TEST_F(D3dDevice9, FormatsWithoutAlphaSampleAlphaOne) {
     }
 }
 
-TEST_F(D3dDevice9, ABackBufferWithoutAlphaBlendsAsIfItsAlphaWereOne) {
+TEST_P(D3dDeviceTest, ABackBufferWithoutAlphaBlendsAsIfItsAlphaWereOne) {
     // Clears and draws give alpha 0; the target has no alpha to keep it in.
     clear(0x00000000u);
     device->beginScene();
@@ -359,7 +369,7 @@ TEST_F(D3dDevice9, ABackBufferWithoutAlphaBlendsAsIfItsAlphaWereOne) {
     EXPECT_EQ(pixels[0] >> 24, 0xFFu);
 }
 
-TEST_F(D3dDevice9, TriangleListsOfQuadsCoverWhatTheirTrianglesCover) {
+TEST_P(D3dDeviceTest, TriangleListsOfQuadsCoverWhatTheirTrianglesCover) {
     auto corner = [](float x, float y, uint32_t color) {
         return ScreenVertex{x - 0.5f, y - 0.5f, 0, 1, color, 0, 0};
     };
@@ -401,7 +411,7 @@ TEST_F(D3dDevice9, TriangleListsOfQuadsCoverWhatTheirTrianglesCover) {
     }
 }
 
-TEST_F(D3dDevice9, RenderTargetsHoldTheirTopRowFirstAndReadBack) {
+TEST_P(D3dDeviceTest, RenderTargetsHoldTheirTopRowFirstAndReadBack) {
     for (D3dFormat format : {D3dFormat::A8R8G8B8, D3dFormat::R5G6B5}) {
         SCOPED_TRACE(int(format));
         D3dTexture* target = nullptr;
@@ -444,7 +454,52 @@ TEST_F(D3dDevice9, RenderTargetsHoldTheirTopRowFirstAndReadBack) {
     }
 }
 
-TEST_F(D3dDevice9, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolObjectsAreGone) {
+// A pixel shader multiplying the texture by constant 0. Its byte code is the device's own: an
+// OpenGL fragment program for the layer over OpenGL, the system's shader tokens (ps 1.1:
+// tex t0; mul r0, t0, c0) for the system's devices.
+TEST_P(D3dDeviceTest, PixelShadersMultiplyTheTextureByTheirConstant) {
+#ifdef _WIN32
+    const uint32_t tokens[] = {0xFFFF0101u, 0x00000042u, 0xB00F0000u, 0x00000005u,
+                               0x800F0000u, 0xB0E40000u, 0xA0E40000u, 0x0000FFFFu};
+    std::vector<uint8_t> program(sizeof(tokens));
+    std::memcpy(program.data(), tokens, sizeof(tokens));
+#else
+    const char* text = "!!ARBfp1.0\nTEMP t;\nTEX t, fragment.texcoord[0], texture[0], 2D;\n"
+                       "MUL result.color, t, program.env[0];\nEND\n";
+    std::vector<uint8_t> program(text, text + std::strlen(text));
+#endif
+    D3dPixelShader* shader = nullptr;
+    ASSERT_EQ(device->createPixelShader(program.data(), uint32_t(program.size()), &shader), kD3dOk);
+    D3dTexture* texture = makeTexture(4, 4, D3dFormat::A8R8G8B8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    ASSERT_NE(texture, nullptr);
+    device->setTexture(0, texture);
+    const float constant[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    EXPECT_EQ(device->setPixelShader(shader), kD3dOk);
+    EXPECT_EQ(device->setPixelShaderConstantF(0, constant, 1), kD3dOk);
+    clear(0xFF000000u);
+    device->beginScene();
+    drawScreenQuad(8, 8, 16, 16, 0xFFFFFFFFu);
+    device->setPixelShader(nullptr);
+    drawScreenQuad(32, 8, 16, 16, 0xFFFFFFFFu);
+    device->endScene();
+    std::vector<uint32_t> pixels = readBackBuffer();
+    auto near = [](uint32_t colour, uint32_t expected) {
+        for (int shift : {0, 8, 16}) {
+            int a = int((colour >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
+            if (std::abs(a - b) > 2)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_PRED2(near, at(pixels, 15, 15), 0xFF8040u);
+    EXPECT_PRED2(near, at(pixels, 40, 15), 0xFFFFFFu) << "no shader: the texture itself";
+    EXPECT_EQ(at(pixels, 4, 4), 0u);
+    device->setTexture(0, nullptr);
+    texture->release();
+    shader->release();
+}
+
+TEST_P(D3dDeviceTest, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolObjectsAreGone) {
     D3dTexture* target = nullptr;
     ASSERT_EQ(device->createTexture(64, 64, 1, kD3dUsageRenderTarget, D3dFormat::A8R8G8B8, D3dPool::Default,
                                     &target),
@@ -460,15 +515,16 @@ TEST_F(D3dDevice9, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolObjec
     EXPECT_EQ(device->testCooperativeLevel(), kD3dErrDeviceLost);
     EXPECT_EQ(device->testCooperativeLevel(), kD3dErrDeviceNotReset);
     EXPECT_EQ(device->present(), kD3dErrDeviceLost);
-    EXPECT_EQ(device->reset(&presentation), kD3dErrInvalidCall)
-        << "a render target and a vertex buffer are held";
+    // The older interface's own devices refuse a reset as a lost device.
+    const D3dResult refused = kSystemDevices && GetParam() == 8 ? kD3dErrDeviceLost : kD3dErrInvalidCall;
+    EXPECT_EQ(device->reset(&presentation), refused) << "a render target and a vertex buffer are held";
     EXPECT_EQ(device->testCooperativeLevel(), kD3dErrDeviceNotReset);
     target->release();
-    EXPECT_EQ(device->reset(&presentation), kD3dErrInvalidCall) << "the vertex buffer is still held";
+    EXPECT_EQ(device->reset(&presentation), refused) << "the vertex buffer is still held";
     buffer->release();
     D3dSurface* back = nullptr;
     device->getBackBuffer(0, 0, D3dBackBufferType::Mono, &back);
-    EXPECT_EQ(device->reset(&presentation), kD3dErrInvalidCall) << "a reference to the back buffer is held";
+    EXPECT_EQ(device->reset(&presentation), refused) << "a reference to the back buffer is held";
     back->release();
     EXPECT_EQ(device->reset(&presentation), kD3dOk);
     EXPECT_EQ(device->testCooperativeLevel(), kD3dOk);
@@ -484,7 +540,10 @@ TEST_F(D3dDevice9, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolObjec
     kept->release();
 }
 
-TEST_F(D3dDevice9, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
+TEST_P(D3dDeviceTest, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the video memory budget is the OpenGL device layer's own; the system's devices keep theirs";
+#else
     D3dAdapterSettings saved = d3dAdapterSettings();
     uint64_t used = D3dAdapter::videoBytesUsed();
     d3dAdapterSettings().videoMemoryBytes = used + (uint64_t(3) << 20);
@@ -510,25 +569,34 @@ TEST_F(D3dDevice9, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
               kD3dOk);
     target->release();
 
-#ifdef _WIN32
-    d3dAdapterSettings() = saved;
-    GTEST_SKIP() << "the display interface's stand-in is a module of its own on Linux only; on Windows "
-                    "ddraw.dll is the system's";
-#endif
     // The display interface reports the budget as the adapter's memory.
-    Module* module = loadModule("ddraw.dll");
-    auto create = reinterpret_cast<DirectDrawCreateFunction>(getModuleProc(module, "DirectDrawCreateEx"));
-    ASSERT_NE(create, nullptr);
-    DirectDraw* display = create();
+    Module* ddraw = loadModule("ddraw.dll");
+    DirectDraw* display = DirectDraw::createFromEntry(getModuleProc(ddraw, "DirectDrawCreateEx"));
+    ASSERT_NE(display, nullptr);
     uint64_t total = 0, free = 0;
     EXPECT_EQ(display->getAvailableVideoMemory(&total, &free), kD3dOk);
     EXPECT_EQ(total, d3dAdapterSettings().videoMemoryBytes);
     EXPECT_EQ(free, uint64_t(before));
     display->release();
     d3dAdapterSettings() = saved;
+#endif
 }
 
-TEST_F(D3dDevice9, DeviceLeavesOtherInterfaceVersionsAndDisabledModulesAlone) {
+TEST_P(D3dDeviceTest, TheDisplayInterfaceReportsTheVideoMemory) {
+    Module* ddraw = loadModule("ddraw.dll");
+    ASSERT_NE(ddraw, nullptr);
+    DirectDraw* display = DirectDraw::createFromEntry(getModuleProc(ddraw, "DirectDrawCreateEx"));
+    ASSERT_NE(display, nullptr);
+    uint64_t total = 0, free = 0;
+    EXPECT_EQ(display->getAvailableVideoMemory(&total, &free), kD3dOk);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(free, total);
+    EXPECT_EQ(display->getAvailableVideoMemory(nullptr, nullptr), kD3dErrInvalidCall);
+    display->release();
+    freeModule(ddraw);
+}
+
+TEST_P(D3dDeviceTest, DeviceLeavesOtherInterfaceVersionsAndDisabledModulesAlone) {
     EXPECT_EQ(Direct3D9::create(31), nullptr);
     EXPECT_EQ(Direct3D8::create(32), nullptr);
     setenv("KELVARA_DISABLE_MODULES", "ddraw.dll,d3d9.dll", 1);
@@ -537,14 +605,18 @@ TEST_F(D3dDevice9, DeviceLeavesOtherInterfaceVersionsAndDisabledModulesAlone) {
     // The older face is its own module: still there.
     Module* older = loadModule("d3d8.dll");
     ASSERT_NE(older, nullptr);
-    auto create8 = reinterpret_cast<Direct3DCreate8Function>(getModuleProc(older, "Direct3DCreate8"));
-    ASSERT_NE(create8, nullptr);
-    Direct3D8* direct3d8 = create8(Direct3D8::kSdkVersion);
+    Direct3D8* direct3d8 =
+        Direct3D8::createFromEntry(getModuleProc(older, "Direct3DCreate8"), Direct3D8::kSdkVersion);
     ASSERT_NE(direct3d8, nullptr);
     direct3d8->release();
     freeModule(older);
     unsetenv("KELVARA_DISABLE_MODULES");
     EXPECT_NE(loadModule("D3D9.DLL"), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, D3dDeviceTest, ::testing::Values(9, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 8 ? "Direct3D8" : "Direct3D9";
+                         });
 
 } // namespace
