@@ -54,6 +54,8 @@ if("engine" IN_LIST KELVARA_LAYERS)
   find_package(PNG REQUIRED)
   find_package(JPEG REQUIRED)
   find_package(Freetype REQUIRED)
+  # Static: its gzip support needs zlib after it on the link line.
+  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
   pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
   pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbis vorbisfile vorbisenc)

@@ -28,7 +28,7 @@ libraries=(zlib minizip libpng libjpeg-turbo freetype libogg libvorbis libtheora
 declare -A package=([zlib]=zlib [minizip]=zlib [libpng]=libpng1.6 [libjpeg-turbo]=libjpeg-turbo
                     [freetype]=freetype [libogg]=libogg [libvorbis]=libvorbis [libtheora]=libtheora
                     [pugixml]=pugixml [googletest]=googletest [benchmark]=benchmark)
-declare -A needs=([minizip]=zlib [libpng]=zlib [libvorbis]=libogg [libtheora]=libogg)
+declare -A needs=([minizip]=zlib [libpng]=zlib [freetype]=zlib [libvorbis]=libogg [libtheora]=libogg)
 declare -A wanted=()
 want() {
     [ -n "${package[$1]:-}" ] || { echo "windows-deps: no library $1 (one of: ${libraries[*]})" >&2; exit 2; }
@@ -259,8 +259,10 @@ cmake_lib libjpeg-turbo "$(source_dir libjpeg-turbo)" -DENABLE_SHARED=OFF -DENAB
 }
 
 build_freetype() {
-cmake_lib freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# On zlib of its own copy its gzip support would define zlib's functions a second time.
+cmake_lib freetype "$(source_dir freetype)" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
 }
 
 build_libogg() { cmake_lib libogg "$(source_dir libogg)" -DINSTALL_DOCS=OFF; }

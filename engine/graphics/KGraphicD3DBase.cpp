@@ -11,6 +11,7 @@
 #include "engine/window/KWindowD3D9.h"
 #include "platform/direct3d/D3dSurface.h"
 #include "platform/direct3d/D3dTexture.h"
+#include "platform/system/Files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1183,7 +1184,7 @@ template <class Traits> bool KGraphicD3DBase<Traits>::savePicture(const char* pa
         return false;
     }
     // A file that cannot be written is a failed save.
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform::openFile(path, "wb");
     bool written = file && std::fwrite(encoded, 1, size, file) == size;
     if (file && std::fclose(file) != 0)
         written = false;

@@ -5,6 +5,8 @@
 #include "engine/system/KMiscTools.h"
 #include "engine/window/KWindowGL.h"
 
+#include "platform/system/Files.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -1204,7 +1206,7 @@ bool KGraphicGL::savePicture(const char* path, int32_t format) {
         KMiscTools::logMessage("OpenGL: failed to encode image in format %d for savePicture", format);
         return false;
     }
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform::openFile(path, "wb");
     bool written = file && std::fwrite(encoded, 1, encodedSize, file) == encodedSize;
     if (file && std::fclose(file) != 0)
         written = false;

@@ -5,6 +5,8 @@
 #include "engine/resource/KResourceArchiveZip.h"
 #include "engine/system/KMiscTools.h"
 
+#include "platform/system/Files.h"
+
 #include <strings.h>
 
 #include <cstdlib>
@@ -93,14 +95,6 @@ struct Lookup {
     std::string tree;        // a second such folder, the data tree itself; "" when none
 };
 
-// The path with every link on its way followed; "" when it does not exist.
-std::string resolvedPath(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    free(real);
-    return result;
-}
-
 bool insideResolved(const std::string& realFile, const std::string& realRoot) {
     std::string rest;
     return !realRoot.empty() &&
@@ -111,14 +105,14 @@ bool insideResolved(const std::string& realFile, const std::string& realRoot) {
 // data tree below it: a link in the data folder may not lead out of it. The data tree is judged
 // by where its own link ends, since packagers install it as a link to a shared folder.
 bool staysInside(const std::string& file, const Lookup& lookup) {
-    std::string realFile = resolvedPath(file);
+    std::string realFile = platform::resolvedPath(file);
     if (realFile.empty())
         return false;
-    if (insideResolved(realFile, resolvedPath(lookup.root)))
+    if (insideResolved(realFile, platform::resolvedPath(lookup.root)))
         return true;
     std::string tree;
     return !lookup.tree.empty() && KResourceArchiveDirect::resolvePath(lookup.tree, tree) &&
-           insideResolved(realFile, resolvedPath(tree));
+           insideResolved(realFile, platform::resolvedPath(tree));
 }
 
 // Paths come from data: they may use '\' and any letter case, but may only name files inside

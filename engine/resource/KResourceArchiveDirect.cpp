@@ -2,9 +2,9 @@
 
 #include "engine/resource/KResourceFileDirect.h"
 
-#include <dirent.h>
+#include "platform/system/Files.h"
+
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
@@ -12,35 +12,31 @@
 namespace {
 
 bool isRegularFile(const std::string& path) {
-    struct stat fileStat {};
-    return ::stat(path.c_str(), &fileStat) == 0 && S_ISREG(fileStat.st_mode);
+    platform::FileStatus status;
+    return platform::statPath(path, &status) && !status.isFolder;
 }
 
 // The entry of folder whose name equals component ignoring case; the smallest such name when
 // several differ only in case, so the pick does not depend on the directory order.
 bool findIgnoringCase(const std::string& folder, const std::string& component, std::string& found) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
     bool any = false;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, component.c_str()) != 0)
-            continue;
-        if (!any || found > entry->d_name)
-            found = entry->d_name;
-        any = true;
-    }
-    closedir(dir);
+    platform::enumerateFolder(folder.empty() ? "." : folder, [&](const char* name, bool) {
+        if (strcasecmp(name, component.c_str()) == 0) {
+            if (!any || found > name)
+                found = name;
+            any = true;
+        }
+        return true;
+    });
     return any;
 }
 
 } // namespace
 
 bool KResourceArchiveDirect::resolvePath(const std::string& path, std::string& found) {
-    struct stat fileStat {};
     if (path.empty())
         return false;
-    if (::stat(path.c_str(), &fileStat) == 0) {
+    if (platform::statPath(path)) {
         found = path;
         return true;
     }
@@ -55,7 +51,7 @@ bool KResourceArchiveDirect::resolvePath(const std::string& path, std::string& f
         if (component.empty())
             continue;
         std::string candidate = result + component;
-        if (component != "." && component != ".." && ::stat(candidate.c_str(), &fileStat) != 0) {
+        if (component != "." && component != ".." && !platform::statPath(candidate)) {
             std::string match;
             if (!findIgnoringCase(result, component, match))
                 return false;
@@ -66,7 +62,7 @@ bool KResourceArchiveDirect::resolvePath(const std::string& path, std::string& f
     if (result.size() > 1)
         result.pop_back();
     found = result;
-    return ::stat(found.c_str(), &fileStat) == 0;
+    return platform::statPath(found);
 }
 
 int32_t KResourceArchiveDirect::open(const char*, uint32_t, const char*) {
@@ -79,13 +75,13 @@ bool KResourceArchiveDirect::enumerateFolder(const char*, KResourceEnumerateCall
 
 bool KResourceArchiveDirect::stat(const char* path, KResourceInfo& info) {
     std::string found;
-    struct stat fileStat {};
-    if (!path || !resolvePath(path, found) || ::stat(found.c_str(), &fileStat) != 0)
+    platform::FileStatus status;
+    if (!path || !resolvePath(path, found) || !platform::statPath(found, &status))
         return false;
-    info.isFolder = S_ISDIR(fileStat.st_mode);
+    info.isFolder = status.isFolder;
     info.inArchive = false;
-    info.modificationTime = int64_t(fileStat.st_mtime);
-    info.size = uint32_t(fileStat.st_size);
+    info.modificationTime = status.modificationTime;
+    info.size = uint32_t(status.size);
     return true;
 }
 
@@ -94,7 +90,7 @@ KResourceFile* KResourceArchiveDirect::openFile(const char* path) {
     // Folders open "rb" here but not where the data comes from; keep them out.
     if (!path || !resolvePath(path, found) || !isRegularFile(found))
         return nullptr;
-    FILE* stream = fopen(found.c_str(), "rb");
+    FILE* stream = platform::openFile(found, "rb");
     return stream ? new KResourceFileDirect(stream) : nullptr;
 }
 
@@ -102,13 +98,13 @@ bool KResourceArchiveDirect::loadResource(const char* path, unsigned char*& data
     std::string found;
     if (!path || !resolvePath(path, found) || !isRegularFile(found))
         return false;
-    FILE* stream = fopen(found.c_str(), "rb");
+    FILE* stream = platform::openFile(found, "rb");
     if (!stream)
         return false;
     bool good = false;
     if (fseeko(stream, 0, SEEK_END) == 0) {
-        off_t length = ftello(stream);
-        if (length >= 0 && length <= off_t(UINT32_MAX) && fseeko(stream, 0, SEEK_SET) == 0) {
+        int64_t length = ftello(stream);
+        if (length >= 0 && length <= int64_t(UINT32_MAX) && fseeko(stream, 0, SEEK_SET) == 0) {
             auto* buffer = new unsigned char[length ? size_t(length) : 1];
             if (fread(buffer, 1, size_t(length), stream) == size_t(length)) {
                 data = buffer;

@@ -3,8 +3,9 @@
 #include "engine/resource/KResourceFileTar.h"
 #include "engine/system/KMiscTools.h"
 
+#include "platform/system/Files.h"
+
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -105,10 +106,10 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
     std::lock_guard<std::mutex> guard(lock);
     closeArchive();
     // Opening a folder "rb" succeeds here, unlike on the systems the data comes from.
-    struct stat fileStat {};
-    if (!name || ::stat(name, &fileStat) != 0 || !S_ISREG(fileStat.st_mode))
+    platform::FileStatus status;
+    if (!name || !platform::statPath(name, &status) || status.isFolder)
         return K_RES_NOT_FOUND;
-    stream = fopen(name, "rb");
+    stream = platform::openFile(name, "rb");
     if (!stream)
         return K_RES_NOT_FOUND;
     if (fseeko(stream, 0, SEEK_END) == 0) {

@@ -4,8 +4,9 @@
 #include "engine/resource/KZipCrypt.h"
 #include "engine/system/KMiscTools.h"
 
+#include "platform/system/Files.h"
+
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
@@ -52,11 +53,15 @@ int32_t KResourceArchiveZip::open(const char* name, uint32_t, const char* givenP
     closeArchive();
     if (!name)
         return K_RES_ARCHIVE_MISSING;
-    zip = unzOpen(name);
+    // The archive's name is UTF-8: opened through the platform layer, read with stdio's calls.
+    zlib_filefunc_def files{};
+    fill_fopen_filefunc(&files);
+    files.zopen_file = [](voidpf, const char* path, int) -> voidpf { return platform::openFile(path, "rb"); };
+    zip = unzOpen2(name, &files);
     if (!zip)
         return K_RES_ARCHIVE_MISSING;
-    struct stat fileStat {};
-    archiveLength = ::stat(name, &fileStat) == 0 ? uint64_t(fileStat.st_size) : 0;
+    platform::FileStatus status;
+    archiveLength = platform::statPath(name, &status) ? status.size : 0;
     password.assign(givenPassword ? givenPassword : "");
     if (password.size() > 255)
         password.resize(255);

@@ -13,11 +13,6 @@
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -88,8 +83,7 @@ void writeLine(LogState& log, const char* line, size_t length) {
 void logText(const char* message) {
     LogState& log = logState();
     time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
+    tm local = platform::localTime(now);
     char line[kLineSize];
     int length = snprintf(line, sizeof(line), "%02d:%02d:%02d: %s\n", local.tm_hour, local.tm_min,
                           local.tm_sec, message);
@@ -111,33 +105,29 @@ std::string previousLogPath(const std::string& path) {
 // Copies what the open log file holds to the previous log's name, through a temporary file, so
 // that the last run's log survives this one (after a crash it is all there is). An empty log
 // leaves the previous one alone. Returns the reason when it could not.
-const char* keepPreviousLog(int descriptor, const std::string& path) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0)
+const char* keepPreviousLog(FILE* file, const std::string& path) {
+    if (fseek(file, 0, SEEK_END) != 0)
         return strerror(errno);
-    if (status.st_size <= 0)
+    long length = ftell(file);
+    if (length < 0)
+        return strerror(errno);
+    if (length == 0)
         return nullptr;
-    std::string contents(size_t(status.st_size), '\0');
-    size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t got = pread(descriptor, contents.data() + done, contents.size() - done, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? strerror(errno) : "the log could not be read whole";
-        done += size_t(got);
-    }
+    std::string contents(size_t(length), '\0');
+    rewind(file);
+    if (fread(contents.data(), 1, contents.size(), file) != contents.size())
+        return ferror(file) ? strerror(errno) : "the log could not be read whole";
     const std::string target = previousLogPath(path);
     const std::string temporary = target + ".tmp";
-    FILE* out = fopen(temporary.c_str(), "wb");
+    FILE* out = platform::openFile(temporary, "wb");
     if (!out)
         return strerror(errno);
     bool written = fwrite(contents.data(), 1, contents.size(), out) == contents.size();
     written = fflush(out) == 0 && written;
     written = fclose(out) == 0 && written;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!written || !platform::renameFile(temporary, target)) {
         const char* reason = strerror(errno);
-        unlink(temporary.c_str());
+        platform::removeFile(temporary);
         return reason;
     }
     return nullptr;
@@ -268,26 +258,25 @@ void KMiscTools::enableLog(const char* path, const char* title, const char* vers
         return;
     // Opened without truncation and emptied only once this process holds it, so a second
     // instance cannot wipe the first one's log.
-    int descriptor = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    const char* problem = nullptr;
+    bool busy = false;
+    std::string reason;
     const char* notKept = nullptr;
-    if (descriptor < 0) {
-        problem = strerror(errno);
-    } else if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        problem = errno == EWOULDBLOCK ? "another running instance writes it" : strerror(errno);
-    } else {
-        notKept = keepPreviousLog(descriptor, path);
-        if (ftruncate(descriptor, 0) != 0)
-            problem = strerror(errno);
+    FILE* file = platform::openExclusiveFile(path, busy, reason);
+    if (file) {
+        notKept = keepPreviousLog(file, path);
+        if (!platform::truncateFile(file) || fseek(file, 0, SEEK_SET) != 0) {
+            reason = strerror(errno);
+            fclose(file);
+            file = nullptr;
+        }
+    } else if (busy) {
+        reason = "another running instance writes it";
     }
-    FILE* file = problem ? nullptr : fdopen(descriptor, "w");
     if (!file) {
-        if (descriptor >= 0)
-            close(descriptor);
         // Said on the error stream whether or not the log goes there, so it leaves a trace.
         char line[kMessageSize];
         snprintf(line, sizeof(line), "System: cannot write the log file '%s' (%s), WARNING", path,
-                 problem ? problem : strerror(errno));
+                 reason.c_str());
         bool console = log.console;
         log.console = true;
         logText(line);

@@ -16,6 +16,7 @@
 #include "engine/window/KD3D9Traits.h"
 #include "platform/direct3d/DirectDraw.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Files.h"
 
 #include <cmath>
 #include <cstdio>
@@ -771,8 +772,17 @@ template <class Traits> void KWindowD3DBase<Traits>::flipBackBuffer(bool waitFor
                 releaseDeviceObjects(false);
                 resetDevice();
                 if (Module* user = loadModule("user32.dll")) {
-                    if (ModuleProc flash = getModuleProc(user, "FlashWindowEx"))
-                        reinterpret_cast<void (*)(WindowHandle, bool)>(flash)(window, false);
+                    if (ModuleProc flash = getModuleProc(user, "FlashWindowEx")) {
+                        // The system's flash record, its request "stop" (no flags).
+                        struct FlashRecord {
+                            uint32_t size;
+                            void* window;
+                            uint32_t flags;
+                            uint32_t count;
+                            uint32_t timeout;
+                        } record{uint32_t(sizeof(FlashRecord)), getSystemWindow(window), 0, 0, 0};
+                        reinterpret_cast<int (*)(FlashRecord*)>(flash)(&record);
+                    }
                     freeModule(user);
                 }
                 minimize();
@@ -1152,7 +1162,7 @@ bool KWindowD3DBase<Traits>::saveBackBuffer(const char* path, int32_t format, in
         return false;
     }
     // A file that cannot be written is a failed save, not a saved one.
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform::openFile(path, "wb");
     bool written = file && std::fwrite(encoded, 1, size, file) == size;
     if (file && std::fclose(file) != 0)
         written = false;

@@ -8,6 +8,7 @@
 #include "engine/system/KInputPoll.h"
 #include "engine/system/KMiscTools.h"
 #include "engine/text/KText.h"
+#include "platform/system/Files.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
@@ -833,7 +834,7 @@ bool KWindowGL::saveBackBuffer(const char* path, int32_t format, int32_t w, int3
         KMiscTools::logMessage("OpenGL: failed to encode image in format %d for saveBackBuffer", format);
         return false;
     }
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform::openFile(path, "wb");
     bool written = file && std::fwrite(encoded, 1, size, file) == size;
     if (file && std::fclose(file) != 0)
         written = false;

@@ -30,4 +30,10 @@ void setClockSource(ClockSource source) {
     g_clockSource.store(source, std::memory_order_release);
 }
 
+std::tm localTime(std::time_t seconds) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
 } // namespace platform

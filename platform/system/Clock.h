@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace platform {
 
@@ -13,5 +14,8 @@ void sleepMilliseconds(int milliseconds);
 // the system clock.
 using ClockSource = int64_t (*)();
 void setClockSource(ClockSource source);
+
+// The local calendar time of a time in seconds since 1970, safe on any thread.
+std::tm localTime(std::time_t seconds);
 
 } // namespace platform

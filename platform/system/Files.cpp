@@ -1,7 +1,14 @@
 #include "platform/system/Files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -36,6 +43,50 @@ bool enumerateFolder(const std::string& path, const std::function<bool(const cha
     }
     closedir(folder);
     return true;
+}
+
+std::string resolvedPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    std::string result = real ? real : "";
+    free(real);
+    return result;
+}
+
+FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+bool removeFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason) {
+    busy = false;
+    int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        reason = strerror(errno);
+        return nullptr;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        busy = errno == EWOULDBLOCK;
+        reason = strerror(errno);
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "r+");
+    if (!file) {
+        reason = strerror(errno);
+        close(descriptor);
+    }
+    return file;
+}
+
+bool truncateFile(FILE* file) {
+    return file && fflush(file) == 0 && ftruncate(fileno(file), 0) == 0;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -21,5 +22,25 @@ bool makeFolder(const std::string& path, unsigned mode = 0777);
 // Calls visit(name, isFolder) for every entry of the folder in the order the file system gives
 // them, "." and ".." included, until visit returns false. False when the folder cannot be read.
 bool enumerateFolder(const std::string& path, const std::function<bool(const char*, bool)>& visit);
+
+// The absolute path of an existing file or folder with every link on its way followed, its
+// folders parted by '/'; "" when it does not exist.
+std::string resolvedPath(const std::string& path);
+
+// fopen's work on a UTF-8 name (through the wide-character calls on Windows, whose narrow ones
+// take the ANSI code page).
+FILE* openFile(const std::string& path, const char* mode);
+
+// Removes a file; renames one, replacing a file already called to.
+bool removeFile(const std::string& path);
+bool renameFile(const std::string& from, const std::string& to);
+
+// Opens a file to read and write, made when missing, held by this process alone until closed:
+// while it is open, another opening of it here (from any process) fails with busy set. The file
+// is not handed to child processes. On failure reason says why.
+FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason);
+
+// Empties an open file (its position is left alone).
+bool truncateFile(FILE* file);
 
 } // namespace platform

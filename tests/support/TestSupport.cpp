@@ -26,18 +26,31 @@ TempDir::TempDir() {
     std::filesystem::path base = std::filesystem::path(KELVARA_BUILD_DIR) / "test-home" / "tmp";
     std::filesystem::create_directories(base);
 #ifdef _WIN32
-    // Made, not found: a name taken by another test is tried again with the next number.
+    // A child that runInChild started runs its test again up to its call: its folders must be
+    // the parent's, so their names come from the parent's process, the test and their order in
+    // it, never from the child itself.
+    static std::string currentTest;
     static unsigned counter = 0;
-    for (;;) {
-        std::string name = "kelvara-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-        std::filesystem::path candidate = base / name;
-        if (CreateDirectoryW(candidate.wstring().c_str(), nullptr)) {
-            folder = candidate.generic_string();
-            break;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot make a test folder");
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string testName = info ? std::string(info->test_suite_name()) + "." + info->name() : "";
+    if (testName != currentTest) {
+        currentTest = testName;
+        counter = 0;
     }
+    const char* parent = getenv("KELVARA_TEST_PARENT");
+    std::string owner = parent ? parent : std::to_string(GetCurrentProcessId());
+    std::string name = "kelvara-" + owner + "-" + std::to_string(std::hash<std::string>()(testName) % 1000000007u) +
+                       "-" + std::to_string(counter++);
+    std::filesystem::path candidate = base / name;
+    if (!parent) {
+        // Left over by an earlier process that had the same number.
+        std::error_code ignored;
+        std::filesystem::remove_all(candidate, ignored);
+    }
+    if (!CreateDirectoryW(candidate.wstring().c_str(), nullptr) &&
+        !(parent && GetLastError() == ERROR_ALREADY_EXISTS))
+        throw std::runtime_error("cannot make a test folder");
+    folder = candidate.generic_string();
 #else
     std::string pattern = (base / "kelvara-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -93,6 +106,10 @@ ChildResult runInChild(const std::function<int()>& body) {
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + platform::widen(testName);
     SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", std::to_wstring(index).c_str());
+    // Only for the child (the system's environment, not this program's copy of it).
+    const char* parent = getenv("KELVARA_TEST_PARENT");
+    if (!parent)
+        SetEnvironmentVariableW(L"KELVARA_TEST_PARENT", std::to_wstring(GetCurrentProcessId()).c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -104,6 +121,8 @@ ChildResult runInChild(const std::function<int()>& body) {
     BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                   &process);
     SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", wanted ? platform::widen(wanted).c_str() : nullptr);
+    if (!parent)
+        SetEnvironmentVariableW(L"KELVARA_TEST_PARENT", nullptr);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);

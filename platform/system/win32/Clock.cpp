@@ -39,4 +39,10 @@ void setClockSource(ClockSource source) {
     g_clockSource.store(source, std::memory_order_release);
 }
 
+std::tm localTime(std::time_t seconds) {
+    std::tm local{};
+    localtime_s(&local, &seconds);
+    return local;
+}
+
 } // namespace platform

@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -52,6 +58,84 @@ bool enumerateFolder(const std::string& path, const std::function<bool(const cha
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     return true;
+}
+
+std::string resolvedPath(const std::string& path) {
+    if (path.empty())
+        return std::string();
+    // Folders open only with the backup flag; neither kind is read or written here.
+    HANDLE handle = CreateFileW(widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(handle, final.data(), DWORD(final.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= final.size())
+        return std::string();
+    final.resize(length);
+    // "\\?\C:\..." for a drive, "\\?\UNC\server\..." for a share.
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        final = L"\\\\" + final.substr(8);
+    else if (final.rfind(L"\\\\?\\", 0) == 0)
+        final = final.substr(4);
+    std::string result = narrow(final);
+    for (char& c : result)
+        if (c == '\\')
+            c = '/';
+    return result;
+}
+
+FILE* openFile(const std::string& path, const char* mode) {
+    if (path.empty() || !mode)
+        return nullptr;
+    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+}
+
+bool removeFile(const std::string& path) {
+    return !path.empty() && DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return !from.empty() && !to.empty() &&
+           MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Others may read the file while it is held (the log is read while the game runs), not write it.
+FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason) {
+    busy = false;
+    if (path.empty()) {
+        reason = "no file name";
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        busy = error == ERROR_SHARING_VIOLATION;
+        reason = busy ? "in use by another process" : "Windows error " + std::to_string(error);
+        return nullptr;
+    }
+    int descriptor = _open_osfhandle(intptr_t(handle), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        reason = strerror(errno);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* file = _fdopen(descriptor, "r+b");
+    if (!file) {
+        reason = strerror(errno);
+        _close(descriptor);
+    }
+    return file;
+}
+
+bool truncateFile(FILE* file) {
+    return file && fflush(file) == 0 && _chsize_s(_fileno(file), 0) == 0;
 }
 
 } // namespace platform

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cinttypes>
 #include <csignal>
@@ -36,7 +40,11 @@ void logCrash(bool isAssertion, uint32_t code, const char* name, bool isAccessVi
 
 // An address inside a page that may not be touched; the system places it far above 4 GiB.
 uintptr_t guardedAddress() {
+#ifdef _WIN32
+    static void* page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_NOACCESS);
+#else
     static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
     return reinterpret_cast<uintptr_t>(page) + 0x10;
 }
 
@@ -179,7 +187,11 @@ TEST(KMiscToolsCrash, FirstFrameIsTheFaultingInstructionInItsModule) {
     crashChild(path, [] { writeTo(0x10); });
     std::string log = readFile(path);
     Report report = parse(log);
+#ifdef _WIN32
+    EXPECT_EQ(report.firstModule, "test_engine_system.exe") << log;
+#else
     EXPECT_EQ(report.firstModule, "test_engine_system") << log;
+#endif
 }
 
 TEST(KMiscToolsCrash, DeepStackGivesExactly40Frames) {
@@ -215,8 +227,14 @@ TEST(KMiscToolsCrash, RemovedHandlerLeavesCrashesToTheSystem) {
         abort();
         return 0;
     });
+#ifdef _WIN32
+    // The C runtime's own end of an abort: status 3, no report of ours.
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 3);
+#else
     EXPECT_FALSE(child.exited);
     EXPECT_EQ(child.signal, SIGABRT);
+#endif
 }
 
 TEST(KMiscToolsCrash, StackOverflowIsReportedOnAnyThread) {

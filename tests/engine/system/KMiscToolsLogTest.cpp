@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +199,30 @@ TEST(KMiscToolsLog, UnopenablePathWritesNowhereButTheConsoleWhenAsked) {
 
 // A second process that opens the same log (a second instance whose lock failed) leaves the
 // first one's lines alone and says so on the error stream.
+#ifdef _WIN32
+// Without fork the first instance is this process and the second one a child.
+TEST(KMiscToolsLog, ALogInUseByAnotherProcessIsNotTruncated) {
+    TempDir dir;
+    std::string path = dir.file("log.txt");
+    KMiscTools::enableLog(path.c_str(), "first", "1", false);
+    KMiscTools::logMessage("first line");
+    auto second = runInChild([&] {
+        KMiscTools::enableLog(path.c_str(), "second", "2", false);
+        KMiscTools::logMessage("second line");
+        exit(0);
+        return 0;
+    });
+    KMiscTools::logMessage("after the second");
+    KMiscTools::closeLog();
+    std::string log = readFile(path);
+    EXPECT_NE(log.find("Start log: first 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("first line"), std::string::npos) << log;
+    EXPECT_NE(log.find("after the second"), std::string::npos) << log;
+    EXPECT_EQ(log.find("second line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Start log: second"), std::string::npos) << log;
+    EXPECT_NE(second.output.find("another running instance writes it"), std::string::npos) << second.output;
+}
+#else
 TEST(KMiscToolsLog, ALogInUseByAnotherProcessIsNotTruncated) {
     TempDir dir;
     std::string path = dir.file("log.txt");
@@ -234,6 +260,7 @@ TEST(KMiscToolsLog, ALogInUseByAnotherProcessIsNotTruncated) {
     for (int fd : {toFirst[0], toFirst[1], fromFirst[0], fromFirst[1]})
         close(fd);
 }
+#endif
 
 namespace {
 void logMany(void* user, int32_t id) {

@@ -10,6 +10,62 @@
 #include <functional>
 #include <cstdlib>
 #include <string>
+
+#ifdef _WIN32
+// On Windows the instance is a named mutex that the system drops with its process: no lock file,
+// no socket, no request served by the first instance (the second raises its window itself).
+// The mutex itself is tested with the Win32 layer.
+namespace {
+
+// A name of this test's own, the same in its child processes.
+std::string testName(const char* what) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(what) + "-" + info->name();
+}
+
+TEST(SingleInstance, SecondInstanceFindsTheFirstAndRaisesIt) {
+    std::string name = testName("raise");
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+    testsupport::ChildResult second =
+        testsupport::runInChild([&] { return KMiscTools::checkSingleInstance(name.c_str()) ? 0 : 1; });
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str())) << "this process is the first one still";
+}
+
+TEST(SingleInstance, WorksInAFolderTooDeepForASocketAddress) {
+    GTEST_SKIP() << "the Linux layer's socket address; Windows has a named mutex, no socket";
+}
+
+TEST(SingleInstance, WithoutARuntimeFolderTheGamesOwnFolderHoldsTheLock) {
+    GTEST_SKIP() << "the Linux layer's lock file in the runtime folder; Windows has a named mutex";
+}
+
+TEST(SingleInstance, CrashedFirstInstanceLeavesNoStaleLock) {
+    GTEST_SKIP() << "the Linux layer's lock file and socket left by a crash; Windows drops the mutex "
+                    "with the process";
+}
+
+TEST(SingleInstance, ClassNameIsBuiltFromTheGameName) {
+    std::string longName(300, 'x');
+    testsupport::ChildResult child = testsupport::runInChild([&] {
+        KMiscTools::checkSingleInstance(longName.c_str());
+        std::wstring className = KMiscTools::getWindowClassName();
+        std::wstring expected = L"__dezud_wclass_" + std::wstring(255, L'x') + L"__";
+        expected.resize(254);
+        return KMiscTools::isWindowClassNameSet() && className == expected ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+
+    // A separator in the name is no trouble to the mutex's name.
+    std::string name = testName("a/b\\c");
+    EXPECT_FALSE(KMiscTools::checkSingleInstance(name.c_str()));
+    EXPECT_TRUE(KMiscTools::isWindowClassNameSet());
+    EXPECT_EQ(std::wstring(KMiscTools::getWindowClassName()).substr(0, 20), L"__dezud_wclass_a/b\\c");
+}
+
+} // namespace
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,3 +254,4 @@ TEST(SingleInstance, ClassNameIsBuiltFromTheGameName) {
 }
 
 } // namespace
+#endif

@@ -4,8 +4,11 @@
 
 #include "platform/window/Window.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <SDL.h>
+#endif
 
 #include <cstring>
 
@@ -115,6 +118,9 @@ TEST(AspectCorrection, ThePointerOnTheScreenBecomesAGamePosition) {
 // same place. Needs a real display (SDL_VIDEODRIVER=x11, for example on Xvfb without a window
 // manager); the off-screen driver used by CI has no screen to be off.
 TEST(FullScreenWindow, SitsAtTheScreensCornerWhereverItStood) {
+#ifdef _WIN32
+    GTEST_SKIP() << "moves SDL's pointer on an X11 display of the Linux layer";
+#else
     FakeWindow window(true);
     ASSERT_TRUE(window.createGameWindow(1024, 768, 32, true, "corner", 0)) << SDL_GetError();
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -147,6 +153,7 @@ TEST(FullScreenWindow, SitsAtTheScreensCornerWhereverItStood) {
         EXPECT_EQ(x, c.screenX);
         EXPECT_EQ(y, c.screenY);
     }
+#endif
 }
 
 struct PointerCase {

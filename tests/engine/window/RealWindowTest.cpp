@@ -4,8 +4,11 @@
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <SDL.h>
+#endif
 
 #include <cstring>
 
@@ -32,8 +35,12 @@ bool recordCommands(platform::WindowHandle window, uint32_t message, uintptr_t w
 class RealWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        ASSERT_TRUE(window.createGameWindow(640, 480, 32, true, "real", 0));
+#else
         ASSERT_TRUE(window.createGameWindow(640, 480, 32, true, "real", 0)) << SDL_GetError();
         id = SDL_GetWindowID(platform::getSdlWindow(window.getWindowHandle()));
+#endif
         window.processEvents(); // whatever showing the window produced
         EventLog::clear();
         commands().clear();
@@ -41,6 +48,7 @@ class RealWindowTest : public ::testing::Test {
         window.setWin32Callback(&recordCommands);
     }
 
+#ifndef _WIN32
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
     void motion(int x, int y) {
@@ -86,11 +94,38 @@ class RealWindowTest : public ::testing::Test {
         e.window.event = which;
         push(e);
     }
+#endif
 
     FakeWindow window{true};
     uint32_t id = 0;
 };
 
+#ifdef _WIN32
+// These feed SDL's own events to the Linux layer's window; the Win32 window's real messages are
+// tested with the Win32 layer.
+const char* const kSdlOnly = "feeds SDL events to the Linux layer's window";
+
+TEST_F(RealWindowTest, MouseEventsArriveAsEngineEvents) {
+    GTEST_SKIP() << kSdlOnly;
+}
+
+TEST_F(RealWindowTest, KeysAndTextArriveWithWindowsCodes) {
+    GTEST_SKIP() << kSdlOnly;
+}
+
+TEST_F(RealWindowTest, SystemKeysStayApartAndAcceleratorsBecomeCommands) {
+    GTEST_SKIP() << kSdlOnly;
+}
+
+TEST_F(RealWindowTest, ActivationAndCloseRequests) {
+    GTEST_SKIP() << kSdlOnly;
+}
+
+TEST_F(RealWindowTest, PauseKeepsTheWindowPumped) {
+    GTEST_SKIP() << kSdlOnly;
+}
+
+#else
 TEST_F(RealWindowTest, MouseEventsArriveAsEngineEvents) {
     motion(100, 50);
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 100, 50);
@@ -217,6 +252,7 @@ TEST_F(RealWindowTest, PauseKeepsTheWindowPumped) {
     ASSERT_EQ(EventLog::types(), std::vector<int32_t>{K_EVENT_MOUSEMOVE});
     EXPECT_EQ(EventLog::events()[0].mouseX, 7);
 }
+#endif
 
 TEST_F(RealWindowTest, DesktopModesAndClipboard) {
     EXPECT_GT(window.getDesktopWidth(), 0);

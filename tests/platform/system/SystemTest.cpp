@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <vector>
 #include <cstdlib>
 #include <string>
@@ -105,6 +106,59 @@ TEST(PlatformFiles, StatAndMakeFolder) {
     EXPECT_FALSE(platform::statPath(dir.file("none")));
     EXPECT_FALSE(platform::statPath(""));
     EXPECT_FALSE(platform::enumerateFolder(dir.file("none"), [](const char*, bool) { return true; }));
+}
+
+// Files named in UTF-8 are opened, renamed over another, removed, held by one opener at a time
+// and emptied; their resolved path is absolute with '/' between its folders.
+TEST(PlatformFiles, OpenRenameRemoveHoldAndResolve) {
+    testsupport::TempDir dir;
+    std::string name = dir.file("k\xc3\xa9lvara \xe2\x82\xac.txt"); // "kélvara €.txt"
+    FILE* file = platform::openFile(name, "wb");
+    ASSERT_NE(file, nullptr);
+    fputs("first", file);
+    fclose(file);
+    EXPECT_EQ(testsupport::readFile(name), "first");
+    EXPECT_EQ(platform::openFile(dir.file("missing"), "rb"), nullptr);
+
+    testsupport::writeFile(dir.file("other"), "second");
+    EXPECT_TRUE(platform::renameFile(dir.file("other"), name)) << "an existing file is replaced";
+    EXPECT_EQ(testsupport::readFile(name), "second");
+    EXPECT_FALSE(platform::statPath(dir.file("other")));
+    EXPECT_FALSE(platform::renameFile(dir.file("other"), name));
+
+    bool busy = true;
+    std::string reason;
+    FILE* held = platform::openExclusiveFile(name, busy, reason);
+    ASSERT_NE(held, nullptr) << reason;
+    EXPECT_FALSE(busy);
+    FILE* again = platform::openExclusiveFile(name, busy, reason);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_TRUE(busy) << reason;
+    if (again)
+        fclose(again);
+    char text[16] = {};
+    EXPECT_EQ(fread(text, 1, sizeof(text), held), 6u) << "opened without emptying it";
+    EXPECT_TRUE(platform::truncateFile(held));
+    fclose(held);
+    platform::FileStatus status;
+    ASSERT_TRUE(platform::statPath(name, &status));
+    EXPECT_EQ(status.size, 0u);
+    held = platform::openExclusiveFile(dir.file("new"), busy, reason);
+    ASSERT_NE(held, nullptr) << "a missing file is made: " << reason;
+    fclose(held);
+    EXPECT_FALSE(platform::openExclusiveFile(dir.file("no-folder/log"), busy, reason));
+    EXPECT_FALSE(busy);
+
+    std::string resolved = platform::resolvedPath(name);
+    EXPECT_EQ(resolved.find('\\'), std::string::npos) << resolved;
+    EXPECT_EQ(resolved.substr(resolved.rfind('/') + 1), "k\xc3\xa9lvara \xe2\x82\xac.txt");
+    ASSERT_TRUE(platform::makeFolder(dir.file("sub")));
+    EXPECT_EQ(platform::resolvedPath(dir.file("sub/../k\xc3\xa9lvara \xe2\x82\xac.txt")), resolved);
+    EXPECT_EQ(platform::resolvedPath(dir.file("missing")), std::string());
+
+    EXPECT_TRUE(platform::removeFile(name));
+    EXPECT_FALSE(platform::statPath(name));
+    EXPECT_FALSE(platform::removeFile(name));
 }
 
 TEST(PlatformClock, SourceCanBeReplacedAndRestored) {
