@@ -11,3 +11,10 @@ endif()
 add_custom_target(kelvara_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KELVARA_HOST_RES} ${KELVARA_BIN_DIR}/res
   COMMENT "Copying the host build's res/ beside the Windows programs")
+
+# The video tests compare what the player shows with the frames the movie maker paints: its
+# library is built here too, without the generator.
+add_library(kelvara_moviemaker STATIC ${PROJECT_SOURCE_DIR}/tools/movies/MovieMaker.cpp)
+target_include_directories(kelvara_moviemaker PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(kelvara_moviemaker PRIVATE ${KELVARA_WARNINGS})
+target_link_libraries(kelvara_moviemaker PUBLIC PkgConfig::OGG PkgConfig::VORBIS PkgConfig::THEORA)

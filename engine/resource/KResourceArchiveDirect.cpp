@@ -102,9 +102,9 @@ bool KResourceArchiveDirect::loadResource(const char* path, unsigned char*& data
     if (!stream)
         return false;
     bool good = false;
-    if (fseeko(stream, 0, SEEK_END) == 0) {
-        int64_t length = ftello(stream);
-        if (length >= 0 && length <= int64_t(UINT32_MAX) && fseeko(stream, 0, SEEK_SET) == 0) {
+    if (platform::seekFile(stream, 0, SEEK_END)) {
+        int64_t length = platform::tellFile(stream);
+        if (length >= 0 && length <= int64_t(UINT32_MAX) && platform::seekFile(stream, 0, SEEK_SET)) {
             auto* buffer = new unsigned char[length ? size_t(length) : 1];
             if (fread(buffer, 1, size_t(length), stream) == size_t(length)) {
                 data = buffer;

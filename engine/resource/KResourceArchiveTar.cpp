@@ -112,8 +112,8 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
     stream = platform::openFile(name, "rb");
     if (!stream)
         return K_RES_NOT_FOUND;
-    if (fseeko(stream, 0, SEEK_END) == 0) {
-        off_t end = ftello(stream);
+    if (platform::seekFile(stream, 0, SEEK_END)) {
+        int64_t end = platform::tellFile(stream);
         archiveLength = end > 0 ? uint64_t(end) : 0;
     }
 
@@ -122,7 +122,7 @@ int32_t KResourceArchiveTar::open(const char* name, uint32_t, const char*) {
     int emptyBlocks = 0;
     uint64_t at = 0;
     while (true) {
-        if (fseeko(stream, off_t(at), SEEK_SET) != 0)
+        if (!platform::seekFile(stream, int64_t(at), SEEK_SET))
             break;
         unsigned char block[kBlock] = {0};
         bool shortRead = fread(block, 1, kBlock, stream) != kBlock;
@@ -242,7 +242,7 @@ int64_t KResourceArchiveTar::readAt(uint64_t offset, void* buffer, uint32_t coun
         return -1;
     if (count == 0)
         return 0;
-    if (fseeko(stream, off_t(offset), SEEK_SET) != 0)
+    if (!platform::seekFile(stream, int64_t(offset), SEEK_SET))
         return 0;
     return int64_t(fread(buffer, 1, count, stream));
 }

@@ -45,8 +45,11 @@ void kZipEncrypt(const char* password, unsigned long crc, const unsigned char* i
     unsigned long table[256];
     unsigned long keys[3];
     int t;
+    /* crypt.h reads the table as unsigned longs (Debian's) or as zlib's z_crc_t (its upstream
+       form, on Windows, where both are 32 bits wide): handed over untyped to either. */
+    const void* anyTable = table;
     fillTable(table);
-    crypthead(password, output, K_ZIP_CRYPT_HEADER, keys, table, crc);
+    crypthead(password, output, K_ZIP_CRYPT_HEADER, keys, anyTable, crc);
     for (size_t i = 0; i < length; ++i)
-        output[K_ZIP_CRYPT_HEADER + i] = (unsigned char)zencode(keys, table, input[i], t);
+        output[K_ZIP_CRYPT_HEADER + i] = (unsigned char)zencode(keys, anyTable, input[i], t);
 }

@@ -56,6 +56,14 @@ FILE* openFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
+bool seekFile(FILE* file, int64_t offset, int origin) {
+    return fseeko(file, off_t(offset), origin) == 0;
+}
+
+int64_t tellFile(FILE* file) {
+    return int64_t(ftello(file));
+}
+
 bool removeFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }

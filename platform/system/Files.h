@@ -31,6 +31,10 @@ std::string resolvedPath(const std::string& path);
 // take the ANSI code page).
 FILE* openFile(const std::string& path, const char* mode);
 
+// fseeko and ftello with 64-bit offsets (Windows' off_t has 32 bits).
+bool seekFile(FILE* file, int64_t offset, int origin);
+int64_t tellFile(FILE* file);
+
 // Removes a file; renames one, replacing a file already called to.
 bool removeFile(const std::string& path);
 bool renameFile(const std::string& from, const std::string& to);

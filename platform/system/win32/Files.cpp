@@ -96,6 +96,14 @@ FILE* openFile(const std::string& path, const char* mode) {
     return _wfopen(widen(path).c_str(), widen(mode).c_str());
 }
 
+bool seekFile(FILE* file, int64_t offset, int origin) {
+    return _fseeki64(file, offset, origin) == 0;
+}
+
+int64_t tellFile(FILE* file) {
+    return _ftelli64(file);
+}
+
 bool removeFile(const std::string& path) {
     return !path.empty() && DeleteFileW(widen(path).c_str()) != 0;
 }

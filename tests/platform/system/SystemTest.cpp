@@ -118,6 +118,13 @@ TEST(PlatformFiles, OpenRenameRemoveHoldAndResolve) {
     fputs("first", file);
     fclose(file);
     EXPECT_EQ(testsupport::readFile(name), "first");
+    file = platform::openFile(name, "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(platform::seekFile(file, 0, SEEK_END));
+    EXPECT_EQ(platform::tellFile(file), 5);
+    EXPECT_TRUE(platform::seekFile(file, 1, SEEK_SET));
+    EXPECT_EQ(fgetc(file), 'i');
+    fclose(file);
     EXPECT_EQ(platform::openFile(dir.file("missing"), "rb"), nullptr);
 
     testsupport::writeFile(dir.file("other"), "second");
