@@ -322,9 +322,11 @@ TEST_F(GLScene, SavingToAPlaceThatCannotBeWrittenFails) {
     std::string missing = temp.file("no-such-folder/out.png");
     EXPECT_FALSE(picture.savePicture(missing.c_str(), KImage::kTypePng));
     EXPECT_FALSE(window->saveBackBuffer(missing.c_str(), KImage::kTypePng, 0, 0));
-    // Opened, but every write fails for want of room.
+#ifndef _WIN32
+    // Opened, but every write fails for want of room (Windows has no such device).
     EXPECT_FALSE(picture.savePicture("/dev/full", KImage::kTypePng));
     EXPECT_FALSE(window->saveBackBuffer("/dev/full", KImage::kTypePng, 0, 0));
+#endif
     EXPECT_TRUE(window->saveBackBuffer(temp.file("ok.png").c_str(), KImage::kTypePng, 0, 0));
     // GIF cannot be written.
     EXPECT_FALSE(window->saveBackBuffer(temp.file("x.gif").c_str(), KImage::kTypeGif, 0, 0));

@@ -112,12 +112,23 @@ TEST(PlatformFiles, StatAndMakeFolder) {
 // and emptied; their resolved path is absolute with '/' between its folders.
 TEST(PlatformFiles, OpenRenameRemoveHoldAndResolve) {
     testsupport::TempDir dir;
+    // Read through the layer too: the test framework's streams take narrow names in the ANSI
+    // code page on Windows.
+    auto contents = [](const std::string& path) {
+        std::string text;
+        if (FILE* in = platform::openFile(path, "rb")) {
+            for (int c; (c = fgetc(in)) != EOF;)
+                text.push_back(char(c));
+            fclose(in);
+        }
+        return text;
+    };
     std::string name = dir.file("k\xc3\xa9lvara \xe2\x82\xac.txt"); // "kélvara €.txt"
     FILE* file = platform::openFile(name, "wb");
     ASSERT_NE(file, nullptr);
     fputs("first", file);
     fclose(file);
-    EXPECT_EQ(testsupport::readFile(name), "first");
+    EXPECT_EQ(contents(name), "first");
     file = platform::openFile(name, "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(platform::seekFile(file, 0, SEEK_END));
@@ -129,7 +140,7 @@ TEST(PlatformFiles, OpenRenameRemoveHoldAndResolve) {
 
     testsupport::writeFile(dir.file("other"), "second");
     EXPECT_TRUE(platform::renameFile(dir.file("other"), name)) << "an existing file is replaced";
-    EXPECT_EQ(testsupport::readFile(name), "second");
+    EXPECT_EQ(contents(name), "second");
     EXPECT_FALSE(platform::statPath(dir.file("other")));
     EXPECT_FALSE(platform::renameFile(dir.file("other"), name));
 
