@@ -108,6 +108,9 @@ const std::string& benchHome() {
     return *home;
 }
 
+// A start-up that fails fails the program: a benchmark that cannot run measures nothing.
+bool startupFailed = false;
+
 // A new process: single-instance check, configuration, window and renderer, managers, and one
 // frame drawn and presented.
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -121,6 +124,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             return 0;
         });
         if (seconds < 0) {
+            startupFailed = true;
             state.SkipWithError("start-up failed");
             break;
         }
@@ -138,4 +142,9 @@ BENCHMARK(BM_EmptyProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMil
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return startupFailed ? 1 : 0;
+}
