@@ -5,6 +5,7 @@
 #include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KImageSplicer.h"
+#include "engine/graphics/KTextureCount.h"
 #include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
 #include "engine/window/KD3D9Traits.h"
@@ -611,6 +612,7 @@ bool KGraphicD3DBase<Traits>::createTexture(int32_t slot, int32_t w, int32_t h, 
                                             D3dPool::Managed, &texture)) ||
             !texture)
             return false;
+        KTextureCount::add(false);
         D3dLockedRect locked;
         if (!d3dFailed(texture->lockRect(0, &locked, nullptr, 0))) {
             std::memset(locked.bits, 0, size_t(locked.pitch) * size_t(h));
@@ -628,6 +630,7 @@ bool KGraphicD3DBase<Traits>::createTexture(int32_t slot, int32_t w, int32_t h, 
     };
     D3dResult result = create();
     if (!d3dFailed(result) && texture) {
+        KTextureCount::add(true);
         record(texture);
         return true;
     }
@@ -666,6 +669,7 @@ bool KGraphicD3DBase<Traits>::createTexture(int32_t slot, int32_t w, int32_t h, 
     }
     KMiscTools::logMessage("%srender target created after flushing %d texture%s", prefix, flushed,
                            flushed > 1 ? "s" : "");
+    KTextureCount::add(true);
     record(texture);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/graphics/KGraphicGL.h"
 
 #include "engine/graphics/KBatchGL.h"
+#include "engine/graphics/KTextureCount.h"
 #include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
 #include "engine/window/KWindowGL.h"
@@ -487,6 +488,7 @@ bool KGraphicGL::fillTexture(int32_t index, uint32_t target, int32_t internalFor
         textureWidths[index] = float(texWidth);
         textureHeights[index] = float(texHeight);
         glGenTextures(1, &textureIds[index]);
+        KTextureCount::add(false);
         glBindTexture(target, textureIds[index]);
         glTexImage2D(target, 0, internalFormat, texWidth, texHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     }
@@ -998,6 +1000,7 @@ bool KGraphicGL::makeRenderTarget(int32_t w, int32_t h, bool, bool alpha, bool w
     }
     GLuint name = 0;
     glGenTextures(1, &name);
+    KTextureCount::add(true);
     if (stateCache.boundTarget && stateCache.boundTarget != target)
         glDisable(stateCache.boundTarget);
     glEnable(target);

@@ -3,6 +3,7 @@
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "game/board/GameEventId.h"
 #include "game/board/LevelBoard.h"
 #include "game/board/NPlayer.h"
@@ -20,6 +21,13 @@ void EarthQuake::Reset() {
     offsetX = 0.0f;
     offsetY = 0.0f;
     active = false;
+    // A level starts here: the picture the shakes draw the board into is made now, not when a
+    // shake starts while the level runs.
+    if (!snapshot) {
+        snapshot = ptr::CountedPointer<PineImage>(new PineImage());
+        snapshot->Create(kSnapshotWidth, kSnapshotHeight);
+        snapshotContext = ptr::CountedPointer<Graphics>(new Graphics(snapshot.get(), true, true));
+    }
 }
 
 void EarthQuake::Start(LevelBoard* levelBoard, float strength) {
@@ -36,9 +44,14 @@ void EarthQuake::Start(LevelBoard* levelBoard, float strength) {
 }
 
 void EarthQuake::RenderSnapshot() {
-    snapshot = ptr::CountedPointer<PineImage>(new PineImage());
-    snapshot->Create(kSnapshotWidth, kSnapshotHeight);
-    snapshotContext = ptr::CountedPointer<Graphics>(new Graphics(snapshot.get(), true, true));
+    // Every start draws the board again into the same picture; one whose contents were lost, or
+    // that predates a change of the screen mode, is made anew.
+    const bool intact = snapshot && !snapshot->NeedsReload();
+    if (!intact) {
+        snapshot = ptr::CountedPointer<PineImage>(new PineImage());
+        snapshot->Create(kSnapshotWidth, kSnapshotHeight);
+    }
+    snapshotContext = ptr::CountedPointer<Graphics>(RedrawInto(snapshot.get(), true, intact).release());
     if (board)
         board->DrawSnapshot(snapshotContext.get());
     Graphics::EndRenderTarget();
@@ -61,8 +74,10 @@ void EarthQuake::Draw(Graphics* g) {
     if (!snapshot)
         return;
     // A lost graphics device takes the picture's contents with it.
-    if (snapshot->NeedsReload())
+    if (snapshot->NeedsReload()) {
+        snapshot = nullptr;
         RenderSnapshot();
+    }
     g->PushState();
     g->SetColorizeImages(true);
     g->SetColor(Color(255, 255, 255, 128));

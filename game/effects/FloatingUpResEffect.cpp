@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineFont.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "framework/util/Utils.h"
 #include "game/hud/TextBox.h"
 
@@ -51,8 +52,13 @@ void FloatingUpResEffect::Init(int resourceKind, int resourceAmount) {
 void FloatingUpResEffect::Render() {
     if (!font || text.empty())
         return;
-    auto fresh = std::make_unique<PineImage>(false);
-    fresh->Create(kPictureWidth, kPictureHeight);
+    // A gain shown again draws into its picture again; one whose contents were lost, or that
+    // predates a change of the screen mode, is made anew.
+    const bool intact = picture && !picture->NeedsReload();
+    if (!intact) {
+        picture = std::make_unique<PineImage>(false);
+        picture->Create(kPictureWidth, kPictureHeight);
+    }
     int textWidth = 0, textHeight = 0;
     MeasureTextBox(font, text, &textWidth, &textHeight);
     const int iconWidth = icon ? icon->GetWidth() : 0, iconHeight = icon ? icon->GetHeight() : 0;
@@ -60,7 +66,8 @@ void FloatingUpResEffect::Render() {
     const int left = (kPictureWidth - iconWidth - textWidth) / 2;
     const int top = (kPictureHeight - blockHeight) / 2;
     {
-        Graphics into(fresh.get(), true, true);
+        std::unique_ptr<Graphics> context = RedrawInto(picture.get(), true, intact);
+        Graphics& into = *context;
         into.SetFont(font);
         into.SetColor(Color(255, 255, 255, 255));
         into.DrawStringWordWrapped(Rect(left, top + (blockHeight - textHeight) / 2 + 4, textWidth + 100, 0),
@@ -69,7 +76,6 @@ void FloatingUpResEffect::Render() {
             into.DrawImage(icon, left + textWidth, top + (blockHeight - iconHeight) / 2);
     }
     Graphics::EndRenderTarget();
-    picture = std::move(fresh);
     image = picture.get();
 }
 
@@ -105,8 +111,13 @@ void FloatingUpResEffect::Hide() {
 }
 
 void FloatingUpResEffect::DrawImage(Graphics& g, float drawX, float drawY) {
-    if (picture && picture->NeedsReload())
+    if (picture && picture->NeedsReload()) {
+        picture.reset();
+        image = nullptr;
         Render();
+        if (!image)
+            return;
+    }
     BaseEffect::DrawImage(g, drawX, drawY);
 }
 

@@ -4,6 +4,7 @@
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "game/board/GameEventId.h"
 #include "game/hud/TextBox.h"
 
@@ -26,6 +27,11 @@ WinEffect::WinEffect()
     scaleUp.addProperty(&scaleX, 1.0f);
     scaleUp.addProperty(&scaleY, 1.0f);
     text = GetStringByName("GAME_WIN_TEXT");
+    // The board makes its banner when a level starts: the picture is made now, and the win,
+    // inside an update, only draws into it.
+    picture = std::make_unique<PineImage>(false);
+    picture->Create(kPictureSize, kPictureSize);
+    Graphics into(picture.get(), true, true);
 }
 
 WinEffect::~WinEffect() {
@@ -33,10 +39,14 @@ WinEffect::~WinEffect() {
 }
 
 void WinEffect::Render() {
-    auto fresh = std::make_unique<PineImage>(false);
-    fresh->Create(kPictureSize, kPictureSize);
+    const bool intact = picture && !picture->NeedsReload();
+    if (!intact) {
+        picture = std::make_unique<PineImage>(false);
+        picture->Create(kPictureSize, kPictureSize);
+    }
     {
-        Graphics into(fresh.get(), true, true);
+        std::unique_ptr<Graphics> context = RedrawInto(picture.get(), true, intact);
+        Graphics& into = *context;
         PineImage* background = GetImageByName("TUT_TUTORIAL_BG", true);
         const int left = (kPictureSize - background->GetWidth()) / 2;
         const int top = (kPictureSize - background->GetHeight()) / 2;
@@ -46,12 +56,12 @@ void WinEffect::Render() {
         into.DrawStringWordWrapped(Rect(left + 128, top + 292, 300, 0), ExpandLineBreaks(text));
     }
     Graphics::EndRenderTarget();
-    picture = std::move(fresh);
     image = picture.get();
+    rendered = true;
 }
 
 void WinEffect::Show() {
-    if (!picture)
+    if (!rendered)
         Render();
     BaseEffect::Show();
     alpha = 0.0f;
@@ -75,8 +85,10 @@ void WinEffect::onComplete(tween::TweenerParam& param) {
 
 void WinEffect::Update(int elapsedMs) {
     BaseEffect::Update(elapsedMs);
-    if (picture && picture->NeedsReload())
+    if (rendered && picture->NeedsReload()) {
+        picture.reset();
         Render();
+    }
 }
 
 } // namespace Pine

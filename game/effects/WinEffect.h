@@ -34,6 +34,8 @@ class WinEffect : public BaseEffect, public IBoardWinEffect {
 
     std::wstring text;
     std::unique_ptr<PineImage> picture;
+    // The banner is drawn into the picture at its first showing.
+    bool rendered = false;
     tween::TweenerParam preWait;
     tween::TweenerParam fadeIn;
     tween::TweenerParam scaleUp;

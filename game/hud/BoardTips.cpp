@@ -10,7 +10,9 @@ std::unique_ptr<IBoardTooltip> MakeBoardTooltip() {
 }
 
 std::unique_ptr<IBoardRibbonTip> MakeBoardRibbonTip() {
-    return std::make_unique<RibbonTip>();
+    auto ribbon = std::make_unique<RibbonTip>();
+    ribbon->MakeCanvas();
+    return ribbon;
 }
 
 } // namespace Pine

@@ -185,6 +185,7 @@ void MainWidget::SetBoard(const ptr::CountedPointer<LevelBoard>& levelBoard) {
     tooltip.screenWidth = width;
     tooltip.screenHeight = height;
     tooltip.backgrounds[0] = GetImageByName("IMG_II_TIPS_BG", false);
+    tooltip.MakeCanvas();
     EventsManager::GetInstance()->AddListener(this);
 
     tipText.clear();

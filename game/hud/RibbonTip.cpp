@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineFont.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "game/hud/TextBox.h"
 
 #include <algorithm>
@@ -154,11 +155,25 @@ void RibbonTip::Update(int elapsedMs) {
     y = tweenY;
 }
 
+void RibbonTip::MakeCanvas() {
+    if (canvas)
+        return;
+    canvas = std::make_unique<PineImage>(false);
+    canvas->Create(kCanvasWidth, kCanvasHeight);
+    Graphics into(canvas.get(), true, true);
+}
+
 void RibbonTip::Prepare() {
-    auto fresh = std::make_unique<PineImage>(false);
-    fresh->Create(kCanvasWidth, kCanvasHeight);
+    // The canvas is drawn again; one whose contents were lost, or that predates a change of
+    // the screen mode, is made anew.
+    const bool intact = canvas && !canvas->NeedsReload();
+    if (!intact) {
+        canvas = std::make_unique<PineImage>(false);
+        canvas->Create(kCanvasWidth, kCanvasHeight);
+    }
     {
-        Graphics into(fresh.get(), true, true);
+        std::unique_ptr<Graphics> context = RedrawInto(canvas.get(), true, intact);
+        Graphics& into = *context;
         if (leftImage)
             into.DrawImageSrc(leftImage, 0, 0,
                               Rect(0, 0, std::min(rightCapX, leftImage->GetWidth()), leftImage->GetHeight()));
@@ -176,7 +191,6 @@ void RibbonTip::Prepare() {
         }
     }
     Graphics::EndRenderTarget();
-    canvas = std::move(fresh);
 }
 
 void RibbonTip::Draw(Graphics* g) {

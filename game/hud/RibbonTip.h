@@ -88,6 +88,8 @@ class RibbonTip : public tween::TweenerListener, public IMoveItem, public IBoard
     int baselineOffset = -11;
 
     PineImage* GetCanvas() const { return canvas.get(); }
+    // The canvas made ahead, so that a ribbon shown while a level runs makes no picture.
+    void MakeCanvas();
 
     static constexpr int kCanvasWidth = 1024;
     static constexpr int kCanvasHeight = 64;

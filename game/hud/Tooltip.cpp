@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/PineFont.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "game/hud/TextBox.h"
 
 #include <algorithm>
@@ -129,6 +130,14 @@ void Tooltip::Update(int elapsedMs) {
     tweener.step(elapsedMs);
 }
 
+void Tooltip::MakeCanvas() {
+    if (canvas)
+        return;
+    canvas = std::make_unique<PineImage>(false);
+    canvas->Create(kCanvasWidth, kCanvasHeight);
+    Graphics into(canvas.get(), true, true);
+}
+
 void Tooltip::Prepare() {
     if (text.empty())
         return;
@@ -136,20 +145,24 @@ void Tooltip::Prepare() {
     MeasureTextBox(font, text, &textWidth, &textHeight);
     width = textWidth + kMargin;
     height = textHeight + kMargin;
-    auto fresh = std::make_unique<PineImage>(false);
-    fresh->Create(kCanvasWidth, kCanvasHeight);
+    // The canvas is drawn again; one whose contents were lost, or that predates a change of
+    // the screen mode, is made anew.
+    const bool intact = canvas && !canvas->NeedsReload();
+    if (!intact) {
+        canvas = std::make_unique<PineImage>(false);
+        canvas->Create(kCanvasWidth, kCanvasHeight);
+    }
     {
-        Graphics into(fresh.get(), true, true);
+        std::unique_ptr<Graphics> into = RedrawInto(canvas.get(), true, intact);
         if (PineImage* background = style == 0 || style == 1 ? backgrounds[style] : nullptr)
-            into.DrawImageBox(Rect(0, 0, width, height), background);
+            into->DrawImageBox(Rect(0, 0, width, height), background);
         if (font) {
-            into.SetFont(font);
-            into.SetColorCodesEnabled(true);
-            into.DrawStringWordWrapped(Rect(20, 4, textWidth, textHeight), text);
+            into->SetFont(font);
+            into->SetColorCodesEnabled(true);
+            into->DrawStringWordWrapped(Rect(20, 4, textWidth, textHeight), text);
         }
     }
     Graphics::EndRenderTarget();
-    canvas = std::move(fresh);
 }
 
 void Tooltip::Draw(Graphics* g) {
@@ -159,8 +172,12 @@ void Tooltip::Draw(Graphics* g) {
     // Faded out it would show nothing, but cost a textured draw every frame.
     if (int(alpha) == 0)
         return;
-    if (canvas->NeedsReload())
+    if (canvas->NeedsReload()) {
+        canvas.reset();
         Prepare();
+    }
+    if (!canvas)
+        return;
     g->PushState();
     g->SetColor(Color(255, 255, 255, int(alpha)));
     g->SetColorizeImages(true);

@@ -44,7 +44,11 @@ class Tooltip : public tween::TweenerListener, public IBoardTooltip {
         font = newFont;
         backgrounds[0] = background;
         backgrounds[1] = redBackground;
+        MakeCanvas();
     }
+    // The canvas every text is drawn on, made once when a level starts: showing a tip then
+    // makes no picture.
+    void MakeCanvas();
 
     // Above the anchor rectangle (below it when there is no room); an empty text hides.
     void Show(const Rect& anchor, int newStyle, const std::wstring& newText);

@@ -1,6 +1,8 @@
 #include "DrawRecording.h"
 
+#include "engine/graphics/KTextureCount.h"
 #include "framework/graphics/ImageManager.h"
+#include "framework/graphics/RedrawTarget.h"
 #include "tests/framework/graphics/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 #include "tools/drawing-demo/DemoScene.h"
@@ -337,6 +339,38 @@ TEST_F(GraphicsGL, DrawingIntoAnImageAndBack) {
     EXPECT_TRUE(Near(screen, 160, 130, Color(0, 0, 255)));
     EXPECT_TRUE(Near(screen, 505, 505, Color(0, 255, 0)));
     EXPECT_TRUE(Near(screen, 170, 110, Color(0, 0, 0)));
+}
+
+// A picture drawn again into its render target: the first pass makes the target, later ones
+// clear the same target (nothing of the last picture is left) and make no texture.
+TEST_F(GraphicsGL, RedrawingAnImageReusesItsTarget) {
+    auto target = std::make_unique<Pine::PineImage>(false);
+    target->Create(64, 32);
+    auto solid = Solid(16, 16, kRed);
+    const uint64_t before = KTextureCount::made();
+    {
+        std::unique_ptr<Graphics> into = Pine::RedrawInto(target.get(), true, false);
+        into->SetColor(Color(0, 0, 255, 255));
+        into->FillRect(0, 0, 64, 32);
+    }
+    Graphics::EndRenderTarget();
+    EXPECT_EQ(KTextureCount::made(), before + 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_FALSE(target->NeedsReload());
+        std::unique_ptr<Graphics> into = Pine::RedrawInto(target.get(), true, true);
+        EXPECT_TRUE(into->GetColorCodesEnabled());
+        into->DrawImage(solid.get(), 8 + pass, 8);
+        Graphics::EndRenderTarget();
+    }
+    EXPECT_EQ(KTextureCount::made(), before + 1);
+    Graphics g(nullptr);
+    g.SetLinearFilter(false);
+    g.DrawImage(target.get(), 100, 100);
+    auto screen = Capture();
+    EXPECT_TRUE(Near(screen, 102, 102, Color(0, 0, 0)));
+    EXPECT_TRUE(Near(screen, 109, 110, Color(0, 0, 0)));
+    EXPECT_TRUE(Near(screen, 112, 110, Color(255, 0, 0)));
+    EXPECT_TRUE(Near(screen, 160, 130, Color(0, 0, 0)));
 }
 
 // The demo program's frame, shrunk to 64x48, against the reference it wrote.

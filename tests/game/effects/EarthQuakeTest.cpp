@@ -1,3 +1,4 @@
+#include "engine/graphics/KTextureCount.h"
 #include "framework/graphics/PineImage.h"
 #include "game/effects/EarthQuake.h"
 #include "tests/game/board/DrawOrderRecorder.h"
@@ -69,16 +70,22 @@ TEST_F(EarthQuakeOnBoard, ShakesForItsTimeThenPostsOnce) {
     EXPECT_EQ(Take({58}), Strings{"58"});
 }
 
-// A start while running begins again from 0 with a new picture.
+// A start while running begins again from 0 with a new picture of the board, drawn into the
+// picture made when the level started: a shake, which starts inside an update, makes no texture.
 TEST_F(EarthQuakeOnBoard, StartWhileRunningRestarts) {
     StartOnBoard(90, "90");
     Pine::EarthQuake& quake = Quake();
+    const Pine::PineImage* made = quake.snapshot.get();
+    ASSERT_NE(made, nullptr);
     quake.Start(&Board(), 3.0f);
-    const Pine::PineImage* first = quake.snapshot.get();
+    EXPECT_EQ(quake.snapshot.get(), made);
+    // The first picture uploads what the board had not drawn yet; the next one has it all.
+    const uint64_t textures = KTextureCount::made();
     for (int i = 0; i < 100; ++i)
         quake.Update(10);
     quake.Start(&Board(), 2.0f);
-    EXPECT_NE(quake.snapshot.get(), first);
+    EXPECT_EQ(quake.snapshot.get(), made);
+    EXPECT_EQ(KTextureCount::made(), textures);
     EXPECT_EQ(quake.elapsed, 0);
     EXPECT_FLOAT_EQ(quake.amplitude, 2.0f);
     int updates = 0;

@@ -1,3 +1,4 @@
+#include "engine/graphics/KTextureCount.h"
 #include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
 #include "game/profiles/ProfileData.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,21 +64,29 @@ class LevelRecords : public ::testing::TestWithParam<LevelRecord> {};
 
 // The level starts from the map in the mode the player chose, its record wins it before evening,
 // the statistics show its result, Continue leads over the valleys back to the map, and the player
-// file keeps the result in the mode's table.
+// file keeps the result in the mode's table. From the start to the win, with its tips, shakes,
+// gains, ribbon and banner, the level makes no texture: its pictures were made when it started.
 TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
     const LevelRecord& c = GetParam();
     const auto outcome = PlayRecords(
         {c.start, c.record},
         [&c](playtest::RecordPlayer& game, std::string& result) {
+            auto texturesAtStart = std::make_shared<uint64_t>(0);
             game.steps = {
-                [&c](ProgramScript& g) {
+                [&c, texturesAtStart](ProgramScript& g) {
                     Pine::Game* level = LevelOnScreen(g, c.level);
-                    return level && !level->IsPaused() && level->GetBoard()->IsRunning() &&
-                           g.GetProfileManager()->IsNormalMode() == !c.relax;
+                    if (!level || level->IsPaused() || !level->GetBoard()->IsRunning() ||
+                        g.GetProfileManager()->IsNormalMode() != !c.relax)
+                        return false;
+                    *texturesAtStart = KTextureCount::made();
+                    return true;
                 },
-                [&c](ProgramScript& g) {
+                [&c, &result, texturesAtStart](ProgramScript& g) {
                     Pine::Game* level = LevelOnScreen(g, c.level);
-                    return level && level->GetBoard()->IsWon();
+                    if (!level || !level->GetBoard()->IsWon())
+                        return false;
+                    result += "textures made " + std::to_string(KTextureCount::made() - *texturesAtStart) + "; ";
+                    return true;
                 },
                 [&c, &result](ProgramScript& g) {
                     if (!g.Settled("StatisticsMenu"))
@@ -92,7 +102,8 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
         },
         "ANNA", playtest::ReturningPlayer("ANNA", playtest::WonBefore(c.level, kScoresBefore)));
     ASSERT_TRUE(outcome.ran) << outcome.output;
-    EXPECT_EQ(outcome.result, "state 2 score " + std::to_string(c.score) + "; steps 01234") << outcome.log;
+    EXPECT_EQ(outcome.result, "textures made 0; state 2 score " + std::to_string(c.score) + "; steps 01234")
+        << outcome.log;
     const auto state = c.relax ? playtest::RelaxLevelState : playtest::LevelState;
     const auto score = c.relax ? playtest::RelaxLevelScore : playtest::LevelScore;
     EXPECT_EQ(state(outcome.profile, c.level), Pine::LevelProgress::kWonExpert);
