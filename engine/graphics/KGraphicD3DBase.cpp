@@ -495,15 +495,15 @@ bool KGraphicD3DBase<Traits>::makePictureFromArray(const uint32_t* pixels, int32
                                                    const KSplice* spliceTable) {
     if (!pixels || w <= 0 || h <= 0)
         return false;
-    if (pixelCopy && (copyWidth != w || copyHeight != h)) {
-        delete[] pixelCopy;
-        pixelCopy = nullptr;
-    }
-    if (!pixelCopy)
-        pixelCopy = new uint32_t[size_t(w) * size_t(h)];
+    // The texture is uploaded from the caller's pixels; no private copy is kept beside it. Its
+    // managed texture outlives a reset of the device, and a picture without a file is never
+    // freed to make room, so nothing would upload such a copy again; a refresh reads the
+    // caller's array, which the caller keeps.
+    delete[] pixelCopy;
+    pixelCopy = nullptr;
     copyWidth = w;
     copyHeight = h;
-    std::memcpy(pixelCopy, pixels, sizeof(uint32_t) * size_t(w) * size_t(h));
+    callerPixels = nullptr;
     if (!waitForDevice())
         return false;
     if (renderTarget) {
@@ -514,20 +514,19 @@ bool KGraphicD3DBase<Traits>::makePictureFromArray(const uint32_t* pixels, int32
     height = float(h);
     trueColor = highQuality;
     hasAlpha = alpha;
-    bool uploaded = uploadPixels(pixelCopy, nullptr, w, h, splice, spliceTable);
+    bool uploaded = uploadPixels(pixels, nullptr, w, h, splice, spliceTable);
     if (uploaded)
         callerPixels = pixels;
     return uploaded;
 }
 
 template <class Traits> void KGraphicD3DBase<Traits>::refreshPictureFromArray() {
-    if (!callerPixels || !pixelCopy)
+    if (!callerPixels)
         return;
-    std::memcpy(pixelCopy, callerPixels, sizeof(uint32_t) * size_t(copyWidth) * size_t(copyHeight));
     KSplice table[kMaxSplices + 1];
     std::memset(table, 0, sizeof(table));
     std::memcpy(table, splices, sizeof(KSplice) * size_t(spliceCount));
-    uploadPixels(pixelCopy, nullptr, copyWidth, copyHeight, spliceCount != 0, table);
+    uploadPixels(callerPixels, nullptr, copyWidth, copyHeight, spliceCount != 0, table);
 }
 
 template <class Traits> void KGraphicD3DBase<Traits>::releaseTexture(int32_t slot) {
@@ -1037,16 +1036,17 @@ bool KGraphicD3DBase<Traits>::grabBackBuffer(KGraphicPixelCallback callback, boo
         freePicture();
         renderTarget = false;
     }
+    // The captured pixels are uploaded and dropped: the managed texture keeps the picture.
     delete[] pixelCopy;
-    pixelCopy = new uint32_t[size_t(w) * size_t(h)];
+    pixelCopy = nullptr;
     copyWidth = w;
     copyHeight = h;
-    std::memcpy(pixelCopy, captured.getPixels(), sizeof(uint32_t) * size_t(w) * size_t(h));
     callerPixels = nullptr;
+    uint32_t* grabbed = captured.getPixels();
     if (callback) {
         for (int32_t y = 0; y < h; y++)
             for (int32_t x = 0; x < w; x++) {
-                uint32_t& p = pixelCopy[size_t(y) * size_t(w) + size_t(x)];
+                uint32_t& p = grabbed[size_t(y) * size_t(w) + size_t(x)];
                 uint8_t r = uint8_t(p), g = uint8_t(p >> 8), b = uint8_t(p >> 16);
                 callback(x, y, r, g, b);
                 p = uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16) | 0xFF000000u;
@@ -1056,7 +1056,8 @@ bool KGraphicD3DBase<Traits>::grabBackBuffer(KGraphicPixelCallback callback, boo
     height = float(h);
     hasAlpha = false;
     trueColor = true;
-    uploadPixels(pixelCopy, nullptr, w, h, splice, spliceTable);
+    uploadPixels(grabbed, nullptr, w, h, splice, spliceTable);
+    captured.freePixels();
     return true;
 }
 

@@ -741,11 +741,16 @@ D3dResult D3dDevice::createTexture(uint32_t width, uint32_t height, uint32_t lev
         glGenTextures(1, &name);
         bindTextureForUpdate(name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        // A managed texture starts cleared; its texels are not kept beside it (its first level
+        // is the largest, so one buffer of zeros serves every level).
+        std::vector<uint8_t> zeros;
+        if (pool == D3dPool::Managed)
+            zeros.assign(size_t(made->level(0).pitch) * made->level(0).height, 0);
         for (uint32_t i = 0; i < levels; i++) {
             const D3dTexture::Level& level = made->level(i);
             glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(layout.internalFormat), GLsizei(level.width),
                          GLsizei(level.height), 0, layout.format, layout.type,
-                         level.texels.empty() ? nullptr : level.texels.data());
+                         zeros.empty() ? nullptr : zeros.data());
         }
         made->glName = name;
         if (glGetError() != GL_NO_ERROR) {

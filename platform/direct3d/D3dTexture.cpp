@@ -5,6 +5,7 @@
 #include "platform/direct3d/D3dSurface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -18,7 +19,7 @@ D3dTexture::D3dTexture(D3dDevice* owner, uint32_t width, uint32_t height, uint32
         level.width = std::max(width >> i, 1u);
         level.height = std::max(height >> i, 1u);
         level.pitch = level.width * texelBytes;
-        if (pool != D3dPool::Default)
+        if (pool == D3dPool::SystemMemory)
             level.texels.assign(size_t(level.pitch) * level.height, 0);
         level.surface = new D3dSurface(owner, D3dSurface::Kind::TextureLevel, format, level.width,
                                        level.height, pool, 0, false);
@@ -73,6 +74,11 @@ D3dResult D3dTexture::lockRect(uint32_t index, D3dLockedRect* locked, const D3dR
             return kD3dErrInvalidCall;
         offset = size_t(rect->top) * level.pitch + size_t(rect->left) * d3dFormatBytes(format);
     }
+    if (pool == D3dPool::Managed && level.texels.empty()) {
+        level.texels.assign(size_t(level.pitch) * level.height, 0);
+        if (!level.allZero)
+            download(index);
+    }
     level.locked = true;
     level.readOnlyLock = (flags & kD3dLockReadOnly) != 0;
     locked->pitch = int32_t(level.pitch);
@@ -85,8 +91,15 @@ D3dResult D3dTexture::unlockRect(uint32_t index) {
         return kD3dErrInvalidCall;
     Level& level = levels[index];
     level.locked = false;
-    if (pool == D3dPool::Managed && !level.readOnlyLock)
+    if (pool != D3dPool::Managed)
+        return kD3dOk;
+    if (!level.readOnlyLock) {
         upload(index);
+        // Zero throughout when the first byte is and every byte equals the one after it.
+        const std::vector<uint8_t>& t = level.texels;
+        level.allZero = t.empty() || (t[0] == 0 && std::memcmp(t.data(), t.data() + 1, t.size() - 1) == 0);
+    }
+    std::vector<uint8_t>().swap(level.texels);
     return kD3dOk;
 }
 
@@ -100,6 +113,16 @@ void D3dTexture::upload(uint32_t index) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height),
                     layout.format, layout.type, level.texels.data());
+}
+
+void D3dTexture::download(uint32_t index) {
+    D3dGlFormat layout;
+    if (!glName || !d3dGlFormat(format, layout) || !device->makeCurrent())
+        return;
+    device->bindTextureForUpdate(glName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(GL_TEXTURE_2D, GLint(index), layout.format, layout.type, levels[index].texels.data());
 }
 
 } // namespace platform

@@ -28,7 +28,12 @@ class D3dTexture : public D3dResource {
         uint32_t width = 0;
         uint32_t height = 0;
         uint32_t pitch = 0;
-        std::vector<uint8_t> texels; // managed and system-memory textures
+        // System-memory textures keep their texels here. A managed texture's texels live in its
+        // OpenGL texture, which outlives a reset of the device; they are here only while a lock
+        // is open (read back at the lock, uploaded and dropped at the unlock).
+        std::vector<uint8_t> texels;
+        // A managed level that holds only zeros needs no read-back to be locked.
+        bool allZero = true;
         bool locked = false;
         bool readOnlyLock = false;
         D3dSurface* surface = nullptr;
@@ -47,6 +52,7 @@ class D3dTexture : public D3dResource {
                D3dFormat format, D3dPool pool, uint64_t videoBytes);
     ~D3dTexture() override;
     void upload(uint32_t level);
+    void download(uint32_t level);
 
     D3dFormat format;
     uint32_t usage;

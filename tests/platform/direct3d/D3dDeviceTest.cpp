@@ -321,6 +321,54 @@ TEST_P(D3dDeviceTest, PretransformedVerticesAreTargetPixelsCutAtTheViewport) {
     EXPECT_EQ(at(pixels, 16, 48), 0u);
 }
 
+// A managed texture keeps what its locks wrote: a lock of one texel keeps all the others, in
+// every texel format (the bits a format does not keep read back as the format has them). Ours
+// hold the texels in the OpenGL texture only and read them back at a lock.
+TEST_P(D3dDeviceTest, ManagedTexturesReadTheirTexelsBackAtALock) {
+    struct Case {
+        D3dFormat format;
+        uint32_t kept;
+    };
+    const Case cases[] = {{D3dFormat::A8R8G8B8, 0xFFFFFFFFu}, {D3dFormat::X8R8G8B8, 0x00FFFFFFu},
+                          {D3dFormat::R5G6B5, 0xFFFFu},       {D3dFormat::X1R5G5B5, 0x7FFFu},
+                          {D3dFormat::A1R5G5B5, 0xFFFFu},     {D3dFormat::A4R4G4B4, 0xFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const uint32_t bytes = d3dFormatBytes(c.format);
+        auto word = [](uint32_t x, uint32_t y, uint32_t salt) { return x * 0x01030507u + y * 0x0B0D1113u + salt; };
+        auto at = [&](const D3dLockedRect& locked, uint32_t x, uint32_t y) {
+            return static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch) + x * bytes;
+        };
+        D3dTexture* texture = nullptr;
+        ASSERT_EQ(device->createTexture(8, 4, 1, 0, c.format, D3dPool::Managed, &texture), kD3dOk);
+        D3dLockedRect locked;
+        ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), kD3dOk);
+        for (uint32_t y = 0; y < 4; y++)
+            for (uint32_t x = 0; x < 8; x++) {
+                const uint32_t texel = word(x, y, 0);
+                std::memcpy(at(locked, x, y), &texel, bytes);
+            }
+        ASSERT_EQ(texture->unlockRect(0), kD3dOk);
+        const D3dRect one{3, 2, 4, 3};
+        ASSERT_EQ(texture->lockRect(0, &locked, &one, 0), kD3dOk);
+        const uint32_t changed = word(3, 2, 77);
+        std::memcpy(locked.bits, &changed, bytes);
+        ASSERT_EQ(texture->unlockRect(0), kD3dOk);
+        ASSERT_EQ(texture->lockRect(0, &locked, nullptr, kD3dLockReadOnly), kD3dOk);
+        const uint32_t mask = bytes == 4 ? c.kept : c.kept & 0xFFFFu;
+        for (uint32_t y = 0; y < 4; y++)
+            for (uint32_t x = 0; x < 8; x++) {
+                uint32_t texel = 0;
+                std::memcpy(&texel, at(locked, x, y), bytes);
+                const uint32_t expected = x == 3 && y == 2 ? changed : word(x, y, 0);
+                EXPECT_EQ(texel & mask, expected & mask & (bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu))
+                    << x << "," << y;
+            }
+        texture->unlockRect(0);
+        texture->release();
+    }
+}
+
 TEST_P(D3dDeviceTest, FormatsWithoutAlphaSampleAlphaOne) {
     struct Case {
         D3dFormat format;
