@@ -49,6 +49,17 @@ void FloatingUpResEffect::Init(int resourceKind, int resourceAmount) {
     Render();
 }
 
+std::shared_ptr<PineImage> FloatingUpResEffect::MakePicture() {
+    auto made = std::make_shared<PineImage>(false);
+    made->Create(kPictureWidth, kPictureHeight);
+    Graphics into(made.get(), true, true);
+    return made;
+}
+
+void FloatingUpResEffect::AdoptPicture(std::shared_ptr<PineImage> made) {
+    picture = std::move(made);
+}
+
 void FloatingUpResEffect::Render() {
     if (!font || text.empty())
         return;
@@ -56,7 +67,7 @@ void FloatingUpResEffect::Render() {
     // predates a change of the screen mode, is made anew.
     const bool intact = picture && !picture->NeedsReload();
     if (!intact) {
-        picture = std::make_unique<PineImage>(false);
+        picture = std::make_shared<PineImage>(false);
         picture->Create(kPictureWidth, kPictureHeight);
     }
     int textWidth = 0, textHeight = 0;

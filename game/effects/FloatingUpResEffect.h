@@ -41,6 +41,11 @@ class FloatingUpResEffect : public BaseEffect {
     static constexpr int kPictureWidth = 128;
     static constexpr int kPictureHeight = 64;
 
+    // A picture made as a render target, ready for a gain to draw into.
+    static std::shared_ptr<PineImage> MakePicture();
+    // The gain draws into this picture from now on.
+    void AdoptPicture(std::shared_ptr<PineImage> made);
+
   private:
     void Render();
 
@@ -49,7 +54,7 @@ class FloatingUpResEffect : public BaseEffect {
     PineImage* icon = nullptr;
     int amount = 0;
     int kind = 0;
-    std::unique_ptr<PineImage> picture;
+    std::shared_ptr<PineImage> picture;
     tween::TweenerParam rise;
     tween::TweenerParam grow;
     tween::TweenerParam fadeIn;
@@ -59,8 +64,14 @@ class FloatingUpResEffect : public BaseEffect {
 // A building's gains: one effect for each gain while the others still rise.
 class FloatingUpResEffects : public IResourceGains {
   public:
+    // One picture is made with the building, when its level starts, so that its first gain,
+    // inside an update, makes none; later gains draw again into the finished ones'.
+    FloatingUpResEffects() : spare(FloatingUpResEffect::MakePicture()) {}
     void Add(int resourceKind, int amount) override {
+        const size_t before = effects.GetCount();
         FloatingUpResEffect* gain = effects.AddEffect();
+        if (effects.GetCount() > before && spare)
+            gain->AdoptPicture(std::move(spare));
         gain->Init(resourceKind, amount);
         gain->startX = 0.0f;
         gain->startY = 0.0f;
@@ -71,6 +82,7 @@ class FloatingUpResEffects : public IResourceGains {
     void Draw(Graphics& g, float drawX, float drawY) override { effects.Draw(g, drawX, drawY); }
 
     MultiEffects<FloatingUpResEffect> effects;
+    std::shared_ptr<PineImage> spare;
 };
 
 } // namespace Pine

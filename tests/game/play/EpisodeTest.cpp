@@ -78,14 +78,14 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
                     if (!level || level->IsPaused() || !level->GetBoard()->IsRunning() ||
                         g.GetProfileManager()->IsNormalMode() != !c.relax)
                         return false;
-                    *texturesAtStart = KTextureCount::made();
+                    *texturesAtStart = KTextureCount::targetsMade();
                     return true;
                 },
                 [&c, &result, texturesAtStart](ProgramScript& g) {
                     Pine::Game* level = LevelOnScreen(g, c.level);
                     if (!level || !level->GetBoard()->IsWon())
                         return false;
-                    result += "textures made " + std::to_string(KTextureCount::made() - *texturesAtStart) + "; ";
+                    result += "render targets made " + std::to_string(KTextureCount::targetsMade() - *texturesAtStart) + "; ";
                     return true;
                 },
                 [&c, &result](ProgramScript& g) {
@@ -102,7 +102,7 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
         },
         "ANNA", playtest::ReturningPlayer("ANNA", playtest::WonBefore(c.level, kScoresBefore)));
     ASSERT_TRUE(outcome.ran) << outcome.output;
-    EXPECT_EQ(outcome.result, "textures made 0; state 2 score " + std::to_string(c.score) + "; steps 01234")
+    EXPECT_EQ(outcome.result, "render targets made 0; state 2 score " + std::to_string(c.score) + "; steps 01234")
         << outcome.log;
     const auto state = c.relax ? playtest::RelaxLevelState : playtest::LevelState;
     const auto score = c.relax ? playtest::RelaxLevelScore : playtest::LevelScore;
