@@ -15,12 +15,14 @@
 #include "platform/system/Clock.h"
 #include "tools/playback/InputRecord.h"
 #include "tools/playback/ProgramScript.h"
+#include "tools/playback/VisibleParts.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <set>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +120,32 @@ class RecordPlayer : public programtest::ProgramScript {
             ProgramScript::PresentFrame(lastReading, owedTime);
     }
 
+    // Draws the whole window at once and reads it back, top row first, red in the low byte: a
+    // look at what the player sees between two updates, which leaves the game's own frames as
+    // they were.
+    std::vector<uint32_t> DrawAndRead(const std::string& scratchPath) {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
+        if (!graphics || !window)
+            return pixels;
+        widgetManager->MarkAllDirty();
+        ProgramScript::DrawFrame(graphics);
+        Pine::Graphics::EndRenderTarget();
+        if (Pine::gUseScreenImage && Pine::gScreenImage)
+            if (KGraphic* screen = Pine::gScreenImage->GetKGraphic())
+                screen->blitRect(0, 0, float(width), float(height), 0, 0, false, false);
+        const bool saved = window->saveBackBuffer(scratchPath.c_str(), KImage::kTypeTga, 0, 0);
+        if (Pine::gUseScreenImage && Pine::gScreenImage)
+            graphics->PrepareForDraw();
+        std::ifstream file(scratchPath, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        KImage image;
+        if (saved &&
+            image.decodeImage(KImage::kTypeTga, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) &&
+            image.getPixels() && image.getWidth() == width && image.getHeight() == height)
+            pixels.assign(image.getPixels(), image.getPixels() + pixels.size());
+        return pixels;
+    }
+
     // Whether the last DrawFrame drew, or left the frame out.
     bool LastFrameDrawn() const { return !skipped; }
 
@@ -146,6 +174,7 @@ class RecordPlayer : public programtest::ProgramScript {
         if (!board) {
             listed = false;
             things.clear();
+            described.clear();
             return;
         }
         const Pine::Resources& stock = *Pine::Resources::GetInstance();
@@ -183,6 +212,21 @@ class RecordPlayer : public programtest::ProgramScript {
             trace << ticks << ":   + " << thing << "\n";
         things = std::move(now);
         listed = true;
+        // Where a player clicks the items that came: the middle of what the frame shows of each.
+        auto* drawn = const_cast<Pine::LevelBoard*>(board);
+        std::vector<ptr::CountedPointer<Pine::LevelItem>> fresh;
+        for (const auto& item : board->GetItems())
+            if (described.insert(item.get()).second && visibleparts::PlayerCanClick(*drawn, *item))
+                fresh.push_back(item);
+        if (fresh.empty())
+            return;
+        const visibleparts::DrawFrame draw = [this] { return DrawAndRead(traceFolder + "/frame.tga"); };
+        const visibleparts::Frame frame = draw();
+        for (const auto& item : fresh) {
+            const visibleparts::Part part = visibleparts::ShownPart(*item, frame, draw);
+            trace << ticks << ":   shows " << item->templateName << " [" << item->GetTag() << "] " << part.pixels
+                  << " pixels, centre " << part.x << "," << part.y << "\n";
+        }
     }
     // A line when what it says changed.
     void Line(const std::string& text, std::string& last) {
@@ -289,6 +333,7 @@ class RecordPlayer : public programtest::ProgramScript {
     std::string lastLevel;
     bool listed = false;
     std::vector<std::string> things;
+    std::set<const void*> described;
     int pictureEvery = 0;
     int nextPicture = 0;
     int nextDraw = 0;

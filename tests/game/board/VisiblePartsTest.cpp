@@ -1,0 +1,82 @@
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/util/Utils.h"
+#include "tests/game/board/RecordingDialogs.h"
+#include "tools/playback/VisibleParts.h"
+
+#include <cstdio>
+#include <string>
+
+// Each demo level as the player first sees it, drawn through the real renderer: every item a
+// player can click shows enough of its own picture to be found, and a click in the middle of what
+// shows reaches that item and no other.
+
+namespace {
+
+class VisibleParts : public leveltest::BoardFixture, public ::testing::WithParamInterface<int> {
+  protected:
+    VisibleParts() : leveltest::BoardFixture({}) {}
+
+    void SetUp() override {
+        GLTestWindow::SetUp();
+        // Tutorial popups would wait for the player over the board: they are only recorded.
+        app = std::make_unique<leveltest::RecordingApp>(window.get());
+        ASSERT_EQ(app->error, "");
+    }
+
+    // The level as the level loading screen leaves it, started by the player.
+    void StartLevel(int index) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%02d", index);
+        ASSERT_TRUE(app->Load(index, id));
+        Pine::ResourceManager* resources = app->GetResourceManager();
+        for (const std::string& group :
+             {app->GetLevelData()->GetResSection(), app->GetLevelData()->GetEpisodeSection()})
+            ASSERT_TRUE(resources->LoadGroup(WidenString(group))) << group;
+        app->StartGame(index);
+        ASSERT_EQ(app->fatals, Strings());
+        Pine::EventsManager::GetInstance()->AddListener(&events);
+        Play();
+    }
+
+    visibleparts::Frame Draw() {
+        {
+            Pine::Graphics g(nullptr);
+            g.SetColor(Pine::Color(0, 0, 0));
+            g.FillRect(0, 0, visibleparts::kWidth, visibleparts::kHeight);
+            app->GetWidgetManager()->MarkAllDirty();
+            EXPECT_TRUE(app->GetWidgetManager()->DrawScreen(&g));
+            Pine::Graphics::EndRenderTarget();
+        }
+        return visibleparts::ReadBackBuffer(*window, temp.file("frame.tga"));
+    }
+};
+
+TEST_P(VisibleParts, EveryClickableItemShowsAQuarterOfItsPictureAndAClickThereReachesIt) {
+    StartLevel(GetParam());
+    const auto parts = visibleparts::ClickableParts(Board(), [this] { return Draw(); });
+    ASSERT_FALSE(parts.empty());
+    for (const auto& [item, part, whole] : parts) {
+        SCOPED_TRACE(item->templateName + " [" + item->GetTag() + "] at cell " + std::to_string(item->cellColumn) +
+                     ";" + std::to_string(item->cellRow));
+        EXPECT_GT(part.picture, 0) << "its picture draws nothing";
+        EXPECT_GE(part.pixels * 4, part.picture) << part.pixels << " of " << part.picture << " pixels show";
+        if (part.pixels == 0)
+            continue;
+        const auto reached = visibleparts::ItemAt(Board(), part.x, part.y);
+        EXPECT_EQ(reached.get(), item.get())
+            << "a click at " << part.x << "," << part.y << " reaches "
+            << (reached ? reached->templateName + " at cell " + std::to_string(reached->cellColumn) + ";" +
+                              std::to_string(reached->cellRow)
+                        : std::string("nothing"))
+            << "; it is hit within " << item->hitHalfWidth << " x " << item->hitHalfHeight << " of "
+            << Board().x + item->hitCenterX << "," << Board().y + item->hitCenterY;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, VisibleParts, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "level" + std::to_string(info.param);
+                         });
+
+} // namespace
