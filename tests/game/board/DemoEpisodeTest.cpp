@@ -171,8 +171,8 @@ const LevelPlay kPlays[] = {
     // The basics: wood from the trees and piles, the road, the farm, the two houses with the
     // farm's food, and the castle's upgrade.
     {2,
-     {Item(5, 12), Item(8, 12), Section(1), Item(20, 12), Section(2), Item(24, 14), Section(3), Item(8, 23),
-      Item(11, 12), Item(14, 12), Item(14, 23), Pile(10, 23), Item(26, 21), Item(18, 23), Item(2, 20)},
+     {Item(8, 18), Item(13, 18), Section(1), Item(32, 18), Section(2), Item(38, 21), Section(3), Item(13, 34),
+      Item(18, 18), Item(22, 18), Item(22, 34), Pile(15, 34), Item(42, 31), Item(29, 34), Item(3, 30)},
      3680,
      {"IMG_TUTORIAL_ROAD TUT_ROAD", "IMG_TUTORIAL_BUILDING TUT_FARM", "IMG_TUTORIAL_BUILDING TUT_CLICKS",
       "IMG_TUTORIAL_ROAD TUT_ROAD_DONE", "IMG_TUTORIAL_BUILDING TUT_FARM_DONE",
@@ -180,17 +180,17 @@ const LevelPlay kPlays[] = {
     // The production chains: the four producers built and their piles fetched, the four upgrades,
     // and gold from the mine.
     {3,
-     {Item(11, 24), Item(16, 24), Pile(11, 26), Item(21, 24), Pile(16, 26), Item(6, 24), Pile(11, 26),
-      Pile(16, 26), Item(6, 13), Pile(11, 26), Item(11, 13), Pile(11, 26), Item(16, 13), Pile(16, 26),
-      Pile(16, 26), Item(21, 13), Pile(21, 26), Pile(21, 26), Pile(21, 26)},
+     {Item(18, 36), Item(26, 36), Pile(18, 38), Item(34, 36), Pile(26, 38), Item(10, 36), Pile(18, 38),
+      Pile(26, 38), Item(10, 19), Pile(18, 38), Item(18, 19), Pile(18, 38), Item(26, 19), Pile(26, 38),
+      Pile(26, 38), Item(34, 19), Pile(34, 38), Pile(34, 38), Pile(34, 38)},
      4910,
      {}},
     // The transfers: the ladder, wood from the cliff top, the rope and the key beyond it, the
     // road to the river and the bridge, the teleport opened with the key, the road's last section
     // on the island and the meadow behind its wall.
     {4,
-     {Item(6, 18), Item(4, 14), Item(2, 6), Item(13, 14), Item(14, 6), Item(6, 6), Section(1), Item(18, 21),
-      Item(15, 21), Section(3), Item(36, 4)},
+     {Item(10, 27), Item(6, 20), Item(3, 9), Item(21, 20), Item(22, 9), Item(10, 9), Section(1), Item(28, 31),
+      Item(24, 31), Section(3), Item(57, 6)},
      4670,
      {}},
 };
@@ -199,24 +199,24 @@ const LevelPlay kPlays[] = {
 // out of reach while the teleport stays locked, is felled by a worker who walks across.
 TEST_F(DemoEpisode, TheTransfersBridgeIsWalkedOnceBuilt) {
     StartLevel(4);
-    const ItemPtr bridge = Board().GetItemAtCell(21, 18);
-    const ItemPtr tree = Board().GetItemAtCell(17, 34);
+    const ItemPtr bridge = Board().GetItemAtCell(31, 28);
+    const ItemPtr tree = Board().GetItemAtCell(25, 53);
     ASSERT_TRUE(bridge && tree);
     EXPECT_FALSE(tree->IsAccessible());
-    ASSERT_TRUE(Do(Item(18, 21)));
+    ASSERT_TRUE(Do(Item(28, 31)));
     EXPECT_TRUE(bridge->IsDone());
-    for (int column = 18; column <= 21; ++column)
-        EXPECT_TRUE(Board().IsCellKind(21, column, LevelCell::KIND_FREE)) << column;
+    for (int column = 28; column <= 31; ++column)
+        EXPECT_TRUE(Board().IsCellKind(31, column, LevelCell::KIND_FREE)) << column;
     const Pine::LevelBoard::Path& crossing =
-        Board().FindPath(false, 21, 24, 21, 15, ptr::CountedPointer<Pine::LevelItem>());
+        Board().FindPath(false, 31, 36, 31, 24, ptr::CountedPointer<Pine::LevelItem>());
     ASSERT_FALSE(crossing.empty());
     for (const auto& [row, column] : crossing)
-        if (column >= 18 && column <= 21)
-            EXPECT_EQ(row, 21) << column;
+        if (column >= 28 && column <= 31)
+            EXPECT_EQ(row, 31) << column;
     EXPECT_FALSE(Clock().IsKeyDelivered());
     EXPECT_TRUE(tree->IsAccessible());
     const int wood = Pine::Resources::GetInstance()->GetWood();
-    ASSERT_TRUE(Do(Item(34, 17)));
+    ASSERT_TRUE(Do(Item(53, 25)));
     EXPECT_GT(Pine::Resources::GetInstance()->GetWood(), wood);
 }
 
