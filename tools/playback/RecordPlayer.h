@@ -216,7 +216,7 @@ class RecordPlayer : public programtest::ProgramScript {
         auto* drawn = const_cast<Pine::LevelBoard*>(board);
         std::vector<ptr::CountedPointer<Pine::LevelItem>> fresh;
         for (const auto& item : board->GetItems())
-            if (described.insert(item.get()).second && visibleparts::PlayerCanClick(*drawn, *item))
+            if (visibleparts::PlayerCanClick(*drawn, *item) && described.insert(item.get()).second)
                 fresh.push_back(item);
         if (fresh.empty())
             return;

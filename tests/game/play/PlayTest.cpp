@@ -6,10 +6,14 @@
 #include "game/map/Dot.h"
 #include "game/map/MapDlg.h"
 #include "game/map/NMapField.h"
+#include "game/managers/LevelManager.h"
+#include "tools/playback/VisibleParts.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,22 +96,64 @@ TEST(Play, ALevelLeftThroughTheGameMenuStartsAgainFromTheMap) {
         << outcome.log;
 }
 
-// A player wins the first level by hand from the map: the idol's offering lifts the fog, the
-// bridge, the edelweiss on the cliff top, and the gold mine's piles. The level is won with its
-// score, the statistics open, Continue leads through the valleys (their tutorial on this first
-// visit) to the map, which opens the second level, and the player's file keeps the first level's
-// state and score.
+// Each click of the record on one of the board's items, checked the moment before it reaches the
+// program: it must fall on the middle of what the drawn frame shows of that item, as a player who
+// never saw the level clicks what the screen shows. What is wrong goes into the result.
+// Returns the number of clicks checked so far.
+std::shared_ptr<int> CheckClicksOnItems(playtest::RecordPlayer& game, const std::string& record, size_t index,
+                                        std::string& result) {
+    auto checked = std::make_shared<int>(0);
+    auto clicks = std::make_shared<std::vector<playtest::InputEvent>>();
+    for (playtest::InputEvent event : playtest::LoadInputRecord(playtest::RecordsFolder() + record).events)
+        if (event.kind == playtest::InputKind::Click) {
+            event.tick += game.StartOf(index);
+            clicks->push_back(event);
+        }
+    auto scratch = std::make_shared<testsupport::TempDir>();
+    game.observe = [&game, clicks, scratch, checked, &result](ProgramScript& g) {
+        Pine::Game* screen = g.GetGameScreen();
+        Pine::LevelBoard* board = screen && screen->GetBoard() ? screen->GetBoard().get() : nullptr;
+        for (const playtest::InputEvent& click : *clicks) {
+            if (click.tick != g.ticks || !board || !board->IsRunning() || screen->IsPaused())
+                continue;
+            const auto item = visibleparts::ItemAt(*board, click.x, click.y);
+            if (!item)
+                continue;
+            const visibleparts::DrawFrame draw = [&game, scratch] {
+                return game.DrawAndRead(scratch->file("frame.tga"));
+            };
+            const visibleparts::Part part = visibleparts::ShownPart(*item, draw(), draw);
+            ++*checked;
+            if (std::abs(part.x - click.x) > 2 || std::abs(part.y - click.y) > 2)
+                result += "line " + std::to_string(click.line) + " clicks " + item->templateName + " at " +
+                          std::to_string(click.x) + "," + std::to_string(click.y) + ", what shows of it centres at " +
+                          std::to_string(part.x) + "," + std::to_string(part.y) + "; ";
+        }
+    };
+    return checked;
+}
+
+// A player who never saw the first level wins it by hand from the map, clicking only what the
+// screen shows, well before evening: the idol's offering lifts the fog, the bridge, the edelweiss
+// on the cliff top, and the gold mine's piles. The level is won with its score, the statistics
+// open, Continue leads through the valleys (their tutorial on this first visit) to the map, which
+// opens the second level, and the player's file keeps the first level's state and score.
 TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
     const auto outcome = PlayRecords(
         {"start.rec", "win01.rec"},
         [](playtest::RecordPlayer& game, std::string& result) {
+            const std::shared_ptr<int> checked = CheckClicksOnItems(game, "win01.rec", 1, result);
             game.steps = {
                 [](ProgramScript& g) { return LevelRunning(g, 1); },
-                [&result](ProgramScript& g) {
+                [&result, checked](ProgramScript& g) {
                     Pine::Game* screen = g.GetGameScreen();
                     if (!screen || !screen->GetBoard() || !screen->GetBoard()->IsWon())
                         return false;
-                    result += "won; ";
+                    const auto clock = screen->GetBoard()->GetLevelManager();
+                    // Two thirds of the day are enough for a player who never saw the level.
+                    result += std::string("won") +
+                              (clock && clock->remainingTime * 3 >= clock->totalTime ? "" : " late") + " after " +
+                              std::to_string(*checked) + " clicks on items; ";
                     return true;
                 },
                 [&result](ProgramScript& g) {
@@ -137,7 +183,8 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
         },
         "ANNA");
     ASSERT_TRUE(outcome.ran) << outcome.output;
-    EXPECT_EQ(outcome.result, "won; state 2 score 3500; tally; second level open, third closed; steps 012345")
+    EXPECT_EQ(outcome.result,
+              "won after 8 clicks on items; state 2 score 3500; tally; second level open, third closed; steps 012345")
         << outcome.log;
     EXPECT_EQ(playtest::LevelState(outcome.profile, 1), Pine::LevelProgress::kWonExpert);
     EXPECT_EQ(playtest::LevelScore(outcome.profile, 1), 3500);
