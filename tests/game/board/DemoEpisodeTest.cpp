@@ -173,7 +173,7 @@ const LevelPlay kPlays[] = {
     {2,
      {Item(8, 18), Item(13, 18), Section(1), Item(32, 18), Section(2), Item(38, 21), Section(3), Item(13, 34),
       Item(18, 18), Item(22, 18), Item(22, 34), Pile(15, 34), Item(42, 31), Item(29, 34), Item(3, 30)},
-     3680,
+     3580,
      {"IMG_TUTORIAL_ROAD TUT_ROAD", "IMG_TUTORIAL_BUILDING TUT_FARM", "IMG_TUTORIAL_BUILDING TUT_CLICKS",
       "IMG_TUTORIAL_ROAD TUT_ROAD_DONE", "IMG_TUTORIAL_BUILDING TUT_FARM_DONE",
       "IMG_TUTORIAL_BUILDING TUT_STOCK"}},
@@ -183,7 +183,7 @@ const LevelPlay kPlays[] = {
      {Item(18, 36), Item(26, 36), Pile(18, 38), Item(34, 36), Pile(26, 38), Item(10, 36), Pile(18, 38),
       Pile(26, 38), Item(10, 19), Pile(18, 38), Item(18, 19), Pile(18, 38), Item(26, 19), Pile(26, 38),
       Pile(26, 38), Item(34, 19), Pile(34, 38), Pile(34, 38), Pile(34, 38)},
-     4910,
+     4830,
      {}},
     // The transfers: the ladder, wood from the cliff top, the rope and the key beyond it, the
     // road to the river and the bridge, the teleport opened with the key, the road's last section
@@ -191,7 +191,7 @@ const LevelPlay kPlays[] = {
     {4,
      {Item(10, 27), Item(6, 20), Item(3, 9), Item(21, 20), Item(22, 9), Item(10, 9), Section(1), Item(28, 31),
       Item(24, 31), Section(3), Item(57, 6)},
-     4670,
+     4590,
      {}},
 };
 

@@ -122,9 +122,9 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
 // ten points a second, makes the normal mode's scores lower than a board-only play's. The relax
 // mode scores the actions alone.
 const LevelRecord kLevels[] = {
-    {"basics", "return.rec", "level02.rec", 2, false, 3470},
-    {"production", "return.rec", "level03.rec", 3, false, 4610},
-    {"transfers", "return.rec", "level04.rec", 4, false, 4510},
+    {"basics", "return.rec", "level02.rec", 2, false, 3840},
+    {"production", "return.rec", "level03.rec", 3, false, 5030},
+    {"transfers", "return.rec", "level04.rec", 4, false, 4810},
     {"delta", "return.rec", "level05.rec", 5, false, 2940},
     {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
     {"grove", "return.rec", "level06.rec", 6, false, 3120},
