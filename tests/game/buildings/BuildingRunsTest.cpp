@@ -132,14 +132,14 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
         if (Pine::Building* other = ItemCast<Pine::Building>(item))
             if (other != &farm)
                 other->resources.clear();
-    EXPECT_EQ(farm.startCell, std::make_pair(27, 12));
+    EXPECT_EQ(farm.startCell, std::make_pair(40, 18));
     const int started = RunUntil([&] { return farm.IsGenerating(); }, 100);
     ASSERT_GT(started, 0);
     EXPECT_LE(started, 51);
     EXPECT_FALSE(farm.doorsOpen);
     ASSERT_GT(RunUntil([&] { return !farm.IsGenerating(); }, 400), 290);
     Tick();
-    ItemPtr pile = Board().GetItemAtCell(27, 12);
+    ItemPtr pile = Board().GetItemAtCell(40, 18);
     ASSERT_TRUE(pile);
     EXPECT_EQ(pile->GetName(), "ResourceItem");
     EXPECT_EQ(pile->templateName, "pile_food");
@@ -151,10 +151,10 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
     // Blocked while the pile waits.
     Ticks(600);
     EXPECT_FALSE(farm.IsGenerating());
-    EXPECT_EQ(Board().GetItemAtCell(27, 12).get(), pile.get());
+    EXPECT_EQ(Board().GetItemAtCell(40, 18).get(), pile.get());
 
     ASSERT_TRUE(Units().SendWorkerToItem(pile));
-    ASSERT_GT(RunUntil([&] { return !Board().GetItemAtCell(27, 12); }, 3000), 0);
+    ASSERT_GT(RunUntil([&] { return !Board().GetItemAtCell(40, 18); }, 3000), 0);
     EXPECT_EQ(RunUntil([&] { return farm.IsGenerating(); }, 3), 1);
     // The worker's home shows what came in rising over it: the standing storehouse, whose door is
     // nearer to the pile than the castle's.
@@ -177,6 +177,11 @@ TEST_F(BuildingRuns, TheFarmLeavesPilesAtItsDoor) {
 // a ruin when its own time is up, and only the worker's end of work brings the farm back.
 TEST_F(BuildingRuns, ABrokenFarmIsRepaired) {
     Pine::Building& farm = Built("farm_b");
+    // The level's producers stay quiet while the worker walks to the ruin.
+    for (const ItemPtr& item : Board().GetItems())
+        if (Pine::Building* other = ItemCast<Pine::Building>(item))
+            if (other != &farm)
+                other->resources.clear();
     ASSERT_TRUE(farm.CanBreak());
     farm.Break();
     EXPECT_EQ(farm.templateName, "farm_1_broken");

@@ -142,8 +142,8 @@ TEST_F(LevelItemRecords, EveryRecordOfTheDemoLevel) {
     EXPECT_EQ(board.FindItemByTag("tp_a")->GetGameValue("locked"), "true");
     // A castle's centre cell is the middle of its four cells.
     auto castle = board.FindItemByTag("castle");
-    EXPECT_EQ(castle->centerRow, 24 + 1);
-    EXPECT_EQ(castle->centerColumn, 2 + 0);
+    EXPECT_EQ(castle->centerRow, 36 + 1);
+    EXPECT_EQ(castle->centerColumn, 3 + 0);
     // A template that says nothing of "tag" and a record that does.
     EXPECT_EQ(board.FindItemByTag("t_art")->templateName, "art_edel");
 }

@@ -22,13 +22,13 @@ TEST_F(Pickups, BonusKindsPickUpAndComet) {
         int kind;
         const char* tagEvent;
     } cases[] = {
-        {1, "boots", 1, nullptr},      {2, "clock", 2, "63:bonus1"},    {6, "res_boost", 3, nullptr},
-        {4, "road_boost", 4, nullptr}, {5, "action_boost", 5, nullptr}, {5, "Action_boost", 0, nullptr},
-        {5, "gold", 0, nullptr},
+        {2, "boots", 1, nullptr},      {3, "clock", 2, "63:bonus1"},    {10, "res_boost", 3, nullptr},
+        {6, "road_boost", 4, nullptr}, {8, "action_boost", 5, nullptr}, {8, "Action_boost", 0, nullptr},
+        {8, "gold", 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subtype);
-        ItemPtr item = itemtest::ItemAt(Board(), c.column, 22);
+        ItemPtr item = itemtest::ItemAt(Board(), c.column, 33);
         auto& bonus = dynamic_cast<Pine::Bonus&>(*item);
         bonus.subtype = c.subtype;
         EXPECT_EQ(bonus.GetBonusKind(), c.kind);
@@ -134,7 +134,7 @@ TEST_F(Pickups, FoundArtefactsAndTheFireFlower) {
     artefakt.Update(200);
     EXPECT_FALSE(artefakt.GetFadeEffect().active);
 
-    ItemPtr fire = itemtest::ItemAt(Board(), 8, 5);
+    ItemPtr fire = itemtest::ItemAt(Board(), 13, 7);
     auto& flower = dynamic_cast<Pine::Artefakt&>(*fire);
     ASSERT_NE(flower.GetFlames(), nullptr);
     EXPECT_EQ(flower.GetFlames()->x, float(flower.GetImageCenterX()));

@@ -72,7 +72,7 @@ TEST_F(DemoLevel, SectionCounts) {
         {"animal cells", level.GetAnimalCells().size()},
         {"tutorial steps", level.GetTutorialSteps().size()},
     };
-    const size_t expected[] = {18, 83, 62, 7, 30, 40, 30, 44, 1, 3, 2, 2, 12};
+    const size_t expected[] = {18, 83, 62, 7, 44, 64, 44, 44, 1, 3, 2, 2, 12};
     for (size_t i = 0; i < std::size(counts); ++i)
         EXPECT_EQ(counts[i].count, expected[i]) << counts[i].section;
 }
@@ -94,12 +94,12 @@ TEST_F(DemoLevel, SampleRecords) {
         const char* gameValue;
         const char* value;
     } items[] = {
-        {0, "castle_1", "2", "24", "castle", "", ""},
-        {17, "pile_stones", "9", "22", "", "action_complete", "true"},
-        {30, "teleport_1", "9", "19", "tp_a", "", ""},
-        {48, "tree_1", "23", "29", "", "visible", "false"},
-        {52, "teleport_1", "30", "8", "tp_b", "locked", "false"},
-        {61, "anim_birds", "30", "26", "flag", "", ""},
+        {0, "castle_1", "3", "36", "castle", "", ""},
+        {17, "pile_stones", "14", "33", "", "action_complete", "true"},
+        {30, "teleport_1", "15", "30", "tp_a", "", ""},
+        {48, "tree_1", "33", "43", "", "visible", "false"},
+        {52, "teleport_1", "45", "12", "tp_b", "locked", "false"},
+        {61, "anim_birds", "45", "39", "flag", "", ""},
     };
     for (const ItemCase& c : items) {
         const ItemTemplate& record = *level.GetItems()[c.index];
@@ -111,7 +111,7 @@ TEST_F(DemoLevel, SampleRecords) {
             EXPECT_EQ(record.GetGameValue(c.gameValue), c.value) << c.index;
     }
     EXPECT_EQ(level.GetItems()[30]->GetAttribute("dest_tag"), "tp_b");
-    EXPECT_EQ(level.GetItems()[31]->GetAttribute("mpoint1"), "320;360");
+    EXPECT_EQ(level.GetItems()[31]->GetAttribute("mpoint1"), "480;536");
 
     struct TemplateCase {
         const char* name;
@@ -121,13 +121,13 @@ TEST_F(DemoLevel, SampleRecords) {
         int centerX, halfWidth, centerY, halfHeight;
         int givesFood, givesWood, needWood, time;
     } templates[] = {
-        {"castle_1", "building", "castle", 4, 16, 16, 16, 16, 0, 0, 5, 0},
-        {"farm_1", "building", "farm", 4, 16, 16, 16, 16, 5, 0, 0, 0},
-        {"farm_1_broken", "building", "farm", 4, 16, 16, 16, 16, 0, 0, 3, 0},
-        {"tree_1", "tree", "", 1, 8, 8, 8, 8, 0, 5, 0, 2000},
+        {"castle_1", "building", "castle", 4, 16, 24, 0, 32, 0, 0, 5, 0},
+        {"farm_1", "building", "farm", 4, 16, 20, 8, 24, 5, 0, 0, 0},
+        {"farm_1_broken", "building", "farm", 4, 16, 20, 8, 24, 0, 0, 3, 0},
+        {"tree_1", "tree", "", 1, 8, 16, -8, 24, 0, 5, 0, 2000},
         {"bridge_1", "bridge", "", 4, 32, 32, 8, 8, 0, 0, 10, 4000},
         {"notify_1", "notify", "", 3, 24, 24, 8, 8, 0, 0, 0, 0},
-        {"gate_l_1", "building", "gate_l", 2, 8, 8, 16, 16, 0, 0, 0, 0},
+        {"gate_l_1", "building", "gate_l", 2, 8, 12, 8, 24, 0, 0, 0, 0},
         {"bush_1", "res_generator", "bush", 1, 8, 8, 8, 8, 3, 0, 0, 1000},
         {"octo_1", "animal", "octopuss", 1, 8, 8, 8, 8, 0, 0, 0, 0},
     };
@@ -156,15 +156,15 @@ TEST_F(DemoLevel, SampleRecords) {
     for (const RoadPoint& point : level.GetRoadPoints())
         types.push_back(point.type);
     EXPECT_EQ(types, (std::vector<int>{3, 2, 0, 2, 4, 2, 1}));
-    EXPECT_FLOAT_EQ(level.GetRoadPoints()[0].x, 56.0f);
-    EXPECT_FLOAT_EQ(level.GetRoadPoints()[0].y, 376.0f);
+    EXPECT_FLOAT_EQ(level.GetRoadPoints()[0].x, 88.0f);
+    EXPECT_FLOAT_EQ(level.GetRoadPoints()[0].y, 552.0f);
     EXPECT_EQ(level.GetRoadTag(), "road");
     EXPECT_EQ(level.GetRoadTextureNormal(), "IMG_SH_ROAD_NORMAL");
     EXPECT_EQ(level.GetRoadTextureHeight(), "IMG_SH_ROAD_HEIGHT");
 
-    EXPECT_EQ(level.GetPassabilityRows()[14].substr(0, 18), std::string(17, '0') + "1");
-    EXPECT_EQ(level.GetPassabilityRows()[0].substr(17, 6), "100001");
-    EXPECT_EQ(level.GetFogRows()[0].substr(0, 17), std::string(16, '2') + "1");
+    EXPECT_EQ(level.GetPassabilityRows()[20].substr(0, 28), std::string(27, '0') + "1");
+    EXPECT_EQ(level.GetPassabilityRows()[0].substr(27, 6), "100001");
+    EXPECT_EQ(level.GetFogRows()[0].substr(0, 27), std::string(26, '2') + "1");
 
     const auto& goals = level.GetGoals();
     EXPECT_EQ(goals[0]->tag, "t_bridge");
@@ -177,13 +177,13 @@ TEST_F(DemoLevel, SampleRecords) {
 
     EXPECT_EQ(level.GetHelpTags(), (std::vector<std::string>{"farm", "t_bridge"}));
     EXPECT_EQ(level.GetOverImages()[0]->tag, "cave_ov");
-    EXPECT_EQ(level.GetOverImages()[0]->x, 560);
+    EXPECT_EQ(level.GetOverImages()[0]->x, 880);
     EXPECT_FALSE(level.GetOverImages()[0]->overRoad);
 
     ptr::CountedPointer<Pine::AnimalsManager> animals(new Pine::AnimalsManager());
     level.SetupAnimals(animals);
     EXPECT_EQ(animals->animalName, "bear_1");
-    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{27, 4}, {25, 7}}));
+    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{40, 6}, {37, 11}}));
     EXPECT_EQ(animals->GetShotsCount(), 4);
     EXPECT_EQ(animals->latency, 10000);
 

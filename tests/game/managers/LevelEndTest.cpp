@@ -649,7 +649,7 @@ TEST_F(WonByClicks, TheFirstLevel) {
         RunUntil(
             [&] {
                 for (const ItemPtr& item : Board().GetItems())
-                    if (item->GetAttribute("name") == "pile_gold" && item->cellRow > 14 &&
+                    if (item->GetAttribute("name") == "pile_gold" && item->cellRow > 20 &&
                         item->IsVisible() && std::find(taken.begin(), taken.end(), item) == taken.end())
                         pile = item;
                 return bool(pile);
@@ -659,7 +659,7 @@ TEST_F(WonByClicks, TheFirstLevel) {
         return pile;
     };
 
-    ItemPtr idol = Board().CellAt(15, 0)->item;
+    ItemPtr idol = Board().CellAt(22, 0)->item;
     ItemPtr artefact = Tagged("t_art");
     // The artefact stands under the fog until the idol's offering.
     EXPECT_TRUE(Board().IsCellFogged(artefact->cellRow, artefact->cellColumn));
@@ -672,7 +672,7 @@ TEST_F(WonByClicks, TheFirstLevel) {
     EXPECT_EQ(Stock().score, 200);
     timeline.clear();
     // Beyond the river nothing can be reached before the bridge.
-    ItemPtr farPile = Board().CellAt(12, 35)->item;
+    ItemPtr farPile = Board().CellAt(17, 55)->item;
     ASSERT_TRUE(farPile);
     EXPECT_FALSE(farPile->IsAccessible());
     ASSERT_NO_FATAL_FAILURE(Click(Tagged("t_bridge")));
@@ -699,7 +699,7 @@ TEST_F(WonByClicks, TheFirstLevel) {
     // The far pile's ten and the mine's five a pile, each with the store house's one more.
     EXPECT_EQ(Stock().GetGold(), 35);
     // The loads go to the standing store house, nearer to the mine than the castle.
-    EXPECT_EQ(Profiles().GetLastResult().score, 3540);
+    EXPECT_EQ(Profiles().GetLastResult().score, 3520);
 }
 
 // The first level's three goals on a small level of their own: the bridge, then the artefact and

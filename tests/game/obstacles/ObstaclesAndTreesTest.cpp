@@ -25,10 +25,10 @@ TEST_F(ObstaclesAndTrees, ObstaclesRunTheirClearingCycle) {
         int bursts;
         const char* goalEvent;
     } cases[] = {
-        {28, 12, "wood", true, 800, 1, "61:t_obst"},
-        {26, 18, "res_stones", true, 1000, 0, nullptr},
-        {10, 3, "swamp", false, 0, 0, nullptr},
-        {32, 15, "crack", false, 0, 0, nullptr},
+        {42, 17, "wood", true, 800, 1, "61:t_obst"},
+        {38, 27, "res_stones", true, 1000, 0, nullptr},
+        {16, 4, "swamp", false, 0, 0, nullptr},
+        {49, 22, "crack", false, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subtype);
@@ -90,7 +90,7 @@ TEST_F(ObstaclesAndTrees, RemovalDrawsTheSpotAndOnlyFades) {
 
 // A ground obstacle that is done is neither hit nor explained; before, it is both while checked.
 TEST_F(ObstaclesAndTrees, DoneGroundObstaclesAreNotHitAndHaveNoTooltip) {
-    ItemPtr swamp = itemtest::ItemAt(Board(), 10, 3);
+    ItemPtr swamp = itemtest::ItemAt(Board(), 16, 4);
     swamp->accessible = true;
     EXPECT_TRUE(swamp->HitTest(swamp->hitCenterX, swamp->hitCenterY));
     EXPECT_FALSE(swamp->GetTooltip(true).text.empty());
@@ -106,7 +106,7 @@ TEST_F(ObstaclesAndTrees, DoneGroundObstaclesAreNotHitAndHaveNoTooltip) {
 // The fall starts with the fade's time left of the work and its end finishes the tree once: the
 // removal is queued, the sway stops and the picture never brightens again.
 TEST_F(ObstaclesAndTrees, TreesFallAndFinishWithTheirFall) {
-    ItemPtr item = itemtest::ItemAt(Board(), 25, 12);
+    ItemPtr item = itemtest::ItemAt(Board(), 36, 17);
     auto& tree = dynamic_cast<Pine::Tree&>(*item);
     EXPECT_EQ(tree.swayHeight, 88.0f);
     EXPECT_TRUE(tree.swayEnabled);

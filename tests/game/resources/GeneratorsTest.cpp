@@ -105,7 +105,7 @@ TEST_F(Generators, StartLatency) {
         {"101", "", 101, false},
         {"0", "0", 0, true},
     };
-    int column = 24;
+    int column = 34;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.minimum) + "-" + c.maximum);
         const size_t pending = Board().GetPendingAdditions().size();

@@ -224,7 +224,7 @@ TEST_F(Helpers, DropsItsPileWhenTheLevelWouldStick) {
         {false, true, false, true},
         {true, true, true, false},
     };
-    int column = 24;
+    int column = 34;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.interactive) + std::to_string(c.forced) + std::to_string(c.won));
         ++column;

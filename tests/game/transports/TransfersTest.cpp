@@ -66,8 +66,8 @@ class Transfers : public BoardFixture {
 };
 
 TEST_F(Transfers, AWorkerCrossesEachTransferOutAndBack) {
-    auto cliffTop = [](int row, int column) { return row < 14 && column < 18; };
-    auto eastBank = [](int, int column) { return column > 21; };
+    auto cliffTop = [](int row, int column) { return row < 20 && column < 28; };
+    auto eastBank = [](int, int column) { return column > 31; };
     struct Case {
         const char* name;
         // The transfer opened for the trip, found at a cell of it.
@@ -81,14 +81,14 @@ TEST_F(Transfers, AWorkerCrossesEachTransferOutAndBack) {
         bool station;
         std::pair<int, int> boarding, landing;
     } cases[] = {
-        {"ladder", 14, 4, 10, 2, true, {24}, true, false, {}, {}},
-        {"rope", 14, 9, 10, 2, true, {21}, false, false, {}, {}},
+        {"ladder", 20, 6, 15, 3, true, {24}, true, false, {}, {}},
+        {"rope", 20, 11, 15, 3, true, {21}, false, false, {}, {}},
         // Teleports hide the worker on the far cell for their time.
-        {"teleport", 19, 9, 12, 35, false, {}, true, false, {}, {}},
-        {"boat", 22, 14, 12, 35, false, {17}, false, true, {22, 16}, {22, 22}},
-        {"balloon", 24, 14, 12, 35, false, {19}, false, true, {24, 16}, {24, 24}},
+        {"teleport", 30, 15, 17, 55, false, {}, true, false, {}, {}},
+        {"boat", 33, 24, 17, 55, false, {17}, false, true, {33, 26}, {33, 32}},
+        {"balloon", 36, 24, 17, 55, false, {19}, false, true, {36, 26}, {36, 34}},
         // The submarine hides its passenger under water.
-        {"submarine", 26, 14, 12, 35, false, {}, true, true, {26, 16}, {26, 22}},
+        {"submarine", 39, 24, 17, 55, false, {}, true, true, {39, 26}, {39, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,11 +49,11 @@ TEST_F(ItemWork, WorkersClearFellBuildAndPickUp) {
         bool staysOnBoard;
         int woodGained;
     } cases[] = {
-        {"swamp", 10, 3, {"23", "62", "39"}, false, 0},
+        {"swamp", 16, 4, {"23", "62", "39"}, false, 0},
         // The storehouse adds one to every load brought home.
-        {"tree", 2, 10, {"62"}, false, 6},
-        {"bridge", 18, 10, {"26", "63:t_bridge", "62", "61:t_bridge", "27"}, false, 0},
-        {"bonus", 2, 22, {"63:bonus1", "21", "61:bonus1"}, false, 0},
+        {"tree", 3, 15, {"62"}, false, 6},
+        {"bridge", 28, 15, {"26", "63:t_bridge", "62", "61:t_bridge", "27"}, false, 0},
+        {"bonus", 3, 33, {"63:bonus1", "21", "61:bonus1"}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
