@@ -33,10 +33,8 @@ const std::vector<std::string> kRecords = {
     "level05.rec", "episode/level06.rec", "level07.rec", "episode/level08.rec", "episode/end.rec"};
 
 // What the real program scores each level in this run, from the first. The levels' animals come
-// out at other times and places here than when each is played alone (the grove's and the
-// stronghold's bears). The hills have no store house and score 2910 alone: here they draw after
-// the first level's and the production chains' store houses, homes from the start.
-const std::vector<int> kScores = {3500, 3470, 4610, 4510, 2940, 2960, 2900, 4270};
+// out at other times and places here than when each is played alone (the grove's bear, for one).
+const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2930, 2960, 2780, 4240};
 
 bool LevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
