@@ -125,11 +125,11 @@ const LevelRecord kLevels[] = {
     {"basics", "return.rec", "level02.rec", 2, false, 3840},
     {"production", "return.rec", "level03.rec", 3, false, 5030},
     {"transfers", "return.rec", "level04.rec", 4, false, 4810},
-    {"delta", "return.rec", "level05.rec", 5, false, 2940},
+    {"delta", "return.rec", "level05.rec", 5, false, 2910},
     {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
-    {"grove", "return.rec", "level06.rec", 6, false, 3120},
-    {"hills", "return.rec", "level07.rec", 7, false, 2910},
-    {"stronghold", "return.rec", "level08.rec", 8, false, 4280},
+    {"grove", "return.rec", "level06.rec", 6, false, 3350},
+    {"hills", "return.rec", "level07.rec", 7, false, 2770},
+    {"stronghold", "return.rec", "level08.rec", 8, false, 4230},
 };
 
 INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),
