@@ -74,7 +74,7 @@ TEST_P(VisibleParts, EveryClickableItemShowsAQuarterOfItsPictureAndAClickThereRe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoLevels, VisibleParts, ::testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(DemoLevels, VisibleParts, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "level" + std::to_string(info.param);
                          });
