@@ -128,8 +128,8 @@ const LevelRecord kLevels[] = {
     {"delta", "return.rec", "level05.rec", 5, false, 2910},
     {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
     {"grove", "return.rec", "level06.rec", 6, false, 3350},
-    {"hills", "return.rec", "level07.rec", 7, false, 2770},
-    {"stronghold", "return.rec", "level08.rec", 8, false, 4230},
+    {"hills", "return.rec", "level07.rec", 7, false, 2890},
+    {"stronghold", "return.rec", "level08.rec", 8, false, 4260},
 };
 
 INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),

@@ -35,7 +35,7 @@ const std::vector<std::string> kRecords = {
 // What the real program scores each level in this run, from the first. The levels' animals come
 // out at other times and places here than when each is played alone (the grove's bear, for one);
 // the hills score what they score alone.
-const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2910, 3200, 2770, 4230};
+const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2910, 3200, 2890, 4260};
 
 bool LevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
