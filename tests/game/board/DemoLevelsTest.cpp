@@ -261,17 +261,17 @@ class DemoLevels : public leveltest::BoardFixture {
 // the water from the north island's corner and its gold; the sea star lies on the submarine's
 // island.
 void PlayDelta(DemoLevels& test) {
-    EXPECT_TRUE(test.Board().IsCellFogged(4, 34));
+    EXPECT_TRUE(test.Board().IsCellFogged(5, 56));
     // The islands are out of reach until their stations stand.
     EXPECT_FALSE(test.Tagged("t_star")->IsAccessible());
     test.BuildRoad();
     test.Click("t_tree");
-    test.Click(12, 18); // the boat station
-    test.Click(12, 23); // the balloon station
-    test.Click(12, 27); // the submarine station
+    test.Click(22, 14); // the boat station
+    test.Click(22, 29); // the balloon station
+    test.Click(22, 40); // the submarine station
     test.Click("t_drift");
     test.Click("t_idol");
-    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(4, 34); }, 500));
+    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(5, 56); }, 500));
     test.Click("t_gold_deep");
     test.Click("t_gold_isle");
     test.Click("t_star");
@@ -281,18 +281,18 @@ void PlayDelta(DemoLevels& test) {
 // at the pass, the idol's offering that lifts the fog from the grove's corner, the two treasures
 // beyond; then food gathered from the bush, the supplies and the bonuses until there is enough.
 void PlayGrove(DemoLevels& test) {
-    EXPECT_TRUE(test.Board().IsCellFogged(5, 34));
-    EXPECT_FALSE(test.At(30, 20)->IsAccessible());
+    EXPECT_TRUE(test.Board().IsCellFogged(7, 56));
+    EXPECT_FALSE(test.At(49, 29)->IsAccessible());
     test.BuildRoad();
     test.Click("b_clock");
     test.Click("b_res");
     test.Click("t_bush");
-    test.Click(10, 6); // the quest stone by the village
+    test.Click(17, 8); // the quest stone by the village
     test.Click("t_barb");
     test.Click("t_idol");
-    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(5, 34); }, 500));
-    test.Click(30, 20); // the fire flower
-    test.Click(34, 5);  // the edelweiss
+    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(7, 56); }, 500));
+    test.Click(49, 29); // the fire flower
+    test.Click(56, 7);  // the edelweiss
     test.Click("t_tree");
     test.GatherUntil([&] { return test.StockGoalMet("resource_food"); }, "food");
 }
@@ -301,15 +301,15 @@ void PlayGrove(DemoLevels& test) {
 // idol's offering that puts the fire out, and the burnt land cleared; each farm that breaks in a
 // quake is mended again as soon as it lies broken.
 void PlayHills(DemoLevels& test) {
-    EXPECT_TRUE(test.Board().IsCellFogged(10, 30));
+    EXPECT_TRUE(test.Board().IsCellFogged(14, 48));
     test.BuildRoad();
     test.Click("t_farm");
     test.Click("t_ruin");
     test.Click("b_action");
-    test.Click(14, 20); // the blacksmith
-    test.Click(18, 20); // the workshop
+    test.Click(22, 29); // the blacksmith
+    test.Click(30, 29); // the workshop
     test.Click("t_idol");
-    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(10, 30); }, 500));
+    EXPECT_TRUE(test.PlayUntil([&] { return !test.Board().IsCellFogged(14, 48); }, 500));
     // Both farms break once in a quake, the new one first; each is mended as soon as it lies
     // broken.
     for (int farm = 0; farm < 2; ++farm) {
@@ -329,10 +329,10 @@ void PlayHills(DemoLevels& test) {
             << "farm " << farm << " never broke";
         test.Click(broken, "mend the farm at " + std::to_string(broken->cellColumn));
     }
-    test.Click(30, 10); // the crack
-    test.Click(33, 16); // the sand
-    test.Click(30, 22); // the ice
-    test.Click(35, 24); // the boulders
+    test.Click(48, 14); // the crack
+    test.Click(53, 23); // the sand
+    test.Click(48, 32); // the ice
+    test.Click(56, 35); // the boulders
 }
 
 // The stronghold: the road and the road bonus, the castle and the fortress improved, the two
@@ -344,8 +344,8 @@ void PlayStronghold(DemoLevels& test) {
     test.Click("b_road");
     test.Click("t_castle");
     test.Click("t_fort");
-    test.Click(6, 24);
-    test.Click(9, 24);
+    test.Click(9, 34);
+    test.Click(14, 34);
     test.Click("t_store");
     test.Click("t_obst");
     test.Click("t_ladder");
@@ -394,11 +394,11 @@ TEST_P(DemoLevelPlay, IsWonByClicks) {
 }
 
 const LevelCase kLevels[] = {
-    {"delta", 5, false, PlayDelta, {"t_station", "t_star", "resource_gold"}, 960, 3090},
-    {"delta_relax", 5, true, PlayDelta, {"t_station", "t_star", "resource_gold"}, 960, 960},
-    {"grove", 6, false, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1200, 3290},
-    {"grove_relax", 6, true, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1200, 1200},
-    {"hills", 7, false, PlayHills, {"t_farm", "t_up", "t_obst"}, 1170, 3040},
+    {"delta", 5, false, PlayDelta, {"t_station", "t_star", "resource_gold"}, 1010, 3050},
+    {"delta_relax", 5, true, PlayDelta, {"t_station", "t_star", "resource_gold"}, 1010, 1010},
+    {"grove", 6, false, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1250, 3210},
+    {"grove_relax", 6, true, PlayGrove, {"t_barb", "t_art", "resource_food"}, 1250, 1250},
+    {"hills", 7, false, PlayHills, {"t_farm", "t_up", "t_obst"}, 1170, 2990},
     {"hills_relax", 7, true, PlayHills, {"t_farm", "t_up", "t_obst"}, 1170, 1170},
     {"stronghold",
      8,
@@ -406,7 +406,7 @@ const LevelCase kLevels[] = {
      PlayStronghold,
      {"t_fort", "t_castle", "township", "t_bridge", "t_reach", "resource_gold"},
      1370,
-     4430},
+     4360},
     {"stronghold_relax",
      8,
      true,

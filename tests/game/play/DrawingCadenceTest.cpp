@@ -53,7 +53,7 @@ TEST(DrawingCadence, TheSameRecordPlaysTheSameGameHoweverOftenItIsDrawn) {
     const Played seldom = PlayTheStronghold(100);
     // The level ran and the player's work shows: the road's first new section built.
     ASSERT_NE(everyUpdate.trace.find("board at"), std::string::npos) << everyUpdate.trace;
-    EXPECT_NE(everyUpdate.trace.find("road 1 at 160,526 state 3"), std::string::npos) << everyUpdate.trace;
+    EXPECT_NE(everyUpdate.trace.find("road 1 at 215,733 state 3"), std::string::npos) << everyUpdate.trace;
     EXPECT_EQ(everyUpdate.trace, seldom.trace);
     EXPECT_EQ(everyUpdate.result, "steps 0");
     EXPECT_EQ(seldom.result, "steps 0");
