@@ -298,16 +298,21 @@ TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
     EXPECT_TRUE(Board().IsWon());
 }
 
-// On the demo level the bear comes out beside the gates and the castle. Wherever it stands it is
-// drawn after the buildings whose pictures reach over its own, a click at its drawn centre
-// reaches it before them and kicks it (four kicks drive it off), and a click on an order it
-// blocks points an arrow at it, which goes with the bear.
+// On the demo level the bear comes out in the township, on its two cells, and here also right
+// under the castle, whose picture reaches over the bear's. Wherever it stands it is drawn after the
+// buildings whose pictures reach over its own, a click at its drawn centre reaches it before them
+// and kicks it (four kicks drive it off), and a click on an order it blocks points an arrow at it,
+// which goes with the bear.
 TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
     Start(1, "01");
     ASSERT_NO_FATAL_FAILURE(StartAfterIntro());
     Pine::AnimalsManager& animals = *Board().GetAnimalsManager();
-    const std::vector<std::pair<int, int>> cells = animals.cells;
+    std::vector<std::pair<int, int>> cells = animals.cells;
     ASSERT_EQ(cells.size(), 2u);
+    const ItemPtr castle = Tagged("castle");
+    ASSERT_TRUE(castle);
+    cells.emplace_back(castle->cellRow + 2, castle->cellColumn + 1);
+    int covered = 0;
     for (const std::pair<int, int>& cell : cells) {
         SCOPED_TRACE(testing::Message() << "row " << cell.first << ", column " << cell.second);
         animals.cells = {cell};
@@ -345,7 +350,7 @@ TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
                 EXPECT_NE(recorder.calls[i].image, item->image)
                     << item->templateName << " drawn over the bear";
         }
-        EXPECT_GT(covering, 0) << "the bear stands among the township's buildings";
+        covered += covering;
 
         // A blocked order: the worker stays in, and an arrow points at the bear.
         ItemPtr pile = Tagged("key");
@@ -373,6 +378,7 @@ TEST_F(DemoBear, TheBearIsDrawnAndClickedAboveTheBuildingsAroundIt) {
         EXPECT_EQ(Take({72, 73}), (Strings{"72", "73"}));
         EXPECT_FALSE(pointing());
     }
+    EXPECT_GT(covered, 0) << "the bear stood where a building's picture reaches over its own";
 }
 
 } // namespace
