@@ -33,9 +33,9 @@ const std::vector<std::string> kRecords = {
     "level05.rec", "episode/level06.rec", "level07.rec", "episode/level08.rec", "episode/end.rec"};
 
 // What the real program scores each level in this run, from the first. The levels' animals come
-// out at other times and places here than when each is played alone (the grove's bear, for one);
-// the hills score what they score alone.
-const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2910, 3200, 2890, 4260};
+// out at other times and places here than when each is played alone (the grove's and the
+// stronghold's bears).
+const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2910, 3320, 2900, 4260};
 
 bool LevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
