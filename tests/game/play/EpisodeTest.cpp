@@ -3,6 +3,7 @@
 #include "game/board/LevelBoard.h"
 #include "game/profiles/ProfileData.h"
 #include "game/profiles/ProfileManager.h"
+#include "tests/game/play/LevelPictures.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ struct LevelRecord {
     int level;
     bool relax;
     int score;
+    int halfway; // ticks from the level's start to half-way to its win (0: no pictures taken)
 };
 
 void PrintTo(const LevelRecord& c, std::ostream* os) {
@@ -66,12 +68,16 @@ class LevelRecords : public ::testing::TestWithParam<LevelRecord> {};
 // the statistics show its result, Continue leads over the valleys back to the map, and the player
 // file keeps the result in the mode's table. From the start to the win, with its tips, shakes,
 // gains, ribbon and banner, the level makes no texture: its pictures were made when it started.
+// What the player sees at the level's start and half-way to the win is what it was.
 TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
     const LevelRecord& c = GetParam();
+    testsupport::TempDir pictures;
     const auto outcome = PlayRecords(
         {c.start, c.record},
-        [&c](playtest::RecordPlayer& game, std::string& result) {
+        [&c, &pictures](playtest::RecordPlayer& game, std::string& result) {
             auto texturesAtStart = std::make_shared<uint64_t>(0);
+            if (c.halfway > 0)
+                levelpictures::TakePictures(game, c.level, c.halfway, pictures.path());
             game.steps = {
                 [&c, texturesAtStart](ProgramScript& g) {
                     Pine::Game* level = LevelOnScreen(g, c.level);
@@ -115,6 +121,10 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
         "")
         << outcome.log;
     EXPECT_EQ(Count(outcome.log, "Open TimeOut dialog"), 0u);
+    if (c.halfway > 0) {
+        EXPECT_NEAR(levelpictures::TicksToWin(pictures.path()), 2 * c.halfway, 1);
+        levelpictures::ExpectLikeKept(c.level, pictures.path());
+    }
 }
 
 // A record's player looks a moment before each click and reads the tips, so fewer seconds are
@@ -122,14 +132,14 @@ TEST_P(LevelRecords, WinTheLevelAndKeepItsResult) {
 // ten points a second, makes the normal mode's scores lower than a board-only play's. The relax
 // mode scores the actions alone.
 const LevelRecord kLevels[] = {
-    {"basics", "return.rec", "level02.rec", 2, false, 3840},
-    {"production", "return.rec", "level03.rec", 3, false, 5030},
-    {"transfers", "return.rec", "level04.rec", 4, false, 4810},
-    {"delta", "return.rec", "level05.rec", 5, false, 2910},
-    {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960},
-    {"grove", "return.rec", "level06.rec", 6, false, 3350},
-    {"hills", "return.rec", "level07.rec", 7, false, 2890},
-    {"stronghold", "return.rec", "level08.rec", 8, false, 4260},
+    {"basics", "return.rec", "level02.rec", 2, false, 3840, 1635},
+    {"production", "return.rec", "level03.rec", 3, false, 5030, 2351},
+    {"transfers", "return.rec", "level04.rec", 4, false, 4810, 1505},
+    {"delta", "return.rec", "level05.rec", 5, false, 2910, 3180},
+    {"delta_relax", "relax.rec", "level05relax.rec", 5, true, 960, 0},
+    {"grove", "return.rec", "level06.rec", 6, false, 3350, 2779},
+    {"hills", "return.rec", "level07.rec", 7, false, 2890, 4268},
+    {"stronghold", "return.rec", "level08.rec", 8, false, 4260, 4155},
 };
 
 INSTANTIATE_TEST_SUITE_P(Episode, LevelRecords, ::testing::ValuesIn(kLevels),

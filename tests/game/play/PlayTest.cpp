@@ -8,6 +8,7 @@
 #include "game/map/NMapField.h"
 #include "game/managers/LevelManager.h"
 #include "tools/playback/VisibleParts.h"
+#include "tests/game/play/LevelPictures.h"
 #include "tests/game/play/PlaySupport.h"
 
 #include <gtest/gtest.h>
@@ -137,12 +138,16 @@ std::shared_ptr<int> CheckClicksOnItems(playtest::RecordPlayer& game, const std:
 // screen shows, well before evening: the idol's offering lifts the fog, the bridge, the edelweiss
 // on the cliff top, and the gold mine's piles. The level is won with its score, the statistics
 // open, Continue leads through the valleys (their tutorial on this first visit) to the map, which
-// opens the second level, and the player's file keeps the first level's state and score.
+// opens the second level, and the player's file keeps the first level's state and score. What the
+// player sees at the level's start and half-way to the win is what it was.
 TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
+    constexpr int kHalfway = 1610;
+    testsupport::TempDir pictures;
     const auto outcome = PlayRecords(
         {"start.rec", "win01.rec"},
-        [](playtest::RecordPlayer& game, std::string& result) {
+        [&pictures](playtest::RecordPlayer& game, std::string& result) {
             const std::shared_ptr<int> checked = CheckClicksOnItems(game, "win01.rec", 1, result);
+            levelpictures::TakePictures(game, 1, kHalfway, pictures.path());
             game.steps = {
                 [](ProgramScript& g) { return LevelRunning(g, 1); },
                 [&result, checked](ProgramScript& g) {
@@ -189,6 +194,8 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
     EXPECT_EQ(playtest::LevelState(outcome.profile, 1), Pine::LevelProgress::kWonExpert);
     EXPECT_EQ(playtest::LevelScore(outcome.profile, 1), 3500);
     EXPECT_EQ(playtest::LevelState(outcome.profile, 2), Pine::LevelProgress::kNotWon);
+    EXPECT_NEAR(levelpictures::TicksToWin(pictures.path()), 2 * kHalfway, 1);
+    levelpictures::ExpectLikeKept(1, pictures.path());
     EXPECT_EQ(playtest::MissingInOrder(outcome.log, {"Open loading level dialog (level=1)",
                                                      "Open Statistics dialog", "Open Valleys", "Open Map"}),
               "")
