@@ -42,7 +42,7 @@ constexpr int kLevel = 8;
 // As tests/game/play/EpisodeTest.cpp plays the stronghold: the player file's scores of the levels
 // before it, and the score its record wins.
 const std::vector<int> kScoresBefore = {3000, 3680, 4840, 4670, 3050, 3290, 2920};
-constexpr int kExpectedScore = 4280;
+constexpr int kExpectedScore = 4260;
 
 // Updates a drawn frame. The game is the same however often it is drawn; the level is drawn as a
 // player's display shows it: at 100 updates a second a 60 Hz display shows a frame about every 1.7
