@@ -5,6 +5,7 @@
 #include "game/effects/MultiEffects.h"
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace Pine {
@@ -64,14 +65,21 @@ class FloatingUpResEffect : public BaseEffect {
 // A building's gains: one effect for each gain while the others still rise.
 class FloatingUpResEffects : public IResourceGains {
   public:
-    // One picture is made with the building, when its level starts, so that its first gain,
-    // inside an update, makes none; later gains draw again into the finished ones'.
-    FloatingUpResEffects() : spare(FloatingUpResEffect::MakePicture()) {}
+    // Pictures are made with the building, when its level starts, so that its gains, inside an
+    // update, make none: two, as deliveries that follow each other closely show two gains rising
+    // at once; later gains draw again into the finished ones'.
+    static constexpr int kPicturesMade = 2;
+    FloatingUpResEffects() {
+        for (int i = 0; i < kPicturesMade; i++)
+            spares.push_back(FloatingUpResEffect::MakePicture());
+    }
     void Add(int resourceKind, int amount) override {
         const size_t before = effects.GetCount();
         FloatingUpResEffect* gain = effects.AddEffect();
-        if (effects.GetCount() > before && spare)
-            gain->AdoptPicture(std::move(spare));
+        if (effects.GetCount() > before && !spares.empty()) {
+            gain->AdoptPicture(std::move(spares.back()));
+            spares.pop_back();
+        }
         gain->Init(resourceKind, amount);
         gain->startX = 0.0f;
         gain->startY = 0.0f;
@@ -82,7 +90,7 @@ class FloatingUpResEffects : public IResourceGains {
     void Draw(Graphics& g, float drawX, float drawY) override { effects.Draw(g, drawX, drawY); }
 
     MultiEffects<FloatingUpResEffect> effects;
-    std::shared_ptr<PineImage> spare;
+    std::vector<std::shared_ptr<PineImage>> spares;
 };
 
 } // namespace Pine
