@@ -42,6 +42,8 @@ class AnimObject {
     int32_t GetPauseTime() const { return pauseTime; }
     int32_t GetPauseElapsed() const { return pauseElapsed; }
     int32_t GetCurrentFrame() const { return currentFrame; }
+    // Shows frame until the animation steps on (it stays there while not playing).
+    void ShowFrame(int32_t frame) { previousFrame = currentFrame = frame; }
     int32_t GetPreviousFrame() const { return previousFrame; }
     int32_t GetFrameCount() const { return frameCount; }
     int32_t GetTotalElapsed() const { return totalElapsed; }

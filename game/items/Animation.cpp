@@ -7,6 +7,8 @@
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/Utils.h"
 
+#include <algorithm>
+
 namespace Pine {
 
 namespace {
@@ -156,6 +158,16 @@ void Animation::Replay() {
     }
     pauseElapsed = pause;
     PlayNext();
+}
+
+void Animation::HoldCel(int cel) {
+    active = false;
+    current = image;
+    if (!image)
+        return;
+    StartRun(std::string(), kNoSoundFrames);
+    animation->SetPlaying(false);
+    animation->ShowFrame(std::clamp(cel, 0, std::max(animation->GetFrameCount() - 1, 0)));
 }
 
 void Animation::OnAnimEnd(PineImage*) {

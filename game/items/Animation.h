@@ -31,6 +31,8 @@ class Animation : public LevelItem, public IAnimObjectListener {
     // Plays once from the start: the current run again, or at once the next alternative of an
     // item resting unseen.
     void Replay();
+    // Stands still on one cel of its own picture: a picture whose cels are states, not steps.
+    void HoldCel(int cel);
 
     AnimObject& GetAnimation() { return *animation; }
     PineImage* GetCurrent() const { return current; }

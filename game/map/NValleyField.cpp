@@ -22,6 +22,7 @@
 #include "game/level/KindCodes.h"
 #include "game/level/LevelData.h"
 #include "game/buildings/Building.h"
+#include "game/items/Animation.h"
 #include "game/items/LevelItem.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/screens/DialogManager.h"
@@ -66,6 +67,15 @@ bool IsUpgradedInPlace(const LevelItem& item) {
 
 void PlayValleySound(const std::string& name) {
     NPlayer::GetInstance()->PlaySound(name);
+}
+
+// A sculpture shows its stage as the cel of that number of its picture. The valley's sculptures
+// are animation items, which draw their own animation rather than the item's frame: that stands
+// still on the stage's cel.
+void ShowStage(LevelItem& sculpture, int stage) {
+    sculpture.SetFrame(stage);
+    if (auto* animation = dynamic_cast<Animation*>(&sculpture))
+        animation->HoldCel(stage);
 }
 
 } // namespace
@@ -214,7 +224,7 @@ void NValleyField::BuildSculptures() {
         if (current[at] != stored[at])
             currentSculpture = i;
         if (ItemPtr sculpture = FindSculpture(i))
-            sculpture->SetFrame(stages[at]);
+            ShowStage(*sculpture, stages[at]);
     }
     bool changed = currentSculpture >= 0;
     if (!changed) {
@@ -493,7 +503,7 @@ void NValleyField::OnSignal(std::string generatorName, std::string signalName) {
         const int grown = stage + 1;
         stages[size_t(currentSculpture)] = grown;
         if (sculpture)
-            sculpture->SetFrame(grown);
+            ShowStage(*sculpture, grown);
         PlayValleySound("SND_VALLEY_S_PART");
         if (grown >= 1 && grown <= 10) {
             SetWorkerAnimation(kPorterHappy, "SND_HAPPY", grown);

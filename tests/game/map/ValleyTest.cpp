@@ -4,6 +4,7 @@
 #include "game/workers/UnitsManager.h"
 #include "game/workers/UserUnit.h"
 #include "game/buildings/Building.h"
+#include "game/items/Animation.h"
 #include "game/items/LevelItem.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/menus/ComicsDlg.h"
@@ -210,6 +211,31 @@ TEST_F(Valleys, TheSceneGrowsTheSculptureAndPlacesTheNewsOnTime) {
             EXPECT_EQ(field->GetRibbons().size(), moment.ribbons);
         }
         EXPECT_FALSE(field->FindItemByName("v_sawmill_0"));
+    });
+}
+
+// Each sculpture shows its stage, the cel of that number of its picture, from the start of the
+// visit and once the scene has added its part, and stands still on it.
+TEST_F(Valleys, EachSculptureShowsTheCelOfItsStage) {
+    RunAtHome([](FlowApp& app, LogReader&) {
+        SetProgress(app, {3, 3, 2, {2, 0, 0, 0}});
+        auto field = MakeField(true, true);
+        auto shown = [&field](int sculpture) {
+            const auto item = field->FindItemByName("sculpture_" + std::to_string(sculpture));
+            auto* animation = dynamic_cast<Pine::Animation*>(item.get());
+            if (!animation || animation->GetAnimation().GetImage() != item->image)
+                return -1;
+            return animation->GetAnimation().GetCurrentFrame();
+        };
+        Step(*field, 100);
+        EXPECT_EQ(Stages(*field), "3 0 0 0");
+        EXPECT_EQ(shown(1), 3);
+        EXPECT_EQ(shown(2), 0);
+        // The "sculpture" signal comes at frame 173.
+        Step(*field, 400);
+        EXPECT_EQ(Stages(*field), "4 0 0 0");
+        EXPECT_EQ(shown(1), 4);
+        EXPECT_EQ(shown(4), 0);
     });
 }
 
