@@ -213,6 +213,25 @@ TEST_F(TransferItems, LadderDrawsTheClimbFrames) {
     EXPECT_NE(g.calls[2].find("#7"), std::string::npos) << g.calls[2];
 }
 
+// A ladder lies on the ground until it is built and stands up once it is: the demo template's
+// picture has the two cels, and the built one is what the board draws afterwards.
+TEST_F(TransferItems, BuiltLadderDrawsItsStandingCel) {
+    Pine::Ladder& ladder = Item<Pine::Ladder>("t_ladder");
+    ASSERT_NE(ladder.image, nullptr);
+    ASSERT_EQ(ladder.image->GetNumCels(), 2);
+    boardtest::RecordingGraphics g;
+    g.names = {{ladder.image, "ladder"}};
+    ladder.Draw(g);
+    ladder.StartAction();
+    ladder.FinishAction();
+    ladder.Draw(g);
+    ASSERT_EQ(g.calls.size(), 2u);
+    EXPECT_NE(g.calls[0].find("cel ladder"), std::string::npos) << g.calls[0];
+    EXPECT_NE(g.calls[0].find("#0"), std::string::npos) << g.calls[0];
+    EXPECT_NE(g.calls[1].find("cel ladder"), std::string::npos) << g.calls[1];
+    EXPECT_NE(g.calls[1].find("#1"), std::string::npos) << g.calls[1];
+}
+
 // The cells of each transfer before and after it is built or unlocked.
 TEST_F(TransferItems, CellKindsBeforeAndAfterOpening) {
     struct End {
