@@ -7,8 +7,7 @@
 #include "engine/system/KMiscTools.h"
 #include "engine/window/KD3D9Traits.h"
 #include "engine/window/KWindowD3D9.h"
-
-#include <cstring>
+#include "platform/direct3d/D3dShaderCode.h"
 
 using namespace platform;
 
@@ -23,12 +22,16 @@ template <class Traits> KPixelShaderD3DBase<Traits>::~KPixelShaderD3DBase() {
     shaders.remove(this);
 }
 
-template <class Traits> bool KPixelShaderD3DBase<Traits>::loadProgram(const char* program) {
+template <class Traits> bool KPixelShaderD3DBase<Traits>::loadProgram(const void* program) {
     release();
     byteCode.clear();
-    if (!program || !*program)
+    // Byte code has no terminator of its own (zero bytes are common in it): the device reads it
+    // up to its end token, and so does the copy kept for a device reset.
+    uint32_t size = d3dPixelShaderSize(program);
+    if (size == 0)
         return false;
-    byteCode.assign(program, program + std::strlen(program));
+    const auto* bytes = static_cast<const uint8_t*>(program);
+    byteCode.assign(bytes, bytes + size);
     return create();
 }
 

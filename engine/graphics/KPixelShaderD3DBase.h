@@ -15,7 +15,7 @@ template <class Traits> class KPixelShaderD3DBase : public KPixelShader {
     KPixelShaderD3DBase();
     ~KPixelShaderD3DBase() override;
 
-    bool loadProgram(const char* program) override;
+    bool loadProgram(const void* program) override;
     void setConstant(int32_t index, const float values[4]) override;
 
     // The device object; none while released or when it could not be made.

@@ -54,7 +54,8 @@ void KPixelShaderGL::releaseAll() {
         shader->release();
 }
 
-bool KPixelShaderGL::loadProgram(const char* text) {
+bool KPixelShaderGL::loadProgram(const void* code) {
+    const auto* text = static_cast<const char*>(code);
     release();
     const KGLFunctions* gl = programFunctions();
     if (!gl || !text)

@@ -12,7 +12,7 @@ class KPixelShaderGL : public KPixelShader {
     KPixelShaderGL();
     ~KPixelShaderGL() override;
 
-    bool loadProgram(const char* program) override;
+    bool loadProgram(const void* program) override;
     void setConstant(int32_t index, const float values[4]) override;
 
     // The context's program name; 0 when none was made or it was released.

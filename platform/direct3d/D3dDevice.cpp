@@ -3,6 +3,7 @@
 #include "platform/direct3d/D3dAdapter.h"
 #include "platform/direct3d/D3dGlFormat.h"
 #include "platform/direct3d/D3dGlFunctions.h"
+#include "platform/direct3d/D3dShaderCode.h"
 
 
 #include <algorithm>
@@ -829,9 +830,15 @@ D3dResult D3dDevice::createQuery(D3dQueryType type, D3dQuery** query) {
 }
 
 D3dResult D3dDevice::createPixelShader(const uint8_t* program, uint32_t size, D3dPixelShader** shader) {
-    if (!shader || !program || size == 0)
+    if (!shader || !program || size < 8 || size % 4 != 0)
         return kD3dErrInvalidCall;
     *shader = nullptr;
+    // The byte code is the devices' own; over OpenGL it becomes the same fragment program.
+    std::vector<uint32_t> tokens(size / 4);
+    std::memcpy(tokens.data(), program, size);
+    std::string text;
+    if (!d3dPixelShaderToArb(tokens.data(), tokens.size(), text))
+        return kD3dErrInvalidCall;
     if (!functions->fragmentPrograms)
         return kD3dErrNotAvailable;
     if (!makeCurrent())
@@ -841,10 +848,7 @@ D3dResult D3dDevice::createPixelShader(const uint8_t* program, uint32_t size, D3
     GLuint name = 0;
     functions->genPrograms(1, &name);
     functions->bindProgram(GL_FRAGMENT_PROGRAM_ARB, name);
-    // The driver reads the text up to a terminating zero whatever length it is given, so the
-    // program goes over with one.
-    const std::string text(reinterpret_cast<const char*>(program), size);
-    functions->programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(size),
+    functions->programString(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()),
                              text.c_str());
     GLint errorAt = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);

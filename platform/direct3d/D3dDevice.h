@@ -70,7 +70,8 @@ class D3dDevice : public D3dObject {
     D3dResult setRenderState(D3dRenderState state, uint32_t value);
     D3dResult setTransform(D3dTransform kind, const float matrix[16]);
     D3dResult createQuery(D3dQueryType type, D3dQuery** query);
-    // The program is the shader's "byte code": OpenGL ARB fragment program text.
+    // The program is the shader's byte code, size bytes of tokens up to its end token
+    // (D3dShaderCode.h).
     D3dResult createPixelShader(const uint8_t* program, uint32_t size, D3dPixelShader** shader);
     D3dResult setPixelShader(D3dPixelShader* shader);
     D3dResult setPixelShaderConstantF(uint32_t start, const float* values, uint32_t count);

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// A pixel shader made from its program: the device layer's shaders are OpenGL fragment programs
-// in the ARB assembly language, their constants program environment parameters.
+// A pixel shader made from its byte code: over OpenGL the byte code becomes a fragment program
+// in the ARB assembly language, the device's shader constants its environment parameters.
 class D3dPixelShader : public D3dResource {
   public:
     uint32_t getGlName() const { return glName; }

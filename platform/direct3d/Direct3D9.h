@@ -46,4 +46,11 @@ void registerDirect3DModules();
 // Every device in existence becomes lost (a test's way of pulling the rug).
 void loseDirect3DDevices();
 
+// Whether the devices are the system's own (Windows) rather than the layer's over OpenGL.
+#ifdef _WIN32
+inline constexpr bool kSystemDirect3D = true;
+#else
+inline constexpr bool kSystemDirect3D = false;
+#endif
+
 } // namespace platform

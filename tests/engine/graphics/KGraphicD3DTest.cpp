@@ -81,8 +81,10 @@ TYPED_TEST(D3DPictureTest, EverythingDrawsAgainAfterADeviceLossInTheMiddleOfASce
     typename TypeParam::Batch batch;
     ASSERT_TRUE(batch.allocateBuffer(16));
     typename TypeParam::Shader shader;
-    // Every texel becomes the colour of constant 0.
-    ASSERT_TRUE(shader.loadProgram("!!ARBfp1.0\nPARAM c = program.env[0];\nMOV result.color, c;\nEND\n"));
+    // Every texel becomes the colour of constant 0 (ps 1.1: mov r0, c0), byte code with zero bytes
+    // in it, kept whole for the device reset.
+    const uint32_t constantColour[] = {0xFFFF0101u, 0x00000001u, 0x800F0000u, 0xA0E40000u, 0x0000FFFFu};
+    ASSERT_TRUE(shader.loadProgram(constantColour));
     const float yellow[4] = {1, 1, 0, 1};
 
     auto fillTarget = [&] {

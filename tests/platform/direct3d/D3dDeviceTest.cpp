@@ -502,35 +502,46 @@ TEST_P(D3dDeviceTest, RenderTargetsHoldTheirTopRowFirstAndReadBack) {
     }
 }
 
-// A pixel shader multiplying the texture by constant 0. Its byte code is the device's own: an
-// OpenGL fragment program for the layer over OpenGL, the system's shader tokens (ps 1.1:
-// tex t0; mul r0, t0, c0) for the system's devices.
-TEST_P(D3dDeviceTest, PixelShadersMultiplyTheTextureByTheirConstant) {
-#ifdef _WIN32
-    const uint32_t tokens[] = {0xFFFF0101u, 0x00000042u, 0xB00F0000u, 0x00000005u,
-                               0x800F0000u, 0xB0E40000u, 0xA0E40000u, 0x0000FFFFu};
-    std::vector<uint8_t> program(sizeof(tokens));
-    std::memcpy(program.data(), tokens, sizeof(tokens));
-#else
-    const char* text = "!!ARBfp1.0\nTEMP t;\nTEX t, fragment.texcoord[0], texture[0], 2D;\n"
-                       "MUL result.color, t, program.env[0];\nEND\n";
-    std::vector<uint8_t> program(text, text + std::strlen(text));
-#endif
-    D3dPixelShader* shader = nullptr;
-    ASSERT_EQ(device->createPixelShader(program.data(), uint32_t(program.size()), &shader), kD3dOk);
+// Pixel shaders in the devices' byte code, on the system's devices and over OpenGL alike, each
+// drawing a white texture on a white quad with constants c0 = (1, 0.5, 0.25, 1) and
+// c2 = (4, 0.5, 0.5, 1) set on the device. Version 2.0 is Direct3D 9's only.
+TEST_P(D3dDeviceTest, PixelShadersInTheDevicesByteCodeDrawAlike) {
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, 4);
+        return word;
+    };
+    struct Case {
+        const char* name;
+        bool nineOnly;
+        std::vector<uint32_t> tokens;
+        uint32_t expected; // 0xRRGGBB
+    };
+    const std::vector<Case> cases = {
+        // tex t0; mul r0, t0, c0
+        {"ps 1.1: the texture times a constant", false,
+         {0xFFFF0101u, 0x00000042u, 0xB00F0000u, 0x00000005u, 0x800F0000u, 0xB0E40000u, 0xA0E40000u,
+          0x0000FFFFu},
+         0xFF8040u},
+        // def c0, 0, 1, 0.5, 1 (its own c0 over the device's; the last float's pattern is the end
+        // token's, a comment holds it too); mov r0, c0; add r0.x, r0, v0 (write mask, colour input)
+        {"ps 1.1: constants of its own, a comment, a write mask", false,
+         {0xFFFF0101u, 0x00000051u, 0xA00F0000u, bits(0), bits(1), bits(0.5f), 0x0000FFFFu, 0x0001FFFEu,
+          0x0000FFFFu, 0x00000001u, 0x800F0000u, 0xA0E40000u, 0x00000002u, 0x80010000u, 0x80E40000u,
+          0x90E40000u, 0x0000FFFFu},
+         0xFFFF80u},
+        // dcl t0.xy; dcl_2d s0; def c1, 0.5, -1, 1, 1; texld r0, t0, s0; cmp r1, -c1, r0, c0;
+        // mul_sat oC0, r1, c2: r1 = (1, 1, 0.25, 1), times (4, 0.5, 0.5, 1), saturated
+        {"ps 2.0: declarations, a negated source, saturation", true,
+         {0xFFFF0200u, 0x0200001Fu, 0x80000000u, 0xB0030000u, 0x0200001Fu, 0x90000000u, 0xA00F0800u,
+          0x05000051u, 0xA00F0001u, bits(0.5f), bits(-1), bits(1), bits(1), 0x03000042u, 0x800F0000u,
+          0xB0E40000u, 0xA0E40800u, 0x04000058u, 0x800F0001u, 0xA1E40001u, 0x80E40000u, 0xA0E40000u,
+          0x03000005u, 0x801F0800u, 0x80E40001u, 0xA0E40002u, 0x0000FFFFu},
+         0xFF8020u},
+    };
     D3dTexture* texture = makeTexture(4, 4, D3dFormat::A8R8G8B8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     ASSERT_NE(texture, nullptr);
-    device->setTexture(0, texture);
-    const float constant[4] = {1.0f, 0.5f, 0.25f, 1.0f};
-    EXPECT_EQ(device->setPixelShader(shader), kD3dOk);
-    EXPECT_EQ(device->setPixelShaderConstantF(0, constant, 1), kD3dOk);
-    clear(0xFF000000u);
-    device->beginScene();
-    drawScreenQuad(8, 8, 16, 16, 0xFFFFFFFFu);
-    device->setPixelShader(nullptr);
-    drawScreenQuad(32, 8, 16, 16, 0xFFFFFFFFu);
-    device->endScene();
-    std::vector<uint32_t> pixels = readBackBuffer();
+    const float c0[4] = {1.0f, 0.5f, 0.25f, 1.0f}, c2[4] = {4.0f, 0.5f, 0.5f, 1.0f};
     auto near = [](uint32_t colour, uint32_t expected) {
         for (int shift : {0, 8, 16}) {
             int a = int((colour >> shift) & 0xFF), b = int((expected >> shift) & 0xFF);
@@ -539,12 +550,37 @@ TEST_P(D3dDeviceTest, PixelShadersMultiplyTheTextureByTheirConstant) {
         }
         return true;
     };
-    EXPECT_PRED2(near, at(pixels, 15, 15), 0xFF8040u);
-    EXPECT_PRED2(near, at(pixels, 40, 15), 0xFFFFFFu) << "no shader: the texture itself";
-    EXPECT_EQ(at(pixels, 4, 4), 0u);
-    device->setTexture(0, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.nineOnly && GetParam() == 8)
+            continue;
+        D3dPixelShader* shader = nullptr;
+        ASSERT_EQ(device->createPixelShader(reinterpret_cast<const uint8_t*>(c.tokens.data()),
+                                            uint32_t(c.tokens.size() * 4), &shader),
+                  kD3dOk);
+        device->setTexture(0, texture);
+        EXPECT_EQ(device->setPixelShader(shader), kD3dOk);
+        EXPECT_EQ(device->setPixelShaderConstantF(0, c0, 1), kD3dOk);
+        EXPECT_EQ(device->setPixelShaderConstantF(2, c2, 1), kD3dOk);
+        clear(0xFF000000u);
+        device->beginScene();
+        drawScreenQuad(8, 8, 16, 16, 0xFFFFFFFFu);
+        device->setPixelShader(nullptr);
+        drawScreenQuad(32, 8, 16, 16, 0xFFFFFFFFu);
+        device->endScene();
+        std::vector<uint32_t> pixels = readBackBuffer();
+        EXPECT_PRED2(near, at(pixels, 15, 15), c.expected);
+        EXPECT_PRED2(near, at(pixels, 40, 15), 0xFFFFFFu) << "no shader: the texture itself";
+        EXPECT_EQ(at(pixels, 4, 4), 0u);
+        device->setTexture(0, nullptr);
+        shader->release();
+    }
     texture->release();
-    shader->release();
+    // What the devices refuse: a program in another form.
+    const char* text = "!!ARBfp1.0\nMOV result.color, program.env[0];\nEND\n";
+    D3dPixelShader* refused = nullptr;
+    EXPECT_NE(device->createPixelShader(reinterpret_cast<const uint8_t*>(text), 48, &refused), kD3dOk);
+    EXPECT_EQ(refused, nullptr);
 }
 
 TEST_P(D3dDeviceTest, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolObjectsAreGone) {
