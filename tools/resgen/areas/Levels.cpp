@@ -111,14 +111,15 @@ Terrain LevelTerrain(const std::string& stem, int width, int height) {
     }
     const Hints hints = ReadHints(level);
     std::vector<int> region(t.cells.size(), -1);
-    std::vector<uint8_t> kinds;
+    int regions = 0;
     auto index = [&](int c, int r) { return size_t(r) * size_t(t.columns) + size_t(c); };
     auto inside = [&](int c, int r) { return c >= 0 && r >= 0 && c < t.columns && r < t.rows; };
+    auto isBlocked = [&](int c, int r) { return inside(c, r) && blocked[index(c, r)]; };
     for (int r = 0; r < t.rows; r++)
         for (int c = 0; c < t.columns; c++) {
             if (!blocked[index(c, r)] || region[index(c, r)] >= 0)
                 continue;
-            const int id = int(kinds.size());
+            const int id = regions++;
             std::queue<Place> open;
             open.push(Place{c, r});
             region[index(c, r)] = id;
@@ -127,33 +128,64 @@ Terrain LevelTerrain(const std::string& stem, int width, int height) {
                 open.pop();
                 for (const Place step : {Place{1, 0}, Place{-1, 0}, Place{0, 1}, Place{0, -1}}) {
                     const Place n{p.column + step.column, p.row + step.row};
-                    if (inside(n.column, n.row) && blocked[index(n.column, n.row)] &&
-                        region[index(n.column, n.row)] < 0) {
+                    if (isBlocked(n.column, n.row) && region[index(n.column, n.row)] < 0) {
                         region[index(n.column, n.row)] = id;
                         open.push(n);
                     }
                 }
             }
-            kinds.push_back(t.land == Land::Meadow ? kCellRock : kCellWater);
         }
-    auto mark = [&](const Place& p, uint8_t kind, bool neighbours) {
+    // What the items say of each region: water where something floats or a bridge crosses, rock
+    // where something climbs.
+    std::vector<bool> rockHinted(size_t(regions), false), waterHinted(size_t(regions), false);
+    auto mark = [&](const Place& p, std::vector<bool>& hinted, bool neighbours) {
         for (const Place step : {Place{0, 0}, Place{1, 0}, Place{-1, 0}, Place{0, 1}, Place{0, -1}}) {
             if (!neighbours && (step.column || step.row))
                 continue;
             const Place n{p.column + step.column, p.row + step.row};
             if (inside(n.column, n.row) && region[index(n.column, n.row)] >= 0)
-                kinds[size_t(region[index(n.column, n.row)])] = kind;
+                hinted[size_t(region[index(n.column, n.row)])] = true;
         }
     };
     for (const Place& p : hints.rock)
-        mark(p, kCellRock, false);
+        mark(p, rockHinted, false);
     for (const Place& p : hints.water)
-        mark(p, kCellWater, true);
+        mark(p, waterHinted, true);
     for (const Place& p : hints.shore)
-        mark(p, kCellWater, true);
-    for (size_t i = 0; i < t.cells.size(); i++)
-        if (region[i] >= 0)
-            t.cells[i] = kinds[size_t(region[i])];
+        mark(p, waterHinted, true);
+    // A blocked cell that lies in no square of 3 x 3 blocked cells is part of a line at most two
+    // cells thick: a cliff or a wall, not a river. Where one region holds both, its thin lines are
+    // rock and the rest water, so a cliff stays rock where it runs into the river.
+    constexpr int kThick = 3;
+    auto thick = [&](int c, int r) {
+        for (int left = c - kThick + 1; left <= c; left++)
+            for (int top = r - kThick + 1; top <= r; top++) {
+                bool full = true;
+                for (int dc = 0; dc < kThick && full; dc++)
+                    for (int dr = 0; dr < kThick && full; dr++)
+                        full = isBlocked(left + dc, top + dr);
+                if (full)
+                    return true;
+            }
+        return false;
+    };
+    // Unhinted, the beach's blocked ground is sea; elsewhere rock (burnt land is ash, not lava).
+    const uint8_t unhinted = t.land == Land::Beach ? kCellWater : kCellRock;
+    for (int r = 0; r < t.rows; r++)
+        for (int c = 0; c < t.columns; c++) {
+            const int id = region[index(c, r)];
+            if (id < 0)
+                continue;
+            const bool water = waterHinted[size_t(id)], rock = rockHinted[size_t(id)];
+            uint8_t kind = unhinted;
+            if (water && rock)
+                kind = thick(c, r) ? kCellWater : kCellRock;
+            else if (water)
+                kind = kCellWater;
+            else if (rock)
+                kind = kCellRock;
+            t.cells[index(c, r)] = kind;
+        }
     // A level smaller than the board: water reaching its last row or column runs on to the
     // board's edge, so rivers do not stop short.
     const int gridColumns = root.child("passabilities").attribute("columns").as_int(t.columns);

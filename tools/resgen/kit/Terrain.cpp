@@ -145,6 +145,19 @@ bool Has(const Terrain& t, uint8_t kind) {
     return std::find(t.cells.begin(), t.cells.end(), kind) != t.cells.end();
 }
 
+// The terrain with every water cell beside rock made rock too: the rock painted under the
+// water, whose shore and surface cover it again.
+Terrain RockUnderWater(const Terrain& t) {
+    Terrain under = t;
+    for (int r = 0; r < t.rows; r++)
+        for (int c = 0; c < t.columns; c++)
+            if (t.At(c, r) == kCellWater &&
+                (t.At(c - 1, r) == kCellRock || t.At(c + 1, r) == kCellRock || t.At(c, r - 1) == kCellRock ||
+                 t.At(c, r + 1) == kCellRock))
+                under.cells[size_t(r) * size_t(t.columns) + size_t(c)] = kCellRock;
+    return under;
+}
+
 } // namespace
 
 uint8_t Terrain::At(int column, int row) const {
@@ -233,8 +246,9 @@ void PaintTerrain(cairo_t* cr, const Terrain& t) {
         return;
     if (Has(t, kCellRock)) {
         // Rock: a raised shelf, its dark face showing below its edge, its top lit and strewn
-        // with boulders.
-        const Field rock = FieldOf(t, kCellRock);
+        // with boulders. It runs on under the water it meets, so a cliff reaches the river's
+        // bank instead of stopping short on a strip of grass.
+        const Field rock = FieldOf(RockUnderWater(t), kCellRock);
         SetColour(cr, WithAlpha(Hex(0x000000), 0.3));
         Through(cr, rock, 0.45f, 3, 10);
         SetColour(cr, Darker(p.rock, 0.45));
