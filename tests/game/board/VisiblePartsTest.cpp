@@ -4,7 +4,9 @@
 #include "tests/game/board/RecordingDialogs.h"
 #include "tools/playback/VisibleParts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 // Each demo level as the player first sees it, drawn through the real renderer: every item a
@@ -15,7 +17,8 @@ namespace {
 
 class VisibleParts : public leveltest::BoardFixture, public ::testing::WithParamInterface<int> {
   protected:
-    VisibleParts() : leveltest::BoardFixture({}) {}
+    explicit VisibleParts(std::vector<std::string> fixtureLevels = {})
+        : leveltest::BoardFixture(std::move(fixtureLevels)) {}
 
     void SetUp() override {
         GLTestWindow::SetUp();
@@ -72,6 +75,43 @@ TEST_P(VisibleParts, EveryClickableItemShowsAQuarterOfItsPictureAndAClickThereRe
             << "; it is hit within " << item->hitHalfWidth << " x " << item->hitHalfHeight << " of "
             << Board().x + item->hitCenterX << "," << Board().y + item->hitCenterY;
     }
+}
+
+// The small things a click picks up, each kind in the open and drawn as it lies there once the
+// level has run a while (the fire flower's flames up): what shows of each sits on its click box,
+// so a click on the middle of what shows reaches it with room to spare.
+class PickedUpParts : public VisibleParts {
+  protected:
+    PickedUpParts() : VisibleParts({"level46"}) {}
+};
+
+TEST_F(PickedUpParts, BonusesAndArtefactsShowOverTheirClickBoxes) {
+    StartLevel(46);
+    Ticks(300);
+    const auto parts = visibleparts::ClickableParts(Board(), [this] { return Draw(); });
+    std::vector<std::string> seen;
+    for (const auto& [item, part, whole] : parts) {
+        if (!item->IsType("bonus") && !item->IsType("artefakt"))
+            continue;
+        seen.push_back(item->templateName);
+        SCOPED_TRACE(item->templateName);
+        ASSERT_GT(part.pixels, 0);
+        // Window pixels of the click box's centre.
+        const int centreX = Board().x + item->hitCenterX, centreY = Board().y + item->hitCenterY;
+        EXPECT_LE(std::abs(part.x - centreX) * 2, item->hitHalfWidth)
+            << "what shows is centred at " << part.x << ", the click box at " << centreX;
+        EXPECT_LE(std::abs(part.y - centreY) * 2, item->hitHalfHeight)
+            << "what shows is centred at " << part.y << ", the click box at " << centreY;
+        // The box takes in what shows, within a pixel or two of soft edge.
+        EXPECT_GE(part.left, centreX - item->hitHalfWidth - 2);
+        EXPECT_LE(part.right, centreX + item->hitHalfWidth + 2);
+        EXPECT_GE(part.top, centreY - item->hitHalfHeight - 2);
+        EXPECT_LE(part.bottom, centreY + item->hitHalfHeight + 2);
+        EXPECT_EQ(visibleparts::ItemAt(Board(), part.x, part.y).get(), item.get());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (Strings{"art_edel", "art_fire", "art_quest", "art_seastar", "bonus_action", "bonus_boots",
+                             "bonus_clock", "bonus_res", "bonus_road"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoLevels, VisibleParts, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
