@@ -18,10 +18,14 @@ constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
     return r | (g << 8) | (b << 16) | (a << 24);
 }
 
-// Sends the engine log to a fresh file for the life of the object.
+// Sends the engine log to a fresh file for the life of the object. Lines logged while no log
+// was open (earlier tests of the same program) are held back and written into the next log that
+// opens: the first opening takes them, and the second, which starts the file anew, leaves only
+// this object's lines.
 class LogCapture {
   public:
     LogCapture() : path(folder.file("log.txt")) {
+        KMiscTools::enableLog(path.c_str(), "image", "test", false);
         KMiscTools::enableLog(path.c_str(), "image", "test", false);
     }
     ~LogCapture() { KMiscTools::closeLog(); }
