@@ -70,7 +70,9 @@ uint32_t SoundBuffer::release() {
     return left;
 }
 
-SoundResult SoundBuffer::play(uint32_t reserved, uint32_t priority, uint32_t playFlags) {
+// The mixer has no use for the reserved value or a priority: they reach the system's buffers only.
+SoundResult SoundBuffer::play([[maybe_unused]] uint32_t reserved, [[maybe_unused]] uint32_t priority,
+                              uint32_t playFlags) {
 #ifdef _WIN32
     if (native)
         return directsound::play(native, reserved, priority, playFlags);
