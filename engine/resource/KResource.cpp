@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include <mutex>
@@ -20,6 +21,13 @@ namespace {
 
 // The data tree's folder, beside the executable.
 constexpr char kDataTree[] = "res";
+
+// Whether the file system takes names in any letter case (Windows' does).
+#ifdef _WIN32
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
 
 struct ResourceState {
     // Lookups share it; mounting and unmounting take it alone.
@@ -44,11 +52,24 @@ KResourceArchiveDirect* directArchive(ResourceState& resources) {
     return resources.direct;
 }
 
+// The length of the root an absolute path starts from: "/", and on Windows also a drive's
+// "C:/"; 0 for a relative path. npos for a drive letter without its root ("C:name"), which
+// Windows reads against that drive's own current folder: no folder of ours.
+size_t rootLength(const std::string& path) {
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0])))
+        return path.size() >= 3 && path[2] == '/' ? 3 : std::string::npos;
+#endif
+    return !path.empty() && path[0] == '/' ? 1 : 0;
+}
+
 // Folds "." and ".." steps and repeated separators; false when a ".." climbs above the start.
 bool normalisePath(const std::string& path, std::string& result) {
-    bool absolute = !path.empty() && path[0] == '/';
+    const size_t root = rootLength(path);
+    if (root == std::string::npos)
+        return false;
     std::vector<std::string> parts;
-    size_t start = 0;
+    size_t start = root;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
         if (end == std::string::npos)
@@ -65,9 +86,7 @@ bool normalisePath(const std::string& path, std::string& result) {
         }
         parts.push_back(part);
     }
-    result.clear();
-    if (absolute)
-        result.push_back('/');
+    result.assign(path, 0, root);
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i)
             result.push_back('/');
@@ -125,9 +144,13 @@ bool confinePath(const char* path, Lookup& lookup) {
         if (c == '\\')
             c = '/';
     std::string normal;
+#ifdef _WIN32
+    bool inside = true; // a full path on a drive is judged by its folders below
+#else
     bool inside = text.size() < 2 || text[1] != ':'; // a drive letter names no folder of ours
-    inside = inside && normalisePath(text, normal) && !normal.empty() && normal != "/";
-    if (inside && normal[0] == '/') {
+#endif
+    inside = inside && normalisePath(text, normal) && !normal.empty() && normal.size() > rootLength(normal);
+    if (inside && rootLength(normal) > 0) {
         ResourceState& resources = state();
         std::string dataRoot, userRoot, rest;
         normalisePath(KMiscTools::getDataPath(), dataRoot);
@@ -140,7 +163,7 @@ bool confinePath(const char* path, Lookup& lookup) {
             lookup.filePath = dataRoot + "/" + rest;
             lookup.root = dataRoot;
             lookup.tree = dataRoot + "/" + kDataTree;
-        } else if (pathBelow(normal, userRoot, false, rest) && !rest.empty()) {
+        } else if (pathBelow(normal, userRoot, kNamesIgnoreCase, rest) && !rest.empty()) {
             lookup.archivePath = normal;
             lookup.filePath = normal;
             lookup.root = userRoot;
@@ -258,7 +281,12 @@ void KResource::removeAllArchives() {
 void KResource::setUserFolder(const char* path) {
     std::string folder;
     std::string text(path ? path : "");
-    if (!text.empty() && text[0] == '/')
+#ifdef _WIN32
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+#endif
+    if (rootLength(text) > 0 && rootLength(text) != std::string::npos)
         normalisePath(text, folder);
     ResourceState& resources = state();
     std::lock_guard<std::mutex> guard(resources.userFolderLock);

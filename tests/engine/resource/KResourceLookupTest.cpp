@@ -1,11 +1,15 @@
 #include "engine/resource/KResource.h"
 #include "engine/resource/KResourceArchiveDirect.h"
 #include "engine/system/KMiscTools.h"
+#include "platform/system/Files.h"
 #include "tests/engine/resource/ArchiveFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <filesystem>
@@ -59,8 +63,24 @@ TEST_F(LookupTest, MissingNamesAreFoundAgainIgnoringCase) {
     EXPECT_EQ(load("res/xml"), "<missing>"); // a folder is not a file
     std::string found;
     ASSERT_TRUE(KResourceArchiveDirect::resolvePath(file("RES/xml"), found));
+#ifdef _WIN32
+    // Windows' file system takes the name in any case itself: it is found as asked.
+    EXPECT_EQ(strcasecmp(found.c_str(), file("Res/XML").c_str()), 0) << found;
+#else
     EXPECT_EQ(found, file("Res/XML"));
+#endif
 }
+
+// The tests that make symbolic links: on Linux they are how packagers lay out the data tree, and
+// the lookup follows them before it judges where a file lies. Windows programs meet no links in
+// their data (making one takes a privilege players' accounts lack), and the C++ library of the
+// Windows build cannot make them.
+#ifdef _WIN32
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()                                                                          \
+    GTEST_SKIP() << "symbolic links in the data folder are a Linux layout; Windows programs make none"
+#else
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()
+#endif
 
 TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
     std::filesystem::create_directories(file("inner"));
@@ -73,11 +93,6 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
     testsupport::writeFile(file("inner/evil.tar"), tarFile("../outside.txt", "tar member"));
     ASSERT_EQ(KResource::addArchive("evil.zip", 0, nullptr), K_RES_OK);
     ASSERT_EQ(KResource::addArchive("evil.tar", 0, nullptr), K_RES_OK);
-    // Links in the data folder are followed before the check: one that leads out is refused.
-    std::filesystem::create_symlink("../outside.txt", file("inner/link-out.txt"));
-    std::filesystem::create_symlink("/etc/passwd", file("inner/link-abs.txt"));
-    std::filesystem::create_directory_symlink("..", file("inner/up"));
-    std::filesystem::create_symlink("inside.txt", file("inner/link-in.txt"));
 
     struct Case {
         const char* path;
@@ -95,8 +110,42 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
         {"\\etc\\passwd", "<missing>"},
         {"//etc/passwd", "<missing>"},
         {"C:\\Windows\\win.ini", "<missing>"},
+        {"C:inside.txt", "<missing>"}, // Windows reads it in drive C's own current folder
+        {"C:", "<missing>"},
         {"", "<missing>"},
         {"..", "<missing>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(load(c.path), c.expected);
+        EXPECT_EQ(readAll(c.path), c.expected);
+    }
+    std::string outsideFull = file("outside.txt");
+    EXPECT_EQ(load(outsideFull.c_str()), "<missing>");
+    const std::string data = KMiscTools::getDataPath();
+    for (const std::string& aboveData : {data + "/../CMakeCache.txt", data + "\\..\\CMakeCache.txt"}) {
+        SCOPED_TRACE(aboveData);
+        EXPECT_EQ(load(aboveData.c_str()), "<missing>");
+    }
+}
+
+// Links in the data folder are followed before the check: one that leads out is refused.
+TEST_F(LookupTest, LinksThatLeaveTheDataFolderAreRefused) {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
+    std::filesystem::create_directories(file("inner"));
+    std::filesystem::current_path(file("inner"));
+    testsupport::writeFile(file("outside.txt"), "outside");
+    testsupport::writeFile(file("inner/inside.txt"), "inside");
+    std::filesystem::create_symlink("../outside.txt", file("inner/link-out.txt"));
+    std::filesystem::create_symlink("/etc/passwd", file("inner/link-abs.txt"));
+    std::filesystem::create_directory_symlink("..", file("inner/up"));
+    std::filesystem::create_symlink("inside.txt", file("inner/link-in.txt"));
+
+    struct Case {
+        const char* path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
         {"link-out.txt", "<missing>"},
         {"LINK-OUT.TXT", "<missing>"},
         {"link-abs.txt", "<missing>"},
@@ -109,15 +158,12 @@ TEST_F(LookupTest, PathsThatLeaveTheDataFolderAreRefused) {
         EXPECT_EQ(load(c.path), c.expected);
         EXPECT_EQ(readAll(c.path), c.expected);
     }
-    std::string outsideFull = file("outside.txt");
-    EXPECT_EQ(load(outsideFull.c_str()), "<missing>");
-    std::string aboveData = std::string(KMiscTools::getDataPath()) + "/../CMakeCache.txt";
-    EXPECT_EQ(load(aboveData.c_str()), "<missing>");
 }
 
 // Packagers install the data tree as a link to a shared folder: what lies in the linked tree is
 // data, but a link inside it still may not lead out of it, nor may ".." or an absolute path.
 TEST_F(LookupTest, ADataTreeThatIsALinkIsFollowedButStillConfined) {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     std::filesystem::create_directories(file("share/game/res/xml"));
     std::filesystem::create_directories(file("bin"));
     std::filesystem::current_path(file("bin"));
@@ -177,6 +223,20 @@ TEST_F(LookupTest, AbsolutePathsInsideTheDataAndUserFoldersAreAdmitted) {
     EXPECT_EQ(load(climbing.c_str()), "user folder");
     std::string leaving = folder.path() + "/../settings.xml";
     EXPECT_EQ(load(leaving.c_str()), "<missing>");
+#ifdef _WIN32
+    // The per-user folder as Windows names it: on its drive, with either separator, in any case.
+    const std::string onDrive = platform::resolvedPath(folder.path());
+    ASSERT_EQ(onDrive.compare(1, 2, ":/"), 0) << onDrive;
+    std::string windowsStyle = onDrive;
+    std::replace(windowsStyle.begin(), windowsStyle.end(), '/', '\\');
+    KResource::setUserFolder(windowsStyle.c_str());
+    std::string upper = windowsStyle + "\\SETTINGS.XML";
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(toupper(c)); });
+    EXPECT_EQ(load((onDrive + "/settings.xml").c_str()), "user folder");
+    EXPECT_EQ(load(upper.c_str()), "user folder");
+    EXPECT_EQ(load((onDrive + "/../settings.xml").c_str()), "<missing>");
+    EXPECT_EQ(load((onDrive.substr(0, 2) + "settings.xml").c_str()), "<missing>");
+#endif
     std::filesystem::remove_all(scratch);
 }
 
