@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -67,22 +68,65 @@ TempDir::~TempDir() {
 #ifdef _WIN32
 namespace {
 const char kChildOutputMark[] = "\n<<kelvara child output>>\n";
+
+// Where the parent keeps what each of a test's children gave, for the later children to replay
+// (see runInChild): named after the parent's process, the test and the call's place in it.
+std::filesystem::path childRecordPath(const std::string& owner, const std::string& testName, int index) {
+    return std::filesystem::path(KELVARA_BUILD_DIR) / "test-home" / "tmp" /
+           ("kelvara-" + owner + "-" + std::to_string(std::hash<std::string>()(testName) % 1000000007u) +
+            "-child-" + std::to_string(index));
 }
 
+void writeChildRecord(const std::filesystem::path& path, const ChildResult& result) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << result.exited << ' ' << result.exitCode << ' ' << result.signal << '\n' << result.output;
+}
+
+ChildResult readChildRecord(const std::filesystem::path& path) {
+    ChildResult result;
+    std::ifstream in(path, std::ios::binary);
+    in >> result.exited >> result.exitCode >> result.signal;
+    in.get();
+    std::ostringstream output;
+    output << in.rdbuf();
+    result.output = output.str();
+    return result;
+}
+
+// The records of the test that ran last; they are not needed once it is over.
+struct ChildRecords {
+    std::vector<std::filesystem::path> paths;
+    void clear() {
+        std::error_code ignored;
+        for (const std::filesystem::path& path : paths)
+            std::filesystem::remove(path, ignored);
+        paths.clear();
+    }
+    ~ChildRecords() { clear(); }
+};
+} // namespace
+
 // Windows has no fork: the child is this program again, running only the current test, told by
-// KELVARA_TEST_CHILD which of the test's calls here it is to run. On its way there it makes the
-// earlier calls' children as the parent did, so the test reaches that call in the same state.
+// KELVARA_TEST_CHILD which of the test's calls here it is to run. On its way there the earlier
+// calls give what their children gave the parent, from the parent's records, so the test reaches
+// that call in the parent's state; they are not run again, for a child that ran twice would
+// change the files it shares with the parent (a log, a lock) a second time.
 ChildResult runInChild(const std::function<int()>& body) {
     static std::string currentTest;
     static int callIndex = 0;
+    static ChildRecords records;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string testName = info ? std::string(info->test_suite_name()) + "." + info->name() : "";
     if (testName != currentTest) {
         currentTest = testName;
         callIndex = 0;
+        records.clear();
     }
     int index = callIndex++;
     const char* wanted = getenv("KELVARA_TEST_CHILD");
+    const char* parent = getenv("KELVARA_TEST_PARENT");
+    if (wanted && parent && index < atoi(wanted))
+        return readChildRecord(childRecordPath(parent, testName, index));
     if (wanted && atoi(wanted) == index) {
         // What the test framework wrote on the way is no part of the body's output; the
         // parent keeps what follows the mark. The output is taken byte for byte, as written.
@@ -107,7 +151,6 @@ ChildResult runInChild(const std::function<int()>& body) {
     std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=" + platform::widen(testName);
     SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", std::to_wstring(index).c_str());
     // Only for the child (the system's environment, not this program's copy of it).
-    const char* parent = getenv("KELVARA_TEST_PARENT");
     if (!parent)
         SetEnvironmentVariableW(L"KELVARA_TEST_PARENT", std::to_wstring(GetCurrentProcessId()).c_str());
     STARTUPINFOW startup{};
@@ -148,6 +191,10 @@ ChildResult runInChild(const std::function<int()>& body) {
         result.exited = true;
         result.exitCode = int(code);
     }
+    if (!parent) {
+        records.paths.push_back(childRecordPath(std::to_string(GetCurrentProcessId()), testName, index));
+        writeChildRecord(records.paths.back(), result);
+    }
     return result;
 }
 #else
@@ -184,6 +231,15 @@ ChildResult runInChild(const std::function<int()>& body) {
     return result;
 }
 #endif
+
+bool runningUnderWine() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -29,6 +29,10 @@ struct ChildResult {
 // Runs body in a forked child process and waits for it; the child ends with body's result.
 ChildResult runInChild(const std::function<int()>& body);
 
+// Whether this Windows program runs under Wine rather than on Windows itself (never elsewhere):
+// for the few cases where Wine does not do what Windows does.
+bool runningUnderWine();
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 

@@ -13,6 +13,47 @@
 namespace platform {
 
 namespace {
+// The C library's words for a system error where it has them, so a report reads as it does
+// after a failed fopen (and as on other systems); the number otherwise.
+std::string describeError(DWORD error) {
+    int code = 0;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        code = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_LOCK_VIOLATION:
+        code = EACCES;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        code = EMFILE;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        code = ENOMEM;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        code = ENOSPC;
+        break;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+        code = EINVAL;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        code = ENAMETOOLONG;
+        break;
+    default:
+        return "Windows error " + std::to_string(error);
+    }
+    return strerror(code);
+}
+
 // 100-nanosecond steps since 1601 to seconds since 1970.
 int64_t unixSeconds(const FILETIME& time) {
     uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -125,7 +166,7 @@ FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         busy = error == ERROR_SHARING_VIOLATION;
-        reason = busy ? "in use by another process" : "Windows error " + std::to_string(error);
+        reason = busy ? "in use by another process" : describeError(error);
         return nullptr;
     }
     int descriptor = _open_osfhandle(intptr_t(handle), _O_RDWR | _O_BINARY);

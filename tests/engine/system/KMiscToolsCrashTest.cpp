@@ -238,6 +238,9 @@ TEST(KMiscToolsCrash, RemovedHandlerLeavesCrashesToTheSystem) {
 }
 
 TEST(KMiscToolsCrash, StackOverflowIsReportedOnAnyThread) {
+    if (testsupport::runningUnderWine())
+        GTEST_SKIP() << "Wine keeps none of the stack a thread asks to have left for its handler "
+                        "(SetThreadStackGuarantee): it ends the process at the overflow, before any handler runs";
     struct Case {
         const char* what;
         void (*crash)();
@@ -257,8 +260,14 @@ TEST(KMiscToolsCrash, StackOverflowIsReportedOnAnyThread) {
         auto child = crashChild(path, c.crash);
         EXPECT_EQ(child.exitCode, KMiscTools::kCrashExitStatus);
         Report report = parse(readFile(path));
+#ifdef _WIN32
+        // The system's own exception, reported from the stack the thread kept back for it.
+        EXPECT_EQ(report.name, "EXCEPTION_STACK_OVERFLOW");
+        EXPECT_FALSE(report.accessViolation);
+#else
         EXPECT_EQ(report.name, "EXCEPTION_ACCESS_VIOLATION");
         EXPECT_NE(report.address, 0u);
+#endif
         EXPECT_EQ(report.frames, 40);
         EXPECT_TRUE(report.endLog);
     }
