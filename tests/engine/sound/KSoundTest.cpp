@@ -476,21 +476,37 @@ int playOnTheRealDevice() {
     bool opened = false;
     bool playing = false;
     uint64_t mixed = 0;
+    Feeder feeder;
     {
         KSound stream;
         opened = stream.openStreamData(newBytes(ogg), uint32_t(ogg.size()));
+        // A second stream, fed here: what it is asked for follows the device's play cursor on
+        // whichever device plays it, also the system's own on Windows, whose mixing is not ours
+        // to count.
+        KSound probe;
+        probe.createCustomStream(2, 16, kRate, Feeder::rewind, Feeder::fill, &feeder, KSound::kStreamHalfBytes);
         uint64_t before = AudioOutput::getFramesMixed();
         stream.playStream(true);
+        probe.playStream(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         mixed = AudioOutput::getFramesMixed() - before;
-        playing = stream.isPlaying();
+        playing = stream.isPlaying() && probe.isPlaying();
         stream.stopStream();
+        probe.stopStream();
     }
     KMiscTools::closeLog();
     std::string text = testsupport::readFile(logFile);
-    fprintf(stderr, "opened %d, playing %d, frames mixed %llu\n%s", opened, playing,
-            (unsigned long long)mixed, text.c_str());
-    bool ok = opened && playing && mixed >= uint64_t(kRate) && text.find("underrun") == std::string::npos &&
+    // Beyond the first filling of both halves, a second of refills at least.
+    const uint64_t refilled = feeder.frames - 2 * uint64_t(KSound::kStreamHalfBytes / 4);
+    fprintf(stderr, "opened %d, playing %d, frames mixed %llu, refilled %llu\n%s", opened, playing,
+            (unsigned long long)mixed, (unsigned long long)refilled, text.c_str());
+#ifdef _WIN32
+    const bool mixedInTime = true;
+#else
+    const bool mixedInTime = mixed >= uint64_t(kRate);
+#endif
+    bool ok = opened && playing && mixedInTime && feeder.frames >= 2 * uint64_t(KSound::kStreamHalfBytes / 4) &&
+              refilled >= uint64_t(kRate) && text.find("underrun") == std::string::npos &&
               text.find("Sound: primary buffer started") != std::string::npos;
     return ok ? 0 : 1;
 }
@@ -499,6 +515,9 @@ int playOnTheRealDevice() {
 
 // In a process of its own: the sound device is chosen once per process.
 TEST(KSoundRealTimeTest, StreamPlaysOnTheRealDeviceWithoutUnderrun) {
+    if (testsupport::runningUnderWine())
+        GTEST_SKIP() << "Wine's sound on a machine without a sound card plays into ALSA's null device, which "
+                        "keeps no time: the play cursor runs several times faster than real time";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(playOnTheRealDevice()), ::testing::ExitedWithCode(0), "");
 }
