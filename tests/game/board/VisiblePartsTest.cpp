@@ -1,6 +1,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Utils.h"
+#include "game/board/GameEventId.h"
+#include "game/creatures/AnimalsManager.h"
 #include "tests/game/board/RecordingDialogs.h"
 #include "tools/playback/VisibleParts.h"
 
@@ -112,6 +114,64 @@ TEST_F(PickedUpParts, BonusesAndArtefactsShowOverTheirClickBoxes) {
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (Strings{"art_edel", "art_fire", "art_quest", "art_seastar", "bonus_action", "bonus_boots",
                              "bonus_clock", "bonus_res", "bonus_road"}));
+}
+
+// The level's wild animal blocks every order until the player kicks it off, so wherever it comes
+// out the player must see it: on each of its cells it shows a quarter of its picture, and a click
+// in the middle of what shows kicks it.
+TEST_P(VisibleParts, TheAnimalShowsAQuarterOfItsPictureOnEachOfItsCells) {
+    StartLevel(GetParam());
+    Pine::AnimalsManager& animals = *Board().GetAnimalsManager();
+    const std::vector<std::pair<int, int>> cells = animals.cells;
+    if (cells.empty())
+        GTEST_SKIP() << "the level has no wild animal";
+    for (const auto& [row, column] : cells) {
+        SCOPED_TRACE(animals.animalName + " at cell " + std::to_string(column) + ";" + std::to_string(row));
+        animals.cells = {{row, column}};
+        animals.OnGenerate();
+        const ptr::CountedPointer<Pine::LevelItem> animal = animals.GetCurrentAnimal();
+        ASSERT_TRUE(animal) << "the cell is not reached";
+        int ticks = 0;
+        while (!Board().IsAnimalOnMap() && ticks++ < 500)
+            Tick();
+        ASSERT_TRUE(Board().IsAnimalOnMap());
+        // An octopus is on the map from the start and surfaces for a while: the player looks for it
+        // once it is up.
+        Ticks(150);
+        ASSERT_TRUE(visibleparts::PlayerCanClick(Board(), *animal));
+
+        // Taken off the board's drawing rather than hidden: an octopus draws its animation whatever
+        // its shown flag says.
+        const auto withoutAnimal = [&] {
+            Board().GetItemsContainer().Remove(animal);
+            const visibleparts::Frame frame = Draw();
+            Board().GetItemsContainer().Add(animal);
+            return frame;
+        };
+        const visibleparts::Part part = visibleparts::Difference(Draw(), withoutAnimal());
+        int picture = 0;
+        {
+            std::vector<std::unique_ptr<visibleparts::LeftOut>> others;
+            for (const auto& item : Board().GetItems())
+                if (item.get() != animal.get())
+                    others.push_back(std::make_unique<visibleparts::LeftOut>(*item));
+            picture = visibleparts::Difference(Draw(), withoutAnimal()).pixels;
+        }
+        EXPECT_GT(picture, 0) << "its picture draws nothing";
+        EXPECT_GE(part.pixels * 4, picture) << part.pixels << " of " << picture << " pixels show";
+        if (part.pixels > 0) {
+            const auto reached = visibleparts::ItemAt(Board(), part.x, part.y);
+            EXPECT_EQ(reached.get(), animal.get())
+                << "a click at " << part.x << "," << part.y << " reaches "
+                << (reached ? reached->templateName + " at cell " + std::to_string(reached->cellColumn) + ";" +
+                                  std::to_string(reached->cellRow)
+                            : std::string("nothing"));
+        }
+        // Gone as after its flight off the board, before the next cell.
+        Pine::EventsManager::GetInstance()->PostEvent(Pine::ToInt(Pine::GameEventId::animal_gone), nullptr, 0, 0);
+        Tick();
+        ASSERT_FALSE(animals.GetCurrentAnimal());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoLevels, VisibleParts, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
