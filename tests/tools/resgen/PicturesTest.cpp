@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -229,6 +230,40 @@ TEST_F(Pictures, ItemPicturesFitTheirCells) {
         checked++;
     }
     EXPECT_GT(checked, 60);
+}
+
+// The tutorial's arrows stand beside what they show, above and right of it, above and left, or
+// below, and bob away from it and back: each points back at the thing, its narrow tip on that
+// side and its broad tail on the side it bobs to.
+TEST_F(Pictures, TutorialArrowsPointAtWhatTheyShow) {
+    struct Case {
+        const char* stem;
+        double dx, dy; // where the thing lies, seen from the arrow
+    } cases[] = {
+        {"tutorial_arrow_right", -1, 2},
+        {"tutorial_arrow_left", 1, 2},
+        {"tutorial_arrow_bottom", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const art::Picture& picture = File(c.stem).picture;
+        const std::vector<uint32_t> pixels = Paint(picture);
+        const double length = std::sqrt(c.dx * c.dx + c.dy * c.dy);
+        // The opaque pixels along the way it should point.
+        std::vector<double> along;
+        for (int y = 0; y < picture.Height(); y++)
+            for (int x = 0; x < picture.Width(); x++)
+                if ((pixels[size_t(y) * size_t(picture.Width()) + size_t(x)] >> 24) > 128)
+                    along.push_back(((x - picture.Width() / 2.0) * c.dx + (y - picture.Height() / 2.0) * c.dy) /
+                                    length);
+        ASSERT_FALSE(along.empty());
+        const auto [low, high] = std::minmax_element(along.begin(), along.end());
+        const auto near = [&](double end) {
+            return std::count_if(along.begin(), along.end(), [&](double a) { return std::abs(a - end) < 4; });
+        };
+        EXPECT_LT(near(*high) * 2, near(*low)) << "the tip has " << near(*high) << " pixels, the tail "
+                                               << near(*low);
+    }
 }
 
 } // namespace

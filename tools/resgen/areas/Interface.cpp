@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace art {
 
@@ -956,30 +958,40 @@ void PaintBusyCursor(Canvas& canvas, const Picture& picture) {
 
 // --- The tutorial's pieces ----------------------------------------------------------------------
 
-void PaintTutorialArrow(Canvas& canvas, const Picture& picture, double angle) {
+// The tutorial's arrow stands beside what it shows (above and right of it, above and left, or
+// below) and bobs away from it and back: it points back along its bob, at the thing. `dx`, `dy`
+// is the way it points, on the screen.
+void PaintTutorialArrow(Canvas& canvas, const Picture& picture, double dx, double dy) {
     cairo_t* cr = canvas.Context();
     const double w = picture.Width(), h = picture.Height();
+    const double angle = std::atan2(dy, dx);
+    const std::vector<std::pair<double, double>> shape = {
+        {1, 0}, {0, 0.8}, {0, 0.35}, {-1, 0.35}, {-1, -0.35}, {0, -0.35}, {0, -0.8}};
+    // Turned, the arrow still fits its picture with a margin for its outline.
+    double reach = 1;
+    for (const auto& [x, y] : shape)
+        reach = std::max({reach, std::abs(x * std::cos(angle) - y * std::sin(angle)),
+                          std::abs(x * std::sin(angle) + y * std::cos(angle))});
+    const double s = (std::min(w, h) / 2 - 3) / reach;
     cairo_translate(cr, w / 2, h / 2);
     cairo_rotate(cr, angle);
-    const double s = std::min(w, h) / 2 - 3;
-    Polygon(cr, {{s, 0},
-                 {0, s * 0.8},
-                 {0, s * 0.35},
-                 {-s, s * 0.35},
-                 {-s, -s * 0.35},
-                 {0, -s * 0.35},
-                 {0, -s * 0.8}});
+    cairo_new_path(cr);
+    for (const auto& [x, y] : shape)
+        cairo_line_to(cr, x * s, y * s);
+    cairo_close_path(cr);
     Body(cr, Hex(0xF8D030), 2);
 }
 
+// Above and right of what it shows, it bobs up and to the right: it points down and to the left.
 void PaintArrowRight(Canvas& canvas, const Picture& picture) {
-    PaintTutorialArrow(canvas, picture, 0);
+    PaintTutorialArrow(canvas, picture, -1, 2);
 }
 void PaintArrowLeft(Canvas& canvas, const Picture& picture) {
-    PaintTutorialArrow(canvas, picture, M_PI);
+    PaintTutorialArrow(canvas, picture, 1, 2);
 }
+// Below what it shows, it bobs down: it points up.
 void PaintArrowBottom(Canvas& canvas, const Picture& picture) {
-    PaintTutorialArrow(canvas, picture, M_PI / 2);
+    PaintTutorialArrow(canvas, picture, 0, -1);
 }
 
 // The plate a won level shows its words on (white, in its lower part): a trophy above.
