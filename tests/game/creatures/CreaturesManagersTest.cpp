@@ -268,7 +268,7 @@ TEST_F(DemoBear, TheBearComesIsDrivenOffAndTheLevelIsWon) {
     ASSERT_TRUE(bear);
     EXPECT_TRUE(bear->IsSubtype("bear"));
     const auto cell = std::make_pair(bear->cellRow, bear->cellColumn);
-    EXPECT_TRUE(cell == std::make_pair(40, 6) || cell == std::make_pair(37, 11));
+    EXPECT_TRUE(cell == std::make_pair(40, 6) || cell == std::make_pair(38, 14));
     EXPECT_EQ(Take({71}), Strings{"71"});
 
     // No worker is sent while it stands there.

@@ -183,7 +183,7 @@ TEST_F(DemoLevel, SampleRecords) {
     ptr::CountedPointer<Pine::AnimalsManager> animals(new Pine::AnimalsManager());
     level.SetupAnimals(animals);
     EXPECT_EQ(animals->animalName, "bear_1");
-    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{40, 6}, {37, 11}}));
+    EXPECT_EQ(animals->cells, (std::vector<std::pair<int, int>>{{40, 6}, {38, 14}}));
     EXPECT_EQ(animals->GetShotsCount(), 4);
     EXPECT_EQ(animals->latency, 10000);
 
