@@ -76,6 +76,36 @@ void queueMessageFirst(const Message& message) {
     queue().messages.push_front(message);
 }
 
+bool queueKeyCharacter(const Message& message) {
+    bool control = (message.keyState & kMkControl) != 0;
+    uint32_t key = uint32_t(message.wParam);
+    int character = -1;
+    if (key == kVkBack)
+        character = control ? 0x7F : 0x08;
+    else if (key == kVkTab && !control)
+        character = 0x09;
+    else if (key == kVkReturn)
+        character = control ? 0x0A : 0x0D;
+    else if (key == kVkEscape)
+        character = 0x1B;
+    else if (control && key >= kVkA && key <= kVkA + 25)
+        character = int(key - kVkA) + 1;
+    else if (control && key == kVkOem4)
+        character = 0x1B;
+    else if (control && key == kVkOem5)
+        character = 0x1C;
+    else if (control && key == kVkOem6)
+        character = 0x1D;
+    if (character < 0)
+        return false;
+    Message record = message;
+    record.message = kWmChar;
+    record.wParam = uintptr_t(character);
+    // The character comes next, before anything already queued.
+    queueMessageFirst(record);
+    return true;
+}
+
 bool hasQueuedMessage(WindowHandle window, uint32_t message) {
     std::lock_guard<std::mutex> guard(queue().lock);
     for (const Message& queued : queue().messages)

@@ -15,6 +15,9 @@ namespace platform {
 void queueMessage(WindowRecord* window, uint32_t message, uintptr_t wParam, intptr_t lParam, uint32_t time);
 // Queues a message to be taken next, before anything already queued.
 void queueMessageFirst(const Message& message);
+// The character the system makes of a key that is no text (enter, backspace, escape, tab and
+// the control combinations), queued to be taken next; false for any other key.
+bool queueKeyCharacter(const Message& keyDown);
 // A message of that kind waits in the queue for the window.
 bool hasQueuedMessage(WindowHandle window, uint32_t message);
 // Forgets queued messages of a window that is going away.

@@ -5,6 +5,7 @@
 #include "platform/window/win32/Win32Window.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -64,10 +65,47 @@ void waitForSystemMessages(int millisecondsLeft) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(left, 10), QS_ALLINPUT);
 }
 
-// The system's own translation made the characters when the pump took the key (they are the
-// next messages already): nothing is left to make here.
+namespace {
+
+bool isCharacter(uint32_t message) {
+    return message >= WM_CHAR && message <= WM_SYSDEADCHAR;
+}
+
+} // namespace
+
+// The system's own translation made the characters of the keys the pump took from it, with the
+// key state of their time: posted by the translation, they were taken right after their key and
+// are the next messages already. A key posted to the window's own queue has none: it gets them
+// here, from the same translation, to be taken next as the pump's would be.
 bool translateMessage(const Message& message) {
-    return (message.message == kWmKeyDown || message.message == kWmSysKeyDown) && isWindow(message.window);
+    if ((message.message != kWmKeyDown && message.message != kWmSysKeyDown) || !isWindow(message.window))
+        return false;
+    Message next;
+    if (peekMessage(next, message.window, false) && isCharacter(next.message))
+        return true;
+    // A window of messages only has nothing the system could translate for.
+    if (!message.window->hwnd)
+        return message.message == kWmKeyDown && queueKeyCharacter(message);
+    MSG key{};
+    key.hwnd = message.window->hwnd;
+    key.message = message.message;
+    key.wParam = WPARAM(message.wParam);
+    key.lParam = LPARAM(message.lParam);
+    key.time = message.time;
+    if (!TranslateMessage(&key))
+        return false;
+    std::vector<Message> characters;
+    MSG made{};
+    while (PeekMessageW(&made, key.hwnd, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+        Message record = message;
+        record.message = made.message;
+        record.wParam = uintptr_t(made.wParam);
+        record.lParam = intptr_t(made.lParam);
+        characters.push_back(record);
+    }
+    for (auto it = characters.rbegin(); it != characters.rend(); ++it)
+        queueMessageFirst(*it);
+    return !characters.empty();
 }
 
 bool isVirtualKeyDown(uint32_t virtualKey) {

@@ -22,6 +22,11 @@ struct WindowRecord {
     bool fullScreen = false;
     bool displayModeChanged = false;
     RECT framedPlace{}; // where the framed window stood before it went full screen
+    // The client size asked for last: the system keeps a framed window within the screen, so a
+    // client as large as the desktop is asked for (to go full screen at the desktop's size) but
+    // not had.
+    int requestedWidth = 0;
+    int requestedHeight = 0;
     // The pointer as the messages taken from the queue last put it.
     int pointerX = 0;
     int pointerY = 0;

@@ -110,6 +110,8 @@ WindowHandle createWindow(const WindowParams& params) {
     record->procedure = params.procedure;
     record->messageOnly = params.messageOnly;
     record->popup = params.popup;
+    record->requestedWidth = params.clientWidth;
+    record->requestedHeight = params.clientHeight;
     if (!params.messageOnly) {
         const wchar_t* className = windowClassName();
         if (!className) {
@@ -190,6 +192,8 @@ void setWindowPosition(WindowHandle window, int x, int y) {
 void setWindowClientSize(WindowHandle window, int width, int height) {
     if (!isWindow(window) || !window->hwnd)
         return;
+    window->requestedWidth = width;
+    window->requestedHeight = height;
     RECT frame = frameFor(width, height, window->popup);
     SetWindowPos(window->hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -265,8 +269,7 @@ bool setWindowFullScreen(WindowHandle window, bool fullScreen) {
                      place.bottom - place.top, SWP_FRAMECHANGED);
         return true;
     }
-    int width = 0, height = 0;
-    getWindowClientSize(window, width, height);
+    int width = window->requestedWidth, height = window->requestedHeight;
     bool desktopSize = width == desktopWidth() && height == desktopHeight();
     if (!desktopSize) {
         // The display's own list, not its closest match: a size it has no mode for is refused.

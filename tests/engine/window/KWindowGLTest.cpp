@@ -2,6 +2,7 @@
 #include "engine/system/KInputPoll.h"
 #include "engine/system/KRendererFactory.h"
 #include "engine/window/KWindowGL.h"
+#include "platform/window/Window.h"
 #include "tests/engine/graphics/GLWindowFixture.h"
 
 #include <sstream>
@@ -197,6 +198,12 @@ class GLFullScreenTest : public ::testing::Test {
         KMiscTools::enableLog(logPath.c_str(), "test", "1", false);
     }
     void TearDown() override { KMiscTools::closeLog(); }
+    // The cases that go full screen at the desktop's own mode are made for the off-screen
+    // display's 1024x768 desktop; the Windows tests' virtual display is larger and has no other
+    // mode to switch to.
+    static bool desktopIs1024x768() {
+        return platform::desktopWidth() == 1024 && platform::desktopHeight() == 768;
+    }
     testsupport::TempDir temp;
     std::string logPath;
 };
@@ -218,6 +225,8 @@ TEST_F(GLFullScreenTest, ARefusedModeContinuesWindowed) {
 }
 
 TEST_F(GLFullScreenTest, TogglesBetweenFullScreenAndWindowed) {
+    if (!desktopIs1024x768())
+        GTEST_SKIP() << "needs a 1024x768 desktop";
     auto window = std::make_unique<KWindowGL>(false);
     ASSERT_TRUE(window->createGameWindow(1024, 768, 32, false, "full"));
     EXPECT_TRUE(window->toggleFullScreen(false));
@@ -303,6 +312,8 @@ TEST_F(GLFullScreenTest, TheFactoryMakesTheOpenGLRendererAndItsCursorDraws) {
 namespace {
 
 TEST_F(GLFullScreenTest, LetterboxedFullScreenDrawsTheGameBetweenBars) {
+    if (!desktopIs1024x768())
+        GTEST_SKIP() << "needs a 1024x768 desktop";
     auto window = std::make_unique<KWindowGL>(false);
     window->setAspectCorrection(true);
     // 640x400 is wider than the 4:3 desktop: bars above and below.
