@@ -8,6 +8,7 @@
 // The figure to watch is net_over_decoded: (peak - bare peak) / the decoded bytes of the pictures
 // the game held (4 bytes a pixel of every loaded picture, render targets left out; the most held
 // at once). Goal: at most 2 at the main menu and in the level.
+#include "bench/game/ChildCase.h"
 #include "engine/graphics/KGraphicD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "game/board/LevelBoard.h"
@@ -21,8 +22,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,10 +44,7 @@ struct Figures {
     char error[400] = {};
 };
 
-void Fail(Figures& figures, const std::string& text) {
-    if (!figures.error[0])
-        std::snprintf(figures.error, sizeof figures.error, "%s", text.c_str());
-}
+using benchchild::Fail;
 
 // This process's peak resident size since it started, or since the last ResetPeak.
 double PeakBytes() {
@@ -189,8 +185,8 @@ Figures Level08(const std::string& home) {
         game.Add(playtest::LoadInputRecord(Records() + name), name);
     for (const std::string& error : game.errors)
         Fail(figures, "record error: " + error);
-    // Drawn as a 60 Hz display shows a game updated 100 times a second; sanitizer builds draw
-    // rarely, only to keep the program running.
+        // Drawn as a 60 Hz display shows a game updated 100 times a second; sanitizer builds draw
+        // rarely, only to keep the program running.
 #ifdef NDEBUG
     game.drawEvery = 2;
 #else
@@ -221,52 +217,21 @@ std::string g_self;
 
 // Runs this program again with a case argument in a fresh home; its figures come back in a file.
 Figures RunCase(const std::string& which) {
-    Figures figures;
-    char folder[] = "/tmp/kelvara-memory-XXXXXX";
-    if (!mkdtemp(folder)) {
-        Fail(figures, "no temporary folder");
-        return figures;
-    }
-    const std::string home = folder, result = home + "/figures", output = home + "/output.txt";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int log = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            close(log);
-        }
-        execl(g_self.c_str(), g_self.c_str(), "--case", which.c_str(), home.c_str(), result.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        Fail(figures, "no child process");
-    } else {
-        std::ifstream in(result, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(&figures), sizeof figures)) {
-            std::ifstream log(output);
-            std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-            if (text.size() > 300)
-                text = text.substr(text.size() - 300);
-            Fail(figures, "the " + which + " case ended without its figures: " + text);
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return figures;
+    return benchchild::RunInChild<Figures>(
+        which + " case", [&which](const std::string& home, const std::string& result) {
+            execl(g_self.c_str(), g_self.c_str(), "--case", which.c_str(), home.c_str(), result.c_str(),
+                  static_cast<char*>(nullptr));
+        });
 }
 
 int CaseMain(const std::string& which, const std::string& home, const std::string& result) {
-    Figures figures = which == "bare"     ? Bare()
-                      : which == "menu"   ? MainMenu(home)
+    Figures figures = which == "bare"      ? Bare()
+                      : which == "menu"    ? MainMenu(home)
                       : which == "level08" ? Level08(home)
                                            : Figures{};
     if (which != "bare" && which != "menu" && which != "level08")
         Fail(figures, "no case " + which);
-    std::ofstream(result, std::ios::binary).write(reinterpret_cast<const char*>(&figures), sizeof figures);
+    benchchild::WriteFigures(result, figures);
     std::fflush(nullptr);
     // The program's own shutdown has run; nothing the figures need is left.
     _exit(0);

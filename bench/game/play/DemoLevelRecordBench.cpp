@@ -9,6 +9,7 @@
 // replays them, each drawn, presented and finished, so the game and its baseline take turns under the same
 // load from the rest of the machine. Each play runs in a child process of its own: the program starts up
 // afresh every time.
+#include "bench/game/ChildCase.h"
 #include "bench/game/board/RawReplay.h"
 #include "game/levelscreen/Game.h"
 #include "game/board/LevelBoard.h"
@@ -21,8 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,10 +177,7 @@ class TimedPlay : public playtest::RecordPlayer {
     int pendingUpdates = 0;
 };
 
-void Fail(Figures& figures, const std::string& text) {
-    if (!figures.error[0])
-        std::snprintf(figures.error, sizeof figures.error, "%s", text.c_str());
-}
+using benchchild::Fail;
 
 // One play from start-up in the child, with the player's folder under `home`.
 Figures Play(const std::string& home) {
@@ -232,50 +228,6 @@ Figures Play(const std::string& home) {
     return figures;
 }
 
-// Runs one play in a child process; its output goes to a file, whose end comes with an error.
-Figures PlayInChild() {
-    Figures figures;
-    char folder[] = "/tmp/kelvara-bench-XXXXXX";
-    if (!mkdtemp(folder)) {
-        Fail(figures, "no temporary folder");
-        return figures;
-    }
-    const std::string home = folder;
-    const std::string output = home + "/output.txt", result = home + "/figures";
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int log = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-            close(log);
-        }
-        const Figures played = Play(home);
-        std::ofstream(result, std::ios::binary).write(reinterpret_cast<const char*>(&played), sizeof played);
-        std::fflush(nullptr);
-        _exit(0);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        Fail(figures, "no child process");
-    } else {
-        std::ifstream in(result, std::ios::binary);
-        if (!in.read(reinterpret_cast<char*>(&figures), sizeof figures)) {
-            std::ifstream log(output);
-            std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-            if (text.size() > 300)
-                text = text.substr(text.size() - 300);
-            Fail(figures, (WIFSIGNALED(status) ? "the play died of signal " + std::to_string(WTERMSIG(status))
-                                               : std::string("the play ended without its figures")) +
-                              ": " + text);
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    return figures;
-}
-
 // A play that breaks fails the program, so that a run never passes measuring something else.
 bool playFailed = false;
 
@@ -284,7 +236,10 @@ bool playFailed = false;
 void BM_DemoLevel08RecordAgainstRawReplay(benchmark::State& state) {
     Figures total;
     for (auto _ : state) {
-        const Figures play = PlayInChild();
+        const Figures play =
+            benchchild::RunInChild<Figures>("play", [](const std::string& home, const std::string& result) {
+                benchchild::WriteFigures(result, Play(home));
+            });
         if (play.error[0]) {
             playFailed = true;
             state.SkipWithError(play.error);

@@ -45,18 +45,8 @@ class DemoLevels : public leveltest::BoardFixture {
 
     // The level as the level loading screen leaves it, started by the player, in the mode given.
     void StartLevel(int index, bool relax = false) {
-        char id[8];
-        std::snprintf(id, sizeof id, "%02d", index);
-        ASSERT_TRUE(app->Load(index, id));
-        Pine::ResourceManager* resources = app->GetResourceManager();
-        for (const std::string& group :
-             {app->GetLevelData()->GetResSection(), app->GetLevelData()->GetEpisodeSection()})
-            ASSERT_TRUE(resources->LoadGroup(WidenString(group))) << group;
         app->GetProfileManager()->SetMode(relax ? 0 : 1);
-        app->StartGame(index);
-        ASSERT_EQ(app->fatals, Strings());
-        Pine::EventsManager::GetInstance()->AddListener(&events);
-        Play();
+        StartLoaded(index);
         events.entries.clear();
     }
 

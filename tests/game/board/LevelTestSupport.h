@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -230,6 +231,21 @@ class BoardFixture : public GLTestWindow {
         app->StartGame(index);
         ASSERT_EQ(app->fatals, Strings());
         Pine::EventsManager::GetInstance()->AddListener(&events);
+    }
+    // A level as the level loading screen leaves it, with its own and its episode's groups
+    // loaded, started by the player.
+    void StartLoaded(int index) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%02d", index);
+        ASSERT_TRUE(app->Load(index, id));
+        Pine::ResourceManager* resources = app->GetResourceManager();
+        for (const std::string& group :
+             {app->GetLevelData()->GetResSection(), app->GetLevelData()->GetEpisodeSection()})
+            ASSERT_TRUE(resources->LoadGroup(WidenString(group))) << group;
+        app->StartGame(index);
+        ASSERT_EQ(app->fatals, Strings());
+        Pine::EventsManager::GetInstance()->AddListener(&events);
+        Play();
     }
     // The level on a board of the test's own, with a stock and idle workers.
     void StartOnBoard(int index, const std::string& id) {

@@ -1,13 +1,10 @@
 #include "framework/graphics/Graphics.h"
-#include "framework/resources/ResourceManager.h"
-#include "framework/util/Utils.h"
 #include "game/board/GameEventId.h"
 #include "game/creatures/AnimalsManager.h"
 #include "tests/game/board/RecordingDialogs.h"
 #include "tools/playback/VisibleParts.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -29,21 +26,6 @@ class VisibleParts : public leveltest::BoardFixture, public ::testing::WithParam
         ASSERT_EQ(app->error, "");
     }
 
-    // The level as the level loading screen leaves it, started by the player.
-    void StartLevel(int index) {
-        char id[8];
-        std::snprintf(id, sizeof id, "%02d", index);
-        ASSERT_TRUE(app->Load(index, id));
-        Pine::ResourceManager* resources = app->GetResourceManager();
-        for (const std::string& group :
-             {app->GetLevelData()->GetResSection(), app->GetLevelData()->GetEpisodeSection()})
-            ASSERT_TRUE(resources->LoadGroup(WidenString(group))) << group;
-        app->StartGame(index);
-        ASSERT_EQ(app->fatals, Strings());
-        Pine::EventsManager::GetInstance()->AddListener(&events);
-        Play();
-    }
-
     visibleparts::Frame Draw() {
         {
             Pine::Graphics g(nullptr);
@@ -58,7 +40,7 @@ class VisibleParts : public leveltest::BoardFixture, public ::testing::WithParam
 };
 
 TEST_P(VisibleParts, EveryClickableItemShowsAQuarterOfItsPictureAndAClickThereReachesIt) {
-    StartLevel(GetParam());
+    StartLoaded(GetParam());
     const auto parts = visibleparts::ClickableParts(Board(), [this] { return Draw(); });
     ASSERT_FALSE(parts.empty());
     for (const auto& [item, part, whole] : parts) {
@@ -88,7 +70,7 @@ class PickedUpParts : public VisibleParts {
 };
 
 TEST_F(PickedUpParts, BonusesAndArtefactsShowOverTheirClickBoxes) {
-    StartLevel(46);
+    StartLoaded(46);
     Ticks(300);
     const auto parts = visibleparts::ClickableParts(Board(), [this] { return Draw(); });
     std::vector<std::string> seen;
@@ -120,7 +102,7 @@ TEST_F(PickedUpParts, BonusesAndArtefactsShowOverTheirClickBoxes) {
 // out the player must see it: on each of its cells it shows a quarter of its picture, and a click
 // in the middle of what shows kicks it.
 TEST_P(VisibleParts, TheAnimalShowsAQuarterOfItsPictureOnEachOfItsCells) {
-    StartLevel(GetParam());
+    StartLoaded(GetParam());
     Pine::AnimalsManager& animals = *Board().GetAnimalsManager();
     const std::vector<std::pair<int, int>> cells = animals.cells;
     if (cells.empty())
