@@ -28,12 +28,12 @@
 #include "framework/xml/PineProperties.h"
 #include "framework/xml/PinePropertiesParser.h"
 #include "framework/xml/PinePropertiesWriter.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Files.h"
 #include "platform/system/Process.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Messages.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,15 +114,15 @@ bool ScreenshotFileCallback(const char* name, bool isFolder, void* user) {
 
 // Why the data folder cannot serve, or "" when it can.
 std::string DataFolderProblem(const std::string& folder) {
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0)
+    platform::FileStatus info;
+    if (!platform::statPath(folder, &info))
         return FormatString("The game's data folder \"%s\" is missing (%s).", folder.c_str(),
                             strerror(errno));
-    if (!S_ISDIR(info.st_mode))
+    if (!info.isFolder)
         return FormatString("The game's data folder \"%s\" is not a folder.", folder.c_str());
-    if (access(folder.c_str(), R_OK | X_OK) != 0)
+    if (std::string problem = platform::folderReadProblem(folder); !problem.empty())
         return FormatString("The game's data folder \"%s\" cannot be read (%s).", folder.c_str(),
-                            strerror(errno));
+                            problem.c_str());
     return std::string();
 }
 
@@ -909,15 +909,15 @@ void PineAppBase::ReadSettings() {
 }
 
 void PineAppBase::ReadUserSettings() {
-    constexpr off_t kMaxSettingsBytes = 1 << 20;
+    constexpr uint64_t kMaxSettingsBytes = 1 << 20;
     std::wstring folder = GetUserDataFolder();
     Buffer::RemoveInterruptedWrites(folder);
     std::wstring path = GetUserSettingsPath();
     std::string narrow = NarrowString(path);
-    struct stat info {};
-    if (stat(narrow.c_str(), &info) != 0)
+    platform::FileStatus info;
+    if (!platform::statPath(narrow, &info))
         return; // a first start: the defaults serve
-    if (info.st_size > kMaxSettingsBytes) {
+    if (info.size > kMaxSettingsBytes) {
         KMiscTools::logMessage("Pine::PineAppBase::ReadSettings : WARNING : \"%s\" is larger than 1 MiB; the "
                                "default settings are used",
                                narrow.c_str());
@@ -1073,8 +1073,7 @@ void PineAppBase::DrawDebugOverlay() {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     time_t seconds = time(nullptr);
-    tm local{};
-    localtime_r(&seconds, &local);
+    tm local = platform::localTime(seconds);
     std::string now =
         FormatString("%s %s %02d %02d:%02d:%02d %d", kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12],
                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
@@ -1297,7 +1296,8 @@ void AppCrashHandler(bool isAssertion, uint32_t code, const char* text, bool, ui
     KMiscTools::logMessage("Begin Stack Dump:");
     for (int32_t i = 0; frames && i < frameCount; ++i) {
         const char* frameText = frameTexts && frameTexts[i] ? frameTexts[i] : "(null)";
-        KMiscTools::logMessage("\n\t%s @ %0*zx", frameText, int(sizeof(uintptr_t) * 2), size_t(frames[i]));
+        KMiscTools::logMessage("\n\t%s @ %0*llx", frameText, int(sizeof(uintptr_t) * 2),
+                               static_cast<unsigned long long>(frames[i]));
     }
 }
 

@@ -3,14 +3,11 @@
 #include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
 #include "framework/util/Utils.h"
+#include "platform/system/Files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -146,8 +143,8 @@ void Buffer::WriteUtf8String(const std::wstring& text) {
         writePosition += 8 - writePosition % 8;
     std::vector<uint16_t> units;
     units.reserve(text.size());
-    for (wchar_t c : text)
-        appendUnit(units, uint32_t(c));
+    for (size_t i = 0; i < text.size();)
+        appendUnit(units, NextCodePoint(text, i));
     if (units.size() > size_t(kMaxStoredLength)) {
         units.resize(kMaxStoredLength);
         if (units.back() >= 0xD800 && units.back() <= 0xDBFF)
@@ -251,7 +248,7 @@ std::wstring Buffer::ReadUtf8String() {
         } else if ((value >= 0xDC00 && value <= 0xDFFF) || value > 0x10FFFF) {
             value = kReplacement;
         }
-        text.push_back(wchar_t(value));
+        AppendCodePoint(text, value);
     }
     readPosition += int32_t(cursor - start) * 8;
     return text;
@@ -288,19 +285,18 @@ bool isInterruptedWrite(const std::string& name) {
 
 void Buffer::RemoveInterruptedWrites(const std::wstring& folder) {
     std::string narrow = NarrowString(folder);
-    DIR* dir = opendir(narrow.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> stale;
-    while (dirent* entry = readdir(dir))
-        if (entry->d_type != DT_DIR && isInterruptedWrite(entry->d_name))
-            stale.push_back(entry->d_name);
-    closedir(dir);
+    if (!platform::enumerateFolder(narrow, [&](const char* name, bool isFolder) {
+            if (!isFolder && isInterruptedWrite(name))
+                stale.push_back(name);
+            return true;
+        }))
+        return;
     if (!narrow.empty() && narrow.back() != '/')
         narrow += '/';
     for (const std::string& name : stale) {
         std::string path = narrow + name;
-        if (unlink(path.c_str()) == 0)
+        if (platform::removeFile(path))
             KMiscTools::logMessage(
                 "Pine::Buffer::RemoveInterruptedWrites : removed %s, left by an interrupted save",
                 path.c_str());
@@ -314,36 +310,22 @@ bool Buffer::WriteToFile(const std::wstring& path, const Buffer& buffer) {
     std::string target = NarrowString(path);
     if (target.empty())
         return false;
-    std::string temporary = target + kTemporaryMarker + std::string(kTemporaryRandomLength, 'X');
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
+    std::string temporary;
+    std::string reason;
+    switch (platform::replaceFile(target, kTemporaryMarker, buffer.GetData(), size_t(buffer.GetByteCount()),
+                                  temporary, reason)) {
+    case platform::ReplaceResult::Done:
+        return true;
+    case platform::ReplaceResult::NotCreated:
         KMiscTools::logMessage("Pine::Buffer::WriteToFile : ERROR : cannot create %s (%s)", temporary.c_str(),
-                               strerror(errno));
+                               reason.c_str());
         return false;
+    case platform::ReplaceResult::NotWritten:
+        break;
     }
-    const uint8_t* bytes = buffer.GetData();
-    size_t remaining = size_t(buffer.GetByteCount());
-    bool ok = true;
-    while (ok && remaining > 0) {
-        ssize_t written = write(descriptor, bytes, remaining);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        remaining -= size_t(written);
-    }
-    ok = ok && fsync(descriptor) == 0;
-    ok = (close(descriptor) == 0) && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        KMiscTools::logMessage("Pine::Buffer::WriteToFile : ERROR : cannot write %s (%s)", target.c_str(),
-                               strerror(errno));
-        unlink(temporary.c_str());
-    }
-    return ok;
+    KMiscTools::logMessage("Pine::Buffer::WriteToFile : ERROR : cannot write %s (%s)", target.c_str(),
+                           reason.c_str());
+    return false;
 }
 
 bool Buffer::ReadFromFile(const std::wstring& path, Buffer& buffer) {

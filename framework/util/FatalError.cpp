@@ -3,8 +3,6 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/app/PineAppBase.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -24,7 +22,7 @@ FatalErrorHandler installedHandler;
     KMiscTools::messageBox("FATAL ERROR", text.c_str());
     // Other threads may still be running, so nothing may run the exit-time destructors under them.
     KMiscTools::closeLog();
-    _exit(kFatalErrorExitStatus);
+    std::_Exit(kFatalErrorExitStatus);
 }
 
 } // namespace

@@ -4,44 +4,22 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/util/GlobalConstants.h"
 
-#include <SDL.h>
+#include "platform/system/Files.h"
+#include "platform/system/Locale.h"
+#include "platform/window/Window.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
-#include <locale.h>
 #include <mutex>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // One fixed locale for everything that formats or cases text: "." decimals and full Unicode
 // case tables, whatever the process locale is.
-locale_t fixedLocale() {
-    static locale_t locale = [] {
-        locale_t made = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0));
-        if (!made)
-            made = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        return made;
-    }();
-    return locale;
-}
-
-class FixedLocaleScope {
-  public:
-    FixedLocaleScope() : previous(uselocale(fixedLocale())) {}
-    ~FixedLocaleScope() { uselocale(previous); }
-
-  private:
-    locale_t previous;
-};
+using platform::FixedLocaleScope;
 
 bool isSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
@@ -105,7 +83,7 @@ std::wstring WidenString(const std::string& text) {
         }
         if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return std::wstring();
-        result.push_back(wchar_t(code));
+        AppendCodePoint(result, code);
         i += size_t(extra) + 1;
     }
     return result;
@@ -350,7 +328,7 @@ std::wstring FormatWideStringV(const wchar_t* format, va_list args) {
 std::wstring StringToUpper(const std::wstring& text) {
     std::wstring result(text);
     for (wchar_t& c : result)
-        c = wchar_t(towupper_l(wint_t(c), fixedLocale()));
+        c = wchar_t(platform::upperCase(uint32_t(c)));
     return result;
 }
 
@@ -361,7 +339,7 @@ std::wstring UpperCase(const std::wstring& text) {
 std::wstring StringToLower(const std::wstring& text) {
     std::wstring result(text);
     for (wchar_t& c : result)
-        c = wchar_t(towlower_l(wint_t(c), fixedLocale()));
+        c = wchar_t(platform::lowerCase(uint32_t(c)));
     return result;
 }
 
@@ -545,23 +523,7 @@ void SetProfileFolderName(const std::wstring& name) {
 }
 
 std::wstring GetUserDataBase() {
-    std::string base;
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = getenv("HOME");
-        if (!home || home[0] != '/') {
-            struct passwd* entry = getpwuid(getuid());
-            home = entry ? entry->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/')
-            return std::wstring();
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return WidenString(base);
+    return WidenString(platform::userDataBase());
 }
 
 std::wstring GetUserDataFolder() {
@@ -579,15 +541,9 @@ std::wstring GetUserDataFolder() {
         return state.userDataFolder;
     MakeDirectories(folder);
     folder += L"/" + name;
-    std::string narrow = NarrowString(folder);
-    struct stat info {};
-    if (mkdir(narrow.c_str(), 0700) != 0 && errno != EEXIST)
-        KMiscTools::logMessage("GetUserDataFolder: WARNING : cannot create %s", narrow.c_str());
-    else if (stat(narrow.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        KMiscTools::logMessage("GetUserDataFolder: WARNING : %s is not a folder", narrow.c_str());
-    else if (chmod(narrow.c_str(), 0700); access(narrow.c_str(), W_OK | X_OK) != 0)
-        KMiscTools::logMessage("GetUserDataFolder: WARNING : cannot write to %s (%s)", narrow.c_str(),
-                               strerror(errno));
+    std::string warning;
+    if (!platform::makePrivateFolder(NarrowString(folder), warning))
+        KMiscTools::logMessage("GetUserDataFolder: WARNING : %s", warning.c_str());
     state.userDataFolder = folder + L"/";
     // The resource layer reads absolute paths only inside the data folder and this one.
     KResource::setUserFolder(NarrowString(state.userDataFolder).c_str());
@@ -598,22 +554,16 @@ std::wstring GetFontsFolder() {
     FolderState& state = folderState();
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.fontsFolder.empty())
-        state.fontsFolder = L"/usr/share/fonts/";
+        state.fontsFolder = WidenString(platform::fontsFolder());
     return state.fontsFolder;
 }
 
 void WriteClipboardText(const std::wstring& text, KWindow*) {
-    std::string narrow = NarrowString(text);
-    SDL_SetClipboardText(narrow.c_str());
+    platform::setClipboardText(NarrowString(text));
 }
 
 std::wstring ReadClipboardText(KWindow*) {
-    if (!SDL_HasClipboardText())
+    if (!platform::hasClipboardText())
         return std::wstring();
-    char* text = SDL_GetClipboardText();
-    if (!text)
-        return std::wstring();
-    std::wstring result = WidenString(text);
-    SDL_free(text);
-    return result;
+    return WidenString(platform::getClipboardText());
 }

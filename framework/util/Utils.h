@@ -1,17 +1,50 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 class KWindow;
 
-// Narrow text is UTF-8 and wide text holds Unicode code points; the conversions never depend on
-// the process locale. An invalid sequence gives "".
+// Narrow text is UTF-8 and wide text holds Unicode characters, one to a wchar_t where it has 32
+// bits, as UTF-16 (a character beyond the first plane in two) where it has 16 (Windows); the
+// conversions never depend on the process locale. An invalid sequence gives "".
 std::wstring WidenString(const std::string& text);
 std::string NarrowString(const std::wstring& text);
 std::wstring ToWideString(const std::string& text);
 std::string ToNarrowString(const std::wstring& text);
+
+// Appends one character (at most U+10FFFF) to a wide text: as a UTF-16 pair beyond the first
+// plane where wchar_t has 16 bits.
+inline void AppendCodePoint(std::wstring& text, uint32_t code) {
+    if constexpr (sizeof(wchar_t) == 2) {
+        if (code >= 0x10000 && code <= 0x10FFFF) {
+            code -= 0x10000;
+            text.push_back(wchar_t(0xD800 + (code >> 10)));
+            text.push_back(wchar_t(0xDC00 + (code & 0x3FF)));
+            return;
+        }
+    }
+    text.push_back(wchar_t(code));
+}
+
+// The character at index in a wide text, index moved past it: a UTF-16 pair joined where wchar_t
+// has 16 bits (a lone half is given as it is).
+inline uint32_t NextCodePoint(const std::wstring& text, size_t& index) {
+    uint32_t code = uint32_t(text[index++]);
+    if constexpr (sizeof(wchar_t) == 2) {
+        code &= 0xFFFF;
+        if (code >= 0xD800 && code <= 0xDBFF && index < text.size()) {
+            uint32_t low = uint32_t(text[index]) & 0xFFFF;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                ++index;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            }
+        }
+    }
+    return code;
+}
 
 // Strict parsers: no blanks, no "+", no exponent; a rejected text sets value to 0.
 bool StringToInt(const std::wstring& text, int& value);

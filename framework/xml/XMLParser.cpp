@@ -102,7 +102,9 @@ bool XMLParser::OpenFile(const std::wstring& path) {
             break;
         if (c == 0xFEFF)
             continue;
-        kept.push_back(wchar_t(c));
+        std::wstring units;
+        AppendCodePoint(units, c);
+        kept.insert(kept.end(), units.begin(), units.end());
     }
     characters.assign(kept.rbegin(), kept.rend());
     return !characters.empty();

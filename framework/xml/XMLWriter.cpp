@@ -20,8 +20,8 @@ bool XMLWriter::Open(const std::wstring& target) {
 }
 
 void XMLWriter::Write(const std::wstring& text) {
-    for (wchar_t character : text) {
-        uint32_t c = uint32_t(character);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = NextCodePoint(text, i);
         if (c < 0x80) {
             output.WriteByte(uint8_t(c));
         } else if (c < 0x800) {

@@ -31,15 +31,17 @@ std::wstring PlayerFiles::GetScoresPath() {
 std::wstring PlayerFiles::EscapeName(const std::wstring& name) {
     static const wchar_t kHex[] = L"0123456789ABCDEF";
     std::wstring result;
-    for (wchar_t c : name) {
-        uint32_t code = uint32_t(c);
+    for (size_t i = 0; i < name.size();) {
+        uint32_t code = NextCodePoint(name, i);
         if (!isValidCode(code))
             return std::wstring();
+        std::wstring character;
+        AppendCodePoint(character, code);
         if (!needsEscape(code)) {
-            result.push_back(c);
+            result += character;
             continue;
         }
-        for (unsigned char byte : NarrowString(std::wstring(1, c))) {
+        for (unsigned char byte : NarrowString(character)) {
             result.push_back(L'%');
             result.push_back(kHex[byte >> 4]);
             result.push_back(kHex[byte & 0xF]);

@@ -1,6 +1,7 @@
 #include "game/profiles/ProfileData.h"
 
 #include "framework/util/Buffer.h"
+#include "framework/util/Utils.h"
 
 namespace Pine {
 
@@ -62,7 +63,7 @@ std::wstring HighscoreEntry::GetName() const {
         uint32_t unit = name[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < kNameUnits && name[i + 1] >= 0xDC00 &&
             name[i + 1] <= 0xDFFF) {
-            text.push_back(wchar_t(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00u)));
+            AppendCodePoint(text, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00u));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             text.push_back(wchar_t(0xFFFD));
@@ -76,8 +77,8 @@ std::wstring HighscoreEntry::GetName() const {
 void HighscoreEntry::SetName(const std::wstring& text) {
     int units = 0;
     uint16_t stored[kNameUnits] = {};
-    for (wchar_t c : text) {
-        uint32_t code = uint32_t(c);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t code = NextCodePoint(text, i);
         if (code == 0)
             break;
         if (code >= 0x10000 && code <= 0x10FFFF) {

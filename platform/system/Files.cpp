@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,87 @@ FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason
 
 bool truncateFile(FILE* file) {
     return file && fflush(file) == 0 && ftruncate(fileno(file), 0) == 0;
+}
+
+ReplaceResult replaceFile(const std::string& path, const char* marker, const void* bytes, size_t size,
+                          std::string& temporary, std::string& reason) {
+    temporary = path + marker + "XXXXXX";
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        reason = strerror(errno);
+        return ReplaceResult::NotCreated;
+    }
+    const char* next = static_cast<const char*>(bytes);
+    size_t remaining = size;
+    bool ok = true;
+    while (ok && remaining > 0) {
+        ssize_t written = write(descriptor, next, remaining);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        next += written;
+        remaining -= size_t(written);
+    }
+    ok = ok && fsync(descriptor) == 0;
+    ok = (close(descriptor) == 0) && ok;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        reason = strerror(errno);
+        unlink(temporary.c_str());
+        return ReplaceResult::NotWritten;
+    }
+    return ReplaceResult::Done;
+}
+
+std::string folderReadProblem(const std::string& path) {
+    if (access(path.c_str(), R_OK | X_OK) != 0)
+        return strerror(errno);
+    return std::string();
+}
+
+std::string userDataBase() {
+    std::string base;
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        const char* home = getenv("HOME");
+        if (!home || home[0] != '/') {
+            struct passwd* entry = getpwuid(getuid());
+            home = entry ? entry->pw_dir : nullptr;
+        }
+        if (!home || home[0] != '/')
+            return std::string();
+        base = std::string(home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+std::string fontsFolder() {
+    return "/usr/share/fonts/";
+}
+
+bool makePrivateFolder(const std::string& path, std::string& warning) {
+    struct stat info {};
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        warning = "cannot create " + path;
+        return false;
+    }
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        warning = path + " is not a folder";
+        return false;
+    }
+    chmod(path.c_str(), 0700);
+    if (access(path.c_str(), W_OK | X_OK) != 0) {
+        warning = "cannot write to " + path + " (" + strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -47,4 +47,29 @@ FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason
 // Empties an open file (its position is left alone).
 bool truncateFile(FILE* file);
 
+// Replaces a file's whole content at once: the bytes go to a new file beside it, named path +
+// marker + six random letters or digits, which is flushed to the disk and then renamed over path,
+// so a reader or a crash sees either the old content or the new. On failure the new file is
+// removed, reason says why and temporary names it (when it could not even be made, the call
+// gives NotCreated).
+enum class ReplaceResult { Done, NotCreated, NotWritten };
+ReplaceResult replaceFile(const std::string& path, const char* marker, const void* bytes, size_t size,
+                          std::string& temporary, std::string& reason);
+
+// Why an existing folder's files cannot be listed and read ("" when they can).
+std::string folderReadProblem(const std::string& path);
+
+// The folder under which each program keeps its per-user folder, without a trailing separator:
+// $XDG_DATA_HOME (absolute), else ~/.local/share on Linux; %APPDATA%, else the system's
+// application-data folder on Windows. "" when there is none.
+std::string userDataBase();
+
+// The system's fonts folder with a trailing separator ("" when unknown).
+std::string fontsFolder();
+
+// Makes a folder (its parent must exist) that the user running the process alone may read, write
+// or enter, or gives that rule to the folder already there. False with a warning (the folder
+// named) when it cannot be made or written.
+bool makePrivateFolder(const std::string& path, std::string& warning);
+
 } // namespace platform

@@ -4,11 +4,17 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <shlobj.h>
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
+#include <random>
+#include <vector>
 
 namespace platform {
 
@@ -59,14 +65,79 @@ int64_t unixSeconds(const FILETIME& time) {
     uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     return int64_t(ticks / 10000000ULL) - 11644473600LL;
 }
+
+std::string errorText(DWORD error) {
+    return "Windows error " + std::to_string(error);
+}
+
+// A folder of the system's as a UTF-8 path with '/' between its folders and none at its end.
+std::string forwardSlashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string shellFolder(int which) {
+    wchar_t folder[MAX_PATH] = {0};
+    if (SHGetFolderPathW(nullptr, which, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return std::string();
+    return forwardSlashes(narrow(folder));
+}
+
+// A drive's path, a share's, or one from the root of the current drive: never one that depends on
+// the working folder.
+bool isAbsolute(const std::wstring& path) {
+    return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+           (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+// Gives the folder one access rule, for the user running the process (full control, passed on
+// to everything made inside it), and none inherited from above.
+DWORD limitToCurrentUser(const std::wstring& path) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return GetLastError();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size ? size : 1);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+        DWORD error = GetLastError();
+        CloseHandle(token);
+        return error;
+    }
+    CloseHandle(token);
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    PACL list = nullptr;
+    DWORD error = SetEntriesInAclW(1, &access, nullptr, &list);
+    if (error != ERROR_SUCCESS)
+        return error;
+    std::wstring name = path;
+    error = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, list, nullptr);
+    LocalFree(list);
+    return error;
+}
 } // namespace
 
 bool statPath(const std::string& path, FileStatus* status) {
     if (path.empty())
         return false;
     WIN32_FILE_ATTRIBUTE_DATA info{};
-    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &info))
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &info)) {
+        // Callers report why, as stat's callers do.
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
         return false;
+    }
     if (status) {
         status->isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         status->size = status->isFolder ? 0 : (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -185,6 +256,102 @@ FILE* openExclusiveFile(const std::string& path, bool& busy, std::string& reason
 
 bool truncateFile(FILE* file) {
     return file && fflush(file) == 0 && _chsize_s(_fileno(file), 0) == 0;
+}
+
+ReplaceResult replaceFile(const std::string& path, const char* marker, const void* bytes, size_t size,
+                          std::string& temporary, std::string& reason) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS;
+         ++attempt) {
+        temporary = path + marker;
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[random() % (sizeof(letters) - 1)];
+        handle = CreateFileW(widen(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            error = GetLastError();
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        reason = errorText(error);
+        return ReplaceResult::NotCreated;
+    }
+    const char* next = static_cast<const char*>(bytes);
+    size_t remaining = size;
+    bool ok = true;
+    while (ok && remaining > 0) {
+        DWORD chunk = remaining > (1u << 30) ? (1u << 30) : DWORD(remaining);
+        DWORD written = 0;
+        ok = WriteFile(handle, next, chunk, &written, nullptr) && written > 0;
+        next += written;
+        remaining -= written;
+    }
+    ok = ok && FlushFileBuffers(handle);
+    if (!ok)
+        error = GetLastError();
+    ok = CloseHandle(handle) && ok;
+    if (ok && !MoveFileExW(widen(temporary).c_str(), widen(path).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+        ok = false;
+    }
+    if (!ok) {
+        reason = errorText(error);
+        DeleteFileW(widen(temporary).c_str());
+        return ReplaceResult::NotWritten;
+    }
+    return ReplaceResult::Done;
+}
+
+std::string folderReadProblem(const std::string& path) {
+    std::wstring pattern = widen(path);
+    if (pattern.empty())
+        return "no folder name";
+    if (pattern.back() != L'/' && pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return errorText(GetLastError());
+    FindClose(search);
+    return std::string();
+}
+
+std::string userDataBase() {
+    const wchar_t* named = _wgetenv(L"APPDATA");
+    if (named && isAbsolute(named))
+        return forwardSlashes(narrow(named));
+    return shellFolder(CSIDL_APPDATA);
+}
+
+std::string fontsFolder() {
+    std::string windows = shellFolder(CSIDL_WINDOWS);
+    return windows.empty() ? std::string() : windows + "/Fonts/";
+}
+
+bool makePrivateFolder(const std::string& path, std::string& warning) {
+    std::wstring wide = widen(path);
+    if (wide.empty() || (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)) {
+        warning = "cannot create " + path;
+        return false;
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        warning = path + " is not a folder";
+        return false;
+    }
+    if (DWORD error = limitToCurrentUser(wide); error != ERROR_SUCCESS) {
+        warning = "cannot limit " + path + " to its user (" + errorText(error) + ")";
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        warning = "cannot write to " + path + " (read-only)";
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -11,9 +11,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace {
 
@@ -187,6 +189,9 @@ TEST_F(Settings, UnwritableFolderIsReported) {
 // A player's copy replaced over and over while the process is killed at any moment is always
 // one of the complete versions.
 TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "kills a forked copy of the process mid-write; Windows has no fork";
+#else
     {
         TestApp app;
         app.ReadSettings();
@@ -213,6 +218,7 @@ TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
         EXPECT_TRUE(volume == 10 || volume == 90 || volume == 47) << volume;
         EXPECT_EQ(store.GetString(L"Padding", L"").size(), 20000u);
     }
+#endif
 }
 
 } // namespace

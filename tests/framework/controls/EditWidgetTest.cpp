@@ -2,7 +2,7 @@
 
 #include "tests/framework/controls/ControlProbes.h"
 
-#include <SDL.h>
+#include "platform/window/Window.h"
 
 using namespace controltest;
 using Pine::EditWidget;
@@ -38,13 +38,11 @@ In Ctrl(char letter) {
 class EditWidgetTest : public ManagerFixture {
   protected:
     EditWidgetTest() : edit("idEdit", &listener) {
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
         edit.SetFont(&font);
         edit.Resize(100, 100, 200, 30);
         manager.AddWidget(&edit);
         manager.SetFocus(&edit);
     }
-    ~EditWidgetTest() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
     void Play(const std::vector<In>& inputs) {
         for (const In& in : inputs) {
@@ -86,13 +84,8 @@ class EditWidgetTest : public ManagerFixture {
             Play({T(c)});
     }
 
-    static void SetClipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
-    static std::string Clipboard() {
-        char* text = SDL_GetClipboardText();
-        std::string result = text ? text : "";
-        SDL_free(text);
-        return result;
-    }
+    static void SetClipboard(const std::string& text) { platform::setClipboardText(text); }
+    static std::string Clipboard() { return platform::getClipboardText(); }
 
     EditWidget edit;
 };
