@@ -26,7 +26,8 @@ void Trace(const char* text) {
         state.counter = (state.counter + 1) % 2;
         char name[32];
         snprintf(name, sizeof(name), "trace%d.txt", state.counter + 1);
-        state.file = fopen(name, "w");
+        // Lines end in a line feed alone on every system.
+        state.file = fopen(name, "wb");
         if (!state.file)
             return;
     }

@@ -308,7 +308,9 @@ std::wstring FormatWideStringV(const wchar_t* format, va_list args) {
     va_copy(copy, args);
     int length = vswprintf(buffer, kFirstSize + 1, format, copy);
     va_end(copy);
-    if (length >= 0)
+    // The C library gives -1 when the text does not fit; some (Windows' C99 one) give the length
+    // it would have had, as snprintf does, with only the part that fit in the buffer.
+    if (length >= 0 && length <= kFirstSize)
         return std::wstring(buffer, size_t(length));
     // vswprintf gives -1 both when the text does not fit and on a bad format, hence the cap.
     size_t size = kFirstSize;
@@ -319,7 +321,7 @@ std::wstring FormatWideStringV(const wchar_t* format, va_list args) {
         va_copy(copy, args);
         length = vswprintf(heap.data(), heap.size(), format, copy);
         va_end(copy);
-        if (length >= 0)
+        if (length >= 0 && size_t(length) <= size)
             return std::wstring(heap.data(), size_t(length));
     }
     return std::wstring();

@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <aclapi.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -59,6 +62,45 @@ TempDir::TempDir() {
     folder = pattern;
 #endif
 }
+
+#ifdef _WIN32
+bool isPrivateFolder(const std::string& path) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::wstring name = platform::widen(path);
+    if (GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    bool ok = list && GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+              (control & SE_DACL_PROTECTED) && list->AceCount == 1;
+    HANDLE token = nullptr;
+    if (ok && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> user(size ? size : 1);
+        void* entry = nullptr;
+        ok = size && GetTokenInformation(token, TokenUser, user.data(), size, &size) && GetAce(list, 0, &entry);
+        if (ok) {
+            auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+            ok = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+                 EqualSid(&allowed->SidStart, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) &&
+                 (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+        }
+        CloseHandle(token);
+    } else {
+        ok = false;
+    }
+    LocalFree(descriptor);
+    return ok;
+}
+#else
+bool isPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700;
+}
+#endif
 
 TempDir::~TempDir() {
     std::error_code ignored;

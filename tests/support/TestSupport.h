@@ -33,6 +33,10 @@ ChildResult runInChild(const std::function<int()>& body);
 // for the few cases where Wine does not do what Windows does.
 bool runningUnderWine();
 
+// True when the user running the process alone may use the folder: mode 0700 on Linux; on
+// Windows a protected access list with one entry, granting that user everything.
+bool isPrivateFolder(const std::string& path);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 

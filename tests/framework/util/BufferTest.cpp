@@ -40,7 +40,7 @@ TEST(Buffer, StoredForms) {
         {"euro", [](Pine::Buffer& b) { b.WriteUtf8String(L"\u20ac"); }, {0x01, 0x00, 0xE2, 0x82, 0xAC}},
         {"empty wide", [](Pine::Buffer& b) { b.WriteUtf8String(L""); }, {0x00, 0x00}},
         {"pair as two units",
-         [](Pine::Buffer& b) { b.WriteUtf8String(std::wstring(1, wchar_t(0x1F600))); },
+         [](Pine::Buffer& b) { b.WriteUtf8String(std::wstring(L"\U0001F600")); },
          {0x02, 0x00, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
         {"lone surrogate",
          [](Pine::Buffer& b) { b.WriteUtf8String(std::wstring(1, wchar_t(0xD800))); },
@@ -61,7 +61,7 @@ TEST(Buffer, StoredForms) {
 }
 
 TEST(Buffer, RoundTrips) {
-    std::wstring supplementary = std::wstring(L"a") + wchar_t(0x1F600) + L"\u00e9\uFFFF\uFFFE z";
+    std::wstring supplementary = std::wstring(L"a\U0001F600") + L"\u00e9\uFFFF\uFFFE z";
     Pine::Buffer buffer;
     buffer.WriteUtf8String(supplementary);
     buffer.WriteUtf8String(std::wstring(1, wchar_t(0xDC00))); // lone half: read back as U+FFFD
@@ -91,7 +91,7 @@ TEST(Buffer, DamagedAndLegacyData) {
 
     // A four-byte sequence in a file decodes whole.
     Pine::Buffer four = bufferOf({0x01, 0x00, 0xF0, 0x9F, 0x98, 0x80});
-    EXPECT_EQ(four.ReadUtf8String(), std::wstring(1, wchar_t(0x1F600)));
+    EXPECT_EQ(four.ReadUtf8String(), std::wstring(L"\U0001F600"));
 
     // An invalid sequence stops the string; the bytes behind it stay unread.
     Pine::Buffer broken = bufferOf({0x02, 0x00, 0x41, 0xFF, 0x42});

@@ -85,14 +85,15 @@ TEST(Utils, FormatStringAroundTheFirstBuffer) {
 
 TEST(Utils, Utf8Conversions) {
     EXPECT_EQ(WidenString("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"),
-              std::wstring(L"a\u00e9\u20ac") + wchar_t(0x1F600));
-    EXPECT_EQ(NarrowString(std::wstring(L"x") + wchar_t(0x1F600)), "x\xf0\x9f\x98\x80");
+              std::wstring(L"a\u00e9\u20ac\U0001F600"));
+    EXPECT_EQ(NarrowString(std::wstring(L"x\U0001F600")), "x\xf0\x9f\x98\x80");
     // A pair of UTF-16 halves is joined.
     EXPECT_EQ(NarrowString(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xf0\x9f\x98\x80");
     for (const char* bad : {"\xc3", "\xc3(", "\xc0\xaf", "\xed\xa0\x80", "\xff", "ab\xe2\x82"})
         EXPECT_EQ(WidenString(bad), L"") << bad;
     EXPECT_EQ(NarrowString(std::wstring{L'a', wchar_t(0xDC00)}), "");
-    EXPECT_EQ(NarrowString(std::wstring{wchar_t(0x110000)}), "");
+    if constexpr (sizeof(wchar_t) == 4) // beyond Unicode: only a 32-bit wchar_t can hold it
+        EXPECT_EQ(NarrowString(std::wstring{wchar_t(0x110000)}), "");
     EXPECT_EQ(ToWideString("q"), L"q");
     EXPECT_EQ(ToNarrowString(L"q"), "q");
     EXPECT_EQ(LowerCase(std::string("AbC\xc3\x89")), "abc\xc3\x89");
@@ -215,8 +216,7 @@ TEST(Utils, UserDataFolder) {
                 fprintf(stderr, "got %s\n", NarrowString(first).c_str());
                 return 3;
             }
-            struct stat info {};
-            if (stat(expected.c_str(), &info) != 0 || (info.st_mode & 0777) != 0700)
+            if (!testsupport::isPrivateFolder(expected))
                 return 4;
             return 0;
         });
