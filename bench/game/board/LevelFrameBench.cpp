@@ -147,8 +147,8 @@ struct LevelRun {
 // textures, which the game uploads when first drawn); the next as many frames are timed through the
 // game, a block at a time, each block followed by the written-down frames of the same place in
 // the busy cycle replayed plainly while the run still holds the textures they name. Taking turns
-// keeps both sides under the same load from the rest of the machine. The ratio of the two is the
-// figure to watch (goal: at most 1.25).
+// keeps both sides under the same load from the rest of the machine. The ratios of the two, in wall
+// time and in the main thread's processor time, are the figures to watch (goal: at most 1.25).
 void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     platform::setClockSource(&Now);
     Bench& bench = TheBench();
@@ -216,6 +216,7 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     // The main thread's own share: the game's update and draw calls against the replay's calls.
     state.counters["game_cpu_ms_per_frame"] = gameCpu * 1000 / frames;
     state.counters["replay_cpu_ms_per_frame"] = replayCpu * 1000 / frames;
+    state.counters["game_cpu_over_replay_cpu"] = replayCpu > 0 ? gameCpu / replayCpu : 0;
     state.counters["draws_per_frame"] = double(draws) / kFrames;
     state.counters["unreplayed_draws_per_frame"] = double(recorder.unrecorded) / kFrames;
     state.counters["replay_differing_pixels_pct"] = 100.0 * double(differing) / (1024.0 * 768.0);

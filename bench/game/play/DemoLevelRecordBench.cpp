@@ -271,6 +271,7 @@ void BM_DemoLevel08RecordAgainstRawReplay(benchmark::State& state) {
     state.counters["game_present_ms_per_frame"] = total.presentSeconds * 1000 / frames;
     state.counters["game_cpu_ms_per_frame"] = total.gameCpu * 1000 / frames;
     state.counters["replay_cpu_ms_per_frame"] = total.replayCpu * 1000 / frames;
+    state.counters["game_cpu_over_replay_cpu"] = total.replayCpu > 0 ? total.gameCpu / total.replayCpu : 0;
     state.counters["recording_ms_per_frame"] = total.recordingSeconds * 1000 / frames;
     state.counters["draws_per_frame"] = total.draws / frames;
     state.counters["unreplayed_draws_per_frame"] = total.unrecorded / frames;

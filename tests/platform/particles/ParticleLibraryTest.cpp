@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 using namespace particletest;
 using PyroParticles::IPyroFile;
@@ -394,3 +397,107 @@ TEST_F(ParticleFixture, FilesAndEmittersOutliveTheLibrary) {
 }
 
 } // namespace
+
+namespace {
+
+// FNV-1a over the bytes of every quad drawn.
+struct Digest {
+    uint64_t value = 1469598103934665603ull;
+    void add(const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+    }
+};
+
+// Any texture the game's effects name, as one small image.
+class AnyImageReader : public MemoryReader {
+  public:
+    using MemoryReader::MemoryReader;
+    bool ReadImage(const char*, std::vector<uint8_t>& rgba, int& width, int& height) override {
+        rgba.assign(16, 200);
+        width = height = 2;
+        return true;
+    }
+};
+
+} // namespace
+
+// The game's scripted plays and reference pictures depend on every particle landing exactly where
+// it did, to the last bit: each of the game's effects, spawning while it moves, drawn every third
+// step, then dying out, must draw the same quads as when these figures were taken.
+TEST(ParticleLibrary, GameEffectsDrawTheSameQuadsBitForBit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "figures taken with the GNU C library's sine, cosine and exponential";
+#else
+    const struct {
+        const char* name;
+        uint64_t digest;
+    } effects[] = {
+        {"AnimalBorn", 16234530557349561878ull},
+        {"Blacksmith", 2445539529242175721ull},
+        {"BlockerOut", 3222707118289783063ull},
+        {"BrockenFlash", 9805750725358512974ull},
+        {"BrockenSmoke", 15824337960798718483ull},
+        {"BuildProgress", 1321916173463852227ull},
+        {"BuildingEnd", 17641290595374704633ull},
+        {"CometBonus", 11213948382874497955ull},
+        {"CometTask", 8342050616268823975ull},
+        {"CometTeleport", 10146318547269880115ull},
+        {"CometTeleportBoom", 9854192956716352296ull},
+        {"DustStonepit", 6441565023355304720ull},
+        {"ExplosionBonus", 8947992067867747023ull},
+        {"ExplosionStat", 14556842497217309128ull},
+        {"ExplosionTask", 7804933685172797151ull},
+        {"FireFish", 5448720746244394757ull},
+        {"FireFlower", 12046461761172151425ull},
+        {"FireZone", 11825804559644466971ull},
+        {"GeyserCave", 9283981473058360413ull},
+        {"ResourceBorn", 12521878417718733552ull},
+        {"SaluteVictoryBlue", 13168216675770816025ull},
+        {"StatueBorn", 14625451164972617920ull},
+        {"Teleport", 3432890880809458823ull},
+        {"ValleySculptures", 1850467021120406031ull},
+        {"Volcano", 15915044143300253700ull},
+    };
+    for (const auto& effect : effects) {
+        std::ifstream in(std::string("res/fx/") + effect.name + ".pyro", std::ios::binary);
+        ASSERT_TRUE(in) << effect.name;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        RecordingDevice device;
+        std::unique_ptr<IPyroParticleLibrary, LibraryDeleter> library(CreateParticleLibrary(65802));
+        library->SetDevice(&device);
+        library->SetRandomSeed(77);
+        AnyImageReader reader(text);
+        std::unique_ptr<IPyroFile, FileReleaser> file(library->LoadPyroFile(&reader));
+        file->CreateTextures();
+        std::vector<std::unique_ptr<IPyroParticleEmitter>> emitters;
+        for (int i = 0; i < file->GetNumEmitters(); ++i)
+            emitters.emplace_back(file->CreateEmitter(file->GetFileEmitter(i)->GetName()));
+        Digest digest;
+        float time = 0;
+        for (int step = 0; step < 400; ++step) {
+            // A long step now and then, which is cut into sub-steps.
+            const float dt = step % 97 == 96 ? 0.07f : 0.01f;
+            time += dt;
+            const float x = 300 + 2.5f * float(step), y = 200 - 1.5f * float(step % 50);
+            for (auto& emitter : emitters) {
+                emitter->Prepare(time, dt);
+                emitter->MoveAndAdvance(time, dt, x, y, 0, step < 250);
+            }
+            if (step % 3 != 0)
+                continue;
+            for (auto& emitter : emitters) {
+                device.calls.clear();
+                emitter->Render();
+                const int live = emitter->GetNumParticles();
+                digest.add(&live, sizeof live);
+                for (const RenderCall& call : device.calls) {
+                    digest.add(&call.additive, sizeof call.additive);
+                    digest.add(call.vertices.data(), call.vertices.size() * sizeof(Vertex));
+                }
+            }
+        }
+        EXPECT_EQ(digest.value, effect.digest) << effect.name;
+    }
+#endif
+}
