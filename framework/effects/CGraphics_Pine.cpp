@@ -4,6 +4,7 @@
 #include "framework/effects/CVertexBuffer_Pine.h"
 #include "framework/graphics/Graphics.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -70,17 +71,29 @@ int CGraphics_Pine::RenderQuads(PyroGraphics::IVertexBuffer* buffer, uint32_t fi
     const auto* data = static_cast<const uint8_t*>(vertices->GetData()) + size_t(firstQuad) * 4 * stride;
     Pine::PineTriVertex* batch = sharedBatch();
     Pine::PineImage* image = texture ? texture->GetImage() : nullptr;
-    static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
+    // Position and texture coordinates are pairs of floats on both sides, copied a pair at a time.
+    using Pine::PineTriVertex;
+    static_assert(PyroGraphics::kOffsetY == PyroGraphics::kOffsetX + 4 &&
+                  PyroGraphics::kOffsetV == PyroGraphics::kOffsetU + 4 &&
+                  offsetof(PineTriVertex, y) == offsetof(PineTriVertex, x) + 4 &&
+                  offsetof(PineTriVertex, v) == offsetof(PineTriVertex, u) + 4);
     int held = 0;
     for (uint32_t q = 0; q < quadCount; ++q, data += 4 * stride) {
-        for (int k = 0; k < 6; ++k) {
-            const uint8_t* from = data + size_t(order[k]) * stride;
-            Pine::PineTriVertex& to = batch[held * 6 + k];
-            std::memcpy(&to.x, from + PyroGraphics::kOffsetX, 4);
-            std::memcpy(&to.y, from + PyroGraphics::kOffsetY, 4);
-            std::memcpy(&to.color, from + PyroGraphics::kOffsetColor, 4);
-            std::memcpy(&to.u, from + PyroGraphics::kOffsetU, 4);
-            std::memcpy(&to.v, from + PyroGraphics::kOffsetV, 4);
+        uint64_t position[4], texture[4];
+        uint32_t colour[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* from = data + size_t(k) * stride;
+            std::memcpy(&position[k], from + PyroGraphics::kOffsetX, 8);
+            std::memcpy(&texture[k], from + PyroGraphics::kOffsetU, 8);
+            std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
+        }
+        // Two triangles: corners 0, 1, 2 and 3, 0, 2.
+        static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
+        auto* to = reinterpret_cast<uint8_t*>(batch + held * 6);
+        for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
+            std::memcpy(to + offsetof(PineTriVertex, x), &position[order[k]], 8);
+            std::memcpy(to + offsetof(PineTriVertex, u), &texture[order[k]], 8);
+            std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
         }
         if (++held == kBatchQuads || q + 1 == quadCount) {
             context->SetDrawMode(uint32_t(drawMode));

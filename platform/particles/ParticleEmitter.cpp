@@ -1,6 +1,7 @@
 #include "platform/particles/ParticleEmitter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,83 @@ void advanceParticle(float& x, float& y, float& vx, float& vy, float h, float gx
     y += vy * h;
 }
 
+// The one test of death everywhere: a particle lives while its age is below its life.
+inline bool isDead(float age, float life) {
+    return age >= life;
+}
+
+// Two floats side by side, as one 8-byte value (the device's layout is little-endian).
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t floatPair(float first, float second) {
+    return uint64_t(std::bit_cast<uint32_t>(first)) | uint64_t(std::bit_cast<uint32_t>(second)) << 32;
+}
+
+// One corner of a quad as the device reads it: z 0 and w 1, then the corner's texture coordinates.
+inline void putCorner(uint8_t* to, float x, float y, uint32_t color, uint64_t uv) {
+    namespace G = PyroParticles::PyroGraphics;
+    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4);
+    static_assert(G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4);
+    const float head[4] = {x, y, 0.0f, 1.0f};
+    std::memcpy(to + G::kOffsetX, head, sizeof head);
+    std::memcpy(to + G::kOffsetColor, &color, 4);
+    std::memcpy(to + G::kOffsetU, &uv, 8);
+}
+
+// Moves every particle of `count` slots (a multiple of four) on by h seconds, as advanceParticle
+// does, and turns it; returns how many are alive after it. Each slot's sums are the same, bit for
+// bit, whether worked four at a time or one by one.
+#if defined(__GNUC__)
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+
+inline Floats4 load4(const float* from) {
+    Floats4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+inline void store4(float* to, Floats4 v) {
+    std::memcpy(to, &v, sizeof v);
+}
+
+size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragFactor, float* x, float* y,
+                    float* vx, float* vy, float* age, const float* life, float* angle, const float* spin) {
+    const Floats4 h4 = {h, h, h, h}, pullX4 = {pullX, pullX, pullX, pullX},
+                  pullY4 = {pullY, pullY, pullY, pullY},
+                  drag4 = {dragFactor, dragFactor, dragFactor, dragFactor};
+    Ints4 alive = {0, 0, 0, 0};
+    for (size_t i = 0; i < count; i += 4) {
+        const Floats4 newAge = load4(age + i) + h4;
+        store4(age + i, newAge);
+        const Floats4 newVX = (load4(vx + i) + pullX4) * drag4;
+        const Floats4 newVY = (load4(vy + i) + pullY4) * drag4;
+        store4(vx + i, newVX);
+        store4(vy + i, newVY);
+        store4(x + i, load4(x + i) + newVX * h4);
+        store4(y + i, load4(y + i) + newVY * h4);
+        store4(angle + i, load4(angle + i) + load4(spin + i) * h4);
+        // Comparisons give -1 where true: one more for each slot that is not dead.
+        alive -= ~(newAge >= load4(life + i));
+    }
+    return size_t(alive[0]) + size_t(alive[1]) + size_t(alive[2]) + size_t(alive[3]);
+}
+#else
+size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragFactor, float* x, float* y,
+                    float* vx, float* vy, float* age, const float* life, float* angle, const float* spin) {
+    size_t alive = 0;
+    for (size_t i = 0; i < count; ++i) {
+        age[i] += h;
+        vx[i] = (vx[i] + pullX) * dragFactor;
+        vy[i] = (vy[i] + pullY) * dragFactor;
+        x[i] += vx[i] * h;
+        y[i] += vy[i] * h;
+        angle[i] += spin[i] * h;
+        alive += isDead(age[i], life[i]) ? 0 : 1;
+    }
+    return alive;
+}
+#endif
+
 } // namespace
 
 ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCore,
@@ -27,7 +105,11 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
                                  const ParticleEmitterDescription* description, uint32_t emitterSeed)
     : core(std::move(libraryCore)), data(std::move(fileData)), d(description), seed(emitterSeed),
       random(emitterSeed) {
-    particles.reserve(size_t(d->maxParticles));
+    // Room for dead slots beside the most particles there may be, so that a full emitter is not
+    // packed at every birth.
+    const size_t most = size_t(std::max(d->maxParticles, 0));
+    capacity = (most + most / 4 + 8 + 3) & ~size_t(3);
+    store = std::make_unique<float[]>(capacity * kFields);
     Reset();
 }
 
@@ -36,7 +118,8 @@ ParticleEmitter::~ParticleEmitter() {
 }
 
 void ParticleEmitter::Reset() {
-    particles.clear();
+    clearSlots(0);
+    slots = live = 0;
     clock = 0;
     nextEmission = d->rate > 0 ? d->delay : kNever;
     nextBurst = d->burst > 0 ? d->delay : kNever;
@@ -65,11 +148,11 @@ bool ParticleEmitter::emissionPending() const {
 }
 
 int ParticleEmitter::HasParticles() const {
-    return !particles.empty() || (spawning && emissionPending()) ? 1 : 0;
+    return live > 0 || (spawning && emissionPending()) ? 1 : 0;
 }
 
 int ParticleEmitter::GetNumParticles() const {
-    return int(particles.size());
+    return int(live);
 }
 
 void ParticleEmitter::MoveAndAdvance(float time, float dt, float x, float y, float z, bool spawn) {
@@ -102,20 +185,44 @@ void ParticleEmitter::MoveAndAdvance(float time, float dt, float x, float y, flo
     lastY = toY;
 }
 
+void ParticleEmitter::clearSlots(size_t first) {
+    const size_t end = std::min((slots + 3) & ~size_t(3), capacity);
+    if (first >= end)
+        return;
+    // Age 0 and life 0: dead.
+    for (int f = 0; f < kFields; ++f)
+        std::fill(field(Field(f)) + first, field(Field(f)) + end, 0.0f);
+}
+
+void ParticleEmitter::pack() {
+    const float* age = field(kAge);
+    const float* life = field(kLife);
+    size_t kept = 0;
+    for (size_t i = 0; i < slots; ++i) {
+        if (isDead(age[i], life[i]))
+            continue;
+        if (kept != i)
+            for (int f = 0; f < kFields; ++f)
+                field(Field(f))[kept] = field(Field(f))[i];
+        ++kept;
+    }
+    clearSlots(kept);
+    slots = kept;
+    live = kept;
+}
+
 void ParticleEmitter::step(double h, float fromX, float fromY, float toX, float toY, bool spawn) {
     const float hf = float(h);
     const float dragFactor = d->drag > 0 ? std::exp(-d->drag * hf) : 1.0f;
-    size_t kept = 0;
-    for (size_t i = 0; i < particles.size(); ++i) {
-        Particle& p = particles[i];
-        p.age += hf;
-        if (p.age >= p.life)
-            continue;
-        advanceParticle(p.x, p.y, p.vx, p.vy, hf, d->gravityX, d->gravityY, dragFactor);
-        p.angle += p.spin * hf;
-        particles[kept++] = p;
-    }
-    particles.resize(kept);
+    // Whole blocks of four slots, four at a time; the dead slots move too, which is harmless, and
+    // stay dead, as their age only grows.
+    live = advanceSlots((slots + 3) & ~size_t(3), hf, d->gravityX * hf, d->gravityY * hf, dragFactor,
+                        field(kX), field(kY), field(kVX), field(kVY), field(kAge), field(kLife),
+                        field(kAngle), field(kSpin));
+    // Packed once the dead are a quarter as many as the living (and more than two): each survivor
+    // moves now and then, not every step.
+    if (slots - live > live / 4 + 2)
+        pack();
 
     const double start = clock;
     const double end = clock + h;
@@ -149,10 +256,12 @@ void ParticleEmitter::step(double h, float fromX, float fromY, float toX, float 
 
 void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, float fromX, float fromY,
                               float toX, float toY) {
-    if (particles.size() >= size_t(d->maxParticles))
+    if (live >= size_t(d->maxParticles))
         return;
     float u = float(std::clamp((eventTime - stepStart) / h, 0.0, 1.0));
-    Particle p{};
+    struct {
+        float x, y, vx, vy, age, life, sizeStart, sizeEnd, angle, spin;
+    } p{};
     p.x = fromX + (toX - fromX) * u;
     p.y = fromY + (toY - fromY) * u;
     switch (d->shape) {
@@ -191,19 +300,32 @@ void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, floa
     p.spin = random.range(d->spinMin, d->spinMax);
     // Born part-way through the step: catch up on the rest of it.
     float age = float((1.0 - double(u)) * h);
-    if (age >= p.life)
+    if (isDead(age, p.life))
         return;
     p.age = age;
     advanceParticle(p.x, p.y, p.vx, p.vy, age, d->gravityX, d->gravityY,
                     d->drag > 0 ? std::exp(-d->drag * age) : 1.0f);
     p.angle += p.spin * age;
-    particles.push_back(p);
+    if (slots == capacity)
+        pack();
+    const size_t i = slots++;
+    field(kX)[i] = p.x;
+    field(kY)[i] = p.y;
+    field(kVX)[i] = p.vx;
+    field(kVY)[i] = p.vy;
+    field(kAge)[i] = p.age;
+    field(kLife)[i] = p.life;
+    field(kSizeStart)[i] = p.sizeStart;
+    field(kSizeEnd)[i] = p.sizeEnd;
+    field(kAngle)[i] = p.angle;
+    field(kSpin)[i] = p.spin;
+    ++live;
 }
 
 void ParticleEmitter::Render() {
     namespace G = PyroParticles::PyroGraphics;
     G::IDevice* device = core->device;
-    if (!device || particles.empty())
+    if (!device || live == 0)
         return;
     if (!vertices || verticesDevice != device) {
         delete vertices;
@@ -223,35 +345,46 @@ void ParticleEmitter::Render() {
         vertices->Unlock();
         return;
     }
-    static constexpr float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    static constexpr float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float zero = 0.0f, one = 1.0f;
+    const float* const x = field(kX);
+    const float* const y = field(kY);
+    const float* const age = field(kAge);
+    const float* const life = field(kLife);
+    const float* const sizeStart = field(kSizeStart);
+    const float* const sizeEnd = field(kSizeEnd);
+    const float* const angle = field(kAngle);
     const size_t last = d->colors.size() - 1;
-    for (const Particle& p : particles) {
-        float f = std::clamp(p.age / p.life, 0.0f, 1.0f);
-        float half = 0.5f * (p.sizeStart + (p.sizeEnd - p.sizeStart) * f);
+    for (size_t i = 0; i < slots; ++i) {
+        if (isDead(age[i], life[i]))
+            continue;
+        float f = std::clamp(age[i] / life[i], 0.0f, 1.0f);
+        float half = 0.5f * (sizeStart[i] + (sizeEnd[i] - sizeStart[i]) * f);
         uint32_t color = d->colors[size_t(f * float(last) + 0.5f)];
-        float c = std::cos(p.angle * kDegrees) * half;
-        float s = std::sin(p.angle * kDegrees) * half;
-        for (int k = 0; k < 4; ++k) {
-            // Counter-clockwise on screen, where y grows downward.
-            float vx = p.x + corners[k][0] * c + corners[k][1] * s;
-            float vy = p.y - corners[k][0] * s + corners[k][1] * c;
-            std::memcpy(out + G::kOffsetX, &vx, 4);
-            std::memcpy(out + G::kOffsetY, &vy, 4);
-            std::memcpy(out + G::kOffsetZ, &zero, 4);
-            std::memcpy(out + G::kOffsetW, &one, 4);
-            std::memcpy(out + G::kOffsetColor, &color, 4);
-            std::memcpy(out + G::kOffsetU, &uvs[k][0], 4);
-            std::memcpy(out + G::kOffsetV, &uvs[k][1], 4);
-            out += G::kVertexSize;
+        float turn = angle[i] * kDegrees;
+        float c, s;
+        if (turn == 0) {
+            // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0
+            // or -0).
+            c = half;
+            s = turn * half;
+        } else {
+            c = std::cos(turn) * half;
+            s = std::sin(turn) * half;
         }
+        // Corners at (-1, -1), (1, -1), (1, 1), (-1, 1) turned by the angle: counter-clockwise on
+        // screen, where y grows downward.
+        const float px = x[i], py = y[i];
+        constexpr uint32_t size = PyroParticles::PyroGraphics::kVertexSize;
+        putCorner(out, px - c - s, py + s - c, color, floatPair(0, 0));
+        putCorner(out + size, px + c - s, py - s - c, color, floatPair(1, 0));
+        putCorner(out + 2 * size, px + c + s, py - s + c, color, floatPair(1, 1));
+        putCorner(out + 3 * size, px - c + s, py + s + c, color, floatPair(0, 1));
+        out += 4 * size;
     }
     vertices->Unlock();
     device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);
     device->SetTexture(0, size_t(d->texture) < data->textures.size() ? data->textures[size_t(d->texture)]
                                                                      : nullptr);
-    device->RenderQuads(vertices, 0, uint32_t(particles.size()), 0);
+    device->RenderQuads(vertices, 0, uint32_t(live), 0);
 }
 
 } // namespace platform

@@ -28,18 +28,20 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     void SetRandomSeed(uint32_t seed) override;
 
   private:
-    struct Particle {
-        float x, y, vx, vy;
-        float age, life;
-        float sizeStart, sizeEnd;
-        float angle, spin;
-    };
+    // A particle's quantities, each kept in an array of its own (slot i of every array is one
+    // particle), so that a step runs straight down each array.
+    enum Field { kX, kY, kVX, kVY, kAge, kLife, kSizeStart, kSizeEnd, kAngle, kSpin, kFields };
 
     void step(double h, float fromX, float fromY, float toX, float toY, bool spawn);
     void spawnAt(double eventTime, double stepStart, double h, float fromX, float fromY, float toX,
                  float toY);
     bool emissionPending() const;
     double windowEnd() const;
+    float* field(Field f) { return store.get() + size_t(f) * capacity; }
+    // Moves the live particles to the front, in their order, and makes every slot after them dead.
+    void pack();
+    // Empties the slots from first up to the end of the last block of four in use.
+    void clearSlots(size_t first);
 
     std::shared_ptr<ParticleLibraryCore> core;
     std::shared_ptr<ParticleFileData> data;
@@ -47,7 +49,13 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     uint32_t seed;
     ParticleRandom random;
 
-    std::vector<Particle> particles;
+    // A particle that dies keeps its slot, dead (its age at or past its life), until the slots are
+    // packed: the survivors keep their order, which is the order they are drawn in, without moving
+    // every step. Every slot at or past `slots` is dead.
+    std::unique_ptr<float[]> store;
+    size_t capacity = 0; // slots in each array, a multiple of four
+    size_t slots = 0;    // slots in use, live or dead
+    size_t live = 0;
     double clock = 0;
     double nextEmission = 0;
     double nextBurst = 0;

@@ -1,13 +1,19 @@
 // What one frame of particles costs: 10 emitters of 300 live particles each, stepped by 16 ms
 // and drawn through the particle device into a drawing context that only takes the triangles.
-// The baseline writes and hands over the same number of quads and nothing else.
+// The baseline writes and hands over the same number of quads and nothing else. A second case is
+// the burning land under the fog of a fire level: the game's own fire effect on many cells, each
+// stepped by 10 ms and drawn, against writing and handing over the same quads, taken in turns.
 #include "framework/effects/CGraphics_Pine.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/particles/IPyroParticleLibrary.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +118,90 @@ void BM_BaselineQuadHandOver(benchmark::State& state) {
     benchmark::DoNotOptimize(graphics.taken);
 }
 BENCHMARK(BM_BaselineQuadHandOver)->Unit(benchmark::kMicrosecond);
+
+// Writes and hands over `quads` quads as the particle device does, in batches of 100.
+void HandOverQuads(TakingGraphics& graphics, std::vector<Pine::PineTriVertex>& batch, int quads, float& x) {
+    for (int q = 0; q < quads; ++q) {
+        for (int k = 0; k < 6; ++k) {
+            batch[size_t((q % 100) * 6 + k)] = {x, x + 1, 0, 1, 0xFFFFFFFFu};
+            x += 0.001f;
+        }
+        if (q % 100 == 99 || q + 1 == quads)
+            graphics.DrawTrianglesTex(nullptr, batch.data(), (q % 100 + 1) * 2);
+    }
+}
+
+// The fire level's fog burns on each of its source cells, 16 px apart (the seventh demo level has
+// nearly a thousand). The effects run a few seconds first, so that their flames and smoke are as
+// many as in play. Each iteration is a block of frames of the fires, then the baseline handing
+// over as many quads as those frames drew; the ratio of the two is the figure to watch (goal: at
+// most 2).
+void BM_FogFiresFrameAgainstQuadHandOver(benchmark::State& state) {
+    const int fires = int(state.range(0));
+    std::ifstream in(std::string(KELVARA_TEST_BIN_DIR) + "/res/fx/FireZone.pyro", std::ios::binary);
+    if (!in) {
+        state.SkipWithError("no res/fx/FireZone.pyro beside the programs");
+        return;
+    }
+    TakingGraphics graphics;
+    PyroParticles::CGraphics_Pine device(nullptr);
+    device.SetContext(&graphics);
+    PyroParticles::IPyroParticleLibrary* library = CreateParticleLibrary(65802);
+    library->SetDevice(&device);
+    Reader reader(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    PyroParticles::IPyroFile* file = library->LoadPyroFile(&reader);
+    file->CreateTextures();
+    std::vector<std::unique_ptr<PyroParticles::IPyroParticleEmitter>> emitters;
+    std::vector<float> where;
+    for (int fire = 0; fire < fires; ++fire)
+        for (int i = 0; i < file->GetNumEmitters(); ++i) {
+            emitters.emplace_back(file->CreateEmitter(file->GetFileEmitter(i)->GetName()));
+            where.push_back(float(8 + 16 * (fire % 23)));
+            where.push_back(float(8 + 16 * (fire / 23)));
+        }
+    float time = 0;
+    int quads = 0;
+    auto frame = [&] {
+        time += 0.01f;
+        for (size_t i = 0; i < emitters.size(); ++i) {
+            emitters[i]->Prepare(time, 0.01f);
+            emitters[i]->MoveAndAdvance(time, 0.01f, where[i * 2], where[i * 2 + 1], 0, true);
+        }
+        for (auto& emitter : emitters) {
+            quads += emitter->GetNumParticles();
+            emitter->Render();
+        }
+    };
+    for (int i = 0; i < 300; ++i)
+        frame();
+    constexpr int kBlock = 10;
+    std::vector<Pine::PineTriVertex> batch(600);
+    float x = 0;
+    double fireSeconds = 0, baselineSeconds = 0;
+    int drawn = 0;
+    for (auto _ : state) {
+        quads = 0;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            frame();
+        fireSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            HandOverQuads(graphics, batch, quads / kBlock, x);
+        baselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        drawn += quads;
+    }
+    const double frames = double(state.iterations()) * kBlock;
+    state.counters["quads_per_frame"] = double(drawn) / frames;
+    state.counters["fires_us_per_frame"] = fireSeconds * 1e6 / frames;
+    state.counters["baseline_us_per_frame"] = baselineSeconds * 1e6 / frames;
+    state.counters["fires_over_baseline"] = baselineSeconds > 0 ? fireSeconds / baselineSeconds : 0;
+    benchmark::DoNotOptimize(graphics.taken);
+    emitters.clear();
+    file->Release();
+    DestroyParticleLibrary(library);
+}
+BENCHMARK(BM_FogFiresFrameAgainstQuadHandOver)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
