@@ -98,9 +98,16 @@ void KBatchGL::endBatch() {
     // Sprites of one colour draw with it as the current colour: the rasteriser then takes its
     // faster paths, and the picture looks the same.
     int32_t pending = quadVertices + triangleVertices;
+    // Compared bit for bit, as the bytes of the colours.
+    uint32_t first[4];
+    std::memcpy(first, colors, sizeof first);
     bool uniform = true;
-    for (int32_t i = 1; i < pending && uniform; i++)
-        uniform = std::memcmp(colors + 4 * i, colors, sizeof(float) * 4) == 0;
+    for (int32_t i = 1; i < pending && uniform; i++) {
+        uint32_t other[4];
+        std::memcpy(other, colors + 4 * i, sizeof other);
+        uniform =
+            other[0] == first[0] && other[1] == first[1] && other[2] == first[2] && other[3] == first[3];
+    }
     if (uniform) {
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4fv(colors);
@@ -248,8 +255,11 @@ void KBatchGL::blitQuadToQuad(float sx1, float sy1, float sx2, float sy2, float 
 void KBatchGL::addPerspective(const float tex[6], const float xyzw[12], const float colorsIn[12]) {
     if (!roomForTriangle())
         return;
-    float h = KGraphicGL::stateCache.flipHeight;
-    float v[12];
+    // Written straight into the batch, as addTriangle would copy them.
+    const float h = KGraphicGL::stateCache.flipHeight;
+    const int32_t at = triangleVertices;
+    float* v = positions + 4 * at;
+    float* t = texCoords + 2 * at;
     for (int i = 0; i < 3; i++) {
         float x = xyzw[4 * i], y = xyzw[4 * i + 1], z = xyzw[4 * i + 2], w = std::fabs(xyzw[4 * i + 3]);
         // The division by w restores the point.
@@ -257,13 +267,11 @@ void KBatchGL::addPerspective(const float tex[6], const float xyzw[12], const fl
         v[4 * i + 1] = (h - y) * w;
         v[4 * i + 2] = (1 - z) * w;
         v[4 * i + 3] = w;
-    }
-    float t[6];
-    for (int i = 0; i < 3; i++) {
         t[2 * i] = tex[2 * i] / textureWidth;
         t[2 * i + 1] = tex[2 * i + 1] / textureHeight;
     }
-    addTriangle(v, t, colorsIn);
+    std::memcpy(colors + 4 * at, colorsIn, sizeof(float) * 12);
+    triangleVertices += 3;
 }
 
 void KBatchGL::blitPerspectiveTriangle(float tu1, float tv1, float tu2, float tv2, float tu3, float tv3,

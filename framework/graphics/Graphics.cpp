@@ -779,11 +779,27 @@ void Graphics::TriangleToEngine(KGraphic* picture, const PineTriVertex* v, const
 
 namespace {
 
+// A colour byte as a fraction of 255, worked out once for every byte: the same quotients as
+// dividing each time, without a division for each channel of each vertex.
+struct ByteFractions {
+    float of[256];
+    ByteFractions() {
+        for (int i = 0; i < 256; i++)
+            of[i] = float(i) / 255.0f;
+    }
+};
+
+const ByteFractions byteFractions;
+
+float ByteFraction(uint32_t byte) {
+    return byteFractions.of[byte & 0xFF];
+}
+
 void VertexRgb(const PineTriVertex* v, float* rgb) {
     for (int i = 0; i < 3; i++) {
-        rgb[3 * i] = float((v[i].color >> 16) & 0xFF) / 255.0f;
-        rgb[3 * i + 1] = float((v[i].color >> 8) & 0xFF) / 255.0f;
-        rgb[3 * i + 2] = float(v[i].color & 0xFF) / 255.0f;
+        rgb[3 * i] = ByteFraction(v[i].color >> 16);
+        rgb[3 * i + 1] = ByteFraction(v[i].color >> 8);
+        rgb[3 * i + 2] = ByteFraction(v[i].color);
     }
 }
 
@@ -829,9 +845,8 @@ void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* triangles
         if ((v[0].color >> 24) == 0 && (v[1].color >> 24) == 0 && (v[2].color >> 24) == 0)
             continue;
         const uint32_t c = v[0].color;
-        picture->setBlitColor(float((c >> 16) & 0xFF) / 255.0f * base[0],
-                              float((c >> 8) & 0xFF) / 255.0f * base[1], float(c & 0xFF) / 255.0f * base[2],
-                              float(c >> 24) / 255.0f * base[3]);
+        picture->setBlitColor(ByteFraction(c >> 16) * base[0], ByteFraction(c >> 8) * base[1],
+                              ByteFraction(c) * base[2], ByteFraction(c >> 24) * base[3]);
         float rgb[9];
         VertexRgb(v, rgb);
         TriangleToEngine(picture, v, rgb);

@@ -115,7 +115,12 @@ bool Particle::GetQuad(PineTriVertex* out) const {
     const float v = float(image->GetCelHeight()) / float(std::max(image->GetHeight(), 1));
     // Turned the way the image draw turns it, about the drawn centre.
     const float turn = angle + angleOffset;
-    const float c = std::cos(turn), s = std::sin(turn);
+    // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0 or -0).
+    float c = 1, s = turn;
+    if (turn != 0) {
+        c = std::cos(turn);
+        s = std::sin(turn);
+    }
     const float centreX = WobbledX(), centreY = y;
     const uint32_t color = (uint32_t(std::clamp(int(alpha * 255), 0, 255)) << 24) | 0xFFFFFFu;
     auto corner = [&](float dx, float dy, float cu, float cv) {
