@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -119,6 +120,12 @@ void BM_BaselineQuadHandOver(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineQuadHandOver)->Unit(benchmark::kMicrosecond);
 
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Writes and hands over `quads` quads as the particle device does, in batches of 100.
 void HandOverQuads(TakingGraphics& graphics, std::vector<Pine::PineTriVertex>& batch, int quads, float& x) {
     for (int q = 0; q < quads; ++q) {
@@ -177,17 +184,23 @@ void BM_FogFiresFrameAgainstQuadHandOver(benchmark::State& state) {
     constexpr int kBlock = 10;
     std::vector<Pine::PineTriVertex> batch(600);
     float x = 0;
-    double fireSeconds = 0, baselineSeconds = 0;
+    // Wall time, and the thread's own processor time, which other work on a shared machine
+    // disturbs less.
+    double fireSeconds = 0, baselineSeconds = 0, fireCpu = 0, baselineCpu = 0;
     int drawn = 0;
     for (auto _ : state) {
         quads = 0;
         auto start = std::chrono::steady_clock::now();
+        double cpu = ThreadSeconds();
         for (int i = 0; i < kBlock; ++i)
             frame();
+        fireCpu += ThreadSeconds() - cpu;
         fireSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         start = std::chrono::steady_clock::now();
+        cpu = ThreadSeconds();
         for (int i = 0; i < kBlock; ++i)
             HandOverQuads(graphics, batch, quads / kBlock, x);
+        baselineCpu += ThreadSeconds() - cpu;
         baselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         drawn += quads;
     }
@@ -196,6 +209,7 @@ void BM_FogFiresFrameAgainstQuadHandOver(benchmark::State& state) {
     state.counters["fires_us_per_frame"] = fireSeconds * 1e6 / frames;
     state.counters["baseline_us_per_frame"] = baselineSeconds * 1e6 / frames;
     state.counters["fires_over_baseline"] = baselineSeconds > 0 ? fireSeconds / baselineSeconds : 0;
+    state.counters["fires_cpu_over_baseline_cpu"] = baselineCpu > 0 ? fireCpu / baselineCpu : 0;
     benchmark::DoNotOptimize(graphics.taken);
     emitters.clear();
     file->Release();
