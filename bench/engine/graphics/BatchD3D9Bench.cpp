@@ -1,6 +1,9 @@
-// The same sprites through the Direct3D 9 batch and through the OpenGL batch, in one run. The
-// Direct3D 9 renderer draws with OpenGL underneath; the counter d3d9_vs_gl is its time over
-// OpenGL's (the goal: at most 1.3).
+// The same sprites through the Direct3D 9 batch and through the OpenGL batch, in one run. On
+// Windows the Direct3D 9 renderer draws on the system's device and OpenGL runs through WGL; on
+// Linux the Direct3D 9 renderer draws with OpenGL underneath. Each batch is timed from a finished
+// device to a finished device (an event query on Direct3D 9, glFinish on OpenGL), so the time is
+// the drawing's and not only the queueing of it. The counter d3d9_vs_gl is the Direct3D 9
+// batch's median time over OpenGL's (the goal: at most 1.3).
 #include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KBatchGL.h"
 #include "engine/graphics/KGraphicD3D9.h"
@@ -12,14 +15,17 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kSprite = 32;
+constexpr int kFramesPerRound = 20;
 
 std::vector<uint32_t> spritePixels() {
     std::vector<uint32_t> pixels(size_t(kSprite) * kSprite);
@@ -42,61 +48,117 @@ std::vector<float> spritePositions(int count) {
     return positions;
 }
 
-// Seconds to draw `frames` frames of the sprites through one renderer's window, picture and
-// batch; negative when the renderer cannot start.
-template <class Window, class Graphic, class Batch>
-double drawFrames(int frames, const std::vector<float>& positions, const std::vector<uint32_t>& pixels) {
-    auto window = std::make_unique<Window>(false);
+struct OpenGl {
+    using Window = KWindowGL;
+    using Graphic = KGraphicGL;
+    using Batch = KBatchGL;
+    struct Finisher {
+        explicit Finisher(Window&) {}
+        bool ready() const { return true; }
+        void finish() { glFinish(); }
+    };
+};
+
+struct Direct3D9 {
+    using Window = KWindowD3D9;
+    using Graphic = KGraphicD3D9;
+    using Batch = KBatchD3D9;
+    // One event query, issued after the work and asked (flushing) until the device has done it.
+    struct Finisher {
+        explicit Finisher(Window& window) : device(window.getDevice()) {
+            if (!device || platform::d3dFailed(device->createQuery(platform::D3dQueryType::Event, &query)))
+                query = nullptr;
+        }
+        ~Finisher() {
+            if (query)
+                query->release();
+        }
+        Finisher(const Finisher&) = delete;
+        Finisher& operator=(const Finisher&) = delete;
+        bool ready() const { return query != nullptr; }
+        void finish() {
+            query->issue(platform::kD3dIssueEnd);
+            // Polling gives way between asks: the device's own threads (the system's driver runs
+            // its commands on one) need the processor that a bare spin would take.
+            while (query->getData(nullptr, 0, platform::kD3dGetDataFlush) == platform::kD3dFalse)
+                std::this_thread::yield();
+        }
+        platform::D3dDevice* device;
+        platform::D3dQuery* query = nullptr;
+    };
+};
+
+// Draws a round of frames through one renderer's window, picture and batch, adding each
+// batch's seconds to `times`; false when the renderer cannot start.
+template <class Renderer>
+bool drawRound(const std::vector<float>& positions, const std::vector<uint32_t>& pixels, std::vector<double>& times) {
+    auto window = std::make_unique<typename Renderer::Window>(false);
     if (!window->createGameWindow(1024, 768, 32, true, "batch benchmark"))
-        return -1;
+        return false;
     window->setMaxFrameRate(-1);
-    double seconds = 0;
     {
-        Graphic picture;
-        Batch batch;
-        if (!picture.makePictureFromArray(pixels.data(), kSprite, kSprite, true, true, false, nullptr) ||
+        typename Renderer::Graphic picture;
+        typename Renderer::Batch batch;
+        typename Renderer::Finisher finisher(*window);
+        if (!finisher.ready() ||
+            !picture.makePictureFromArray(pixels.data(), kSprite, kSprite, true, true, false, nullptr) ||
             !batch.allocateBuffer(1000))
-            return -1;
-        for (int frame = 0; frame < frames; frame++) {
+            return false;
+        for (int frame = 0; frame < kFramesPerRound; frame++) {
             window->setWorldView(0, 0, 0, 1, true);
-            glFinish();
+            finisher.finish();
             auto start = std::chrono::steady_clock::now();
             batch.beginBatch(&picture);
             for (size_t i = 0; i + 1 < positions.size(); i += 2)
                 batch.blitRect(0, 0, kSprite, kSprite, positions[i], positions[i + 1]);
             batch.endBatch();
-            glFinish();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            finisher.finish();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             window->flipBackBuffer(false);
         }
     }
     window.reset();
-    return seconds;
+    return true;
 }
 
-// Each iteration draws a round of frames through each renderer in turn, so that the machine's
-// load weighs on both alike.
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Each iteration draws a round through each renderer, the two taking turns at going first, so
+// that the machine's load and a warm start weigh on both alike; the figures are the medians of
+// the batches' times.
 void BM_BatchD3D9AgainstGL(benchmark::State& state) {
+#ifndef _WIN32
     if (!std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
     const std::vector<float> positions = spritePositions(int(state.range(0)));
     const std::vector<uint32_t> pixels = spritePixels();
-    constexpr int kFrames = 10;
-    double glSeconds = 0, d3dSeconds = 0;
+    std::vector<double> glTimes, d3dTimes;
+    bool glFirst = true;
     for (auto _ : state) {
-        double gl = drawFrames<KWindowGL, KGraphicGL, KBatchGL>(kFrames, positions, pixels);
-        double d3d = drawFrames<KWindowD3D9, KGraphicD3D9, KBatchD3D9>(kFrames, positions, pixels);
-        if (gl < 0 || d3d < 0) {
+        bool drawn = glFirst ? drawRound<OpenGl>(positions, pixels, glTimes) &&
+                                   drawRound<Direct3D9>(positions, pixels, d3dTimes)
+                             : drawRound<Direct3D9>(positions, pixels, d3dTimes) &&
+                                   drawRound<OpenGl>(positions, pixels, glTimes);
+        if (!drawn) {
             state.SkipWithError("a renderer could not start");
             return;
         }
-        glSeconds += gl;
-        d3dSeconds += d3d;
+        glFirst = !glFirst;
     }
-    double drawn = double(state.iterations()) * kFrames * double(state.range(0));
-    state.counters["gl_sprites_per_s"] = drawn / glSeconds;
-    state.counters["d3d9_sprites_per_s"] = drawn / d3dSeconds;
-    state.counters["d3d9_vs_gl"] = d3dSeconds / glSeconds;
+    double glMedian = median(glTimes), d3dMedian = median(d3dTimes);
+    double sprites = double(state.range(0));
+    state.counters["gl_batch_ms"] = glMedian * 1000;
+    state.counters["d3d9_batch_ms"] = d3dMedian * 1000;
+    state.counters["gl_sprites_per_s"] = glMedian > 0 ? sprites / glMedian : 0;
+    state.counters["d3d9_sprites_per_s"] = d3dMedian > 0 ? sprites / d3dMedian : 0;
+    state.counters["d3d9_vs_gl"] = glMedian > 0 ? d3dMedian / glMedian : 0;
 }
 
 BENCHMARK(BM_BatchD3D9AgainstGL)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -30,8 +30,10 @@ struct Scene {
 Scene& scene() {
     static Scene* s = [] {
         auto* made = new Scene();
+#ifndef _WIN32
         if (!std::getenv("SDL_VIDEODRIVER"))
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
         made->window = std::make_unique<KWindowGL>(false);
         if (!made->window->createGameWindow(1024, 768, 32, true, "sprite benchmark"))
             return made;
