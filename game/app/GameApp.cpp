@@ -21,6 +21,7 @@
 #include "game/screens/LoadingScreen.h"
 #include "game/screens/LogoDlg.h"
 #include "platform/particles/IPyroParticleLibrary.h"
+#include "platform/system/Process.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
@@ -198,6 +199,7 @@ void GameApp::LoadingThreadProc() {
         }
     }
     KMiscTools::logMessage("Loading finished: %d resources", int(loadingDone));
+    platform::releaseFreedMemory();
 }
 
 void GameApp::LoadingThreadCompleted() {

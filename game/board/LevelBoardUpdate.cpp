@@ -12,6 +12,7 @@
 #include "game/resources/Resources.h"
 #include "game/workers/UnitsManager.h"
 #include "game/items/LevelItem.h"
+#include "platform/system/Process.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -280,6 +281,9 @@ void LevelBoard::OnEvent(Event& event) {
         break;
     case ToInt(GameEventId::on_start):
         running = true;
+        // The level's loading and its first frames' uploads are over: what they freed goes back
+        // to the system instead of staying with the process for the whole level.
+        platform::releaseFreedMemory();
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <limits.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -80,6 +81,10 @@ void forwardHangUp(int) {
     kill(getpid(), SIGTERM); // async-signal-safe
 }
 } // namespace
+
+void releaseFreedMemory() {
+    malloc_trim(0);
+}
 
 void quitOnHangUp() {
     struct sigaction action {};

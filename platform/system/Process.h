@@ -33,6 +33,11 @@ uint32_t currentProcessId();
 // Login name of the user running the process ("" when unknown).
 std::string userName();
 
+// Hands the pages the process has freed, but the allocator still holds, back to the system. A
+// load leaves its passing buffers (file bytes, decoded pixels, texels on their way to a texture)
+// spread between what stays, where the allocator cannot give them back by itself.
+void releaseFreedMemory();
+
 // From now on a hang-up signal (the terminal went away) asks the process to end the way a
 // termination signal does, through the windowing layer's quit request.
 void quitOnHangUp();

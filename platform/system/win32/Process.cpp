@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <vector>
 
 namespace platform {
@@ -112,6 +114,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return TRUE;
 }
 } // namespace
+
+void releaseFreedMemory() {
+    _heapmin();
+}
 
 void quitOnHangUp() {
     g_mainThread = GetCurrentThreadId();

@@ -26,8 +26,21 @@
 #include <cstdio>
 #include <vector>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+
+// The sanitizers bring allocators of their own, which keep the pages they hand out.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELVARA_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KELVARA_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#ifndef KELVARA_SANITIZED_ALLOCATOR
+#define KELVARA_SANITIZED_ALLOCATOR 0
+#endif
 
 TEST(PlatformProcess, WorkingFolderAndExecutable) {
     std::string start = platform::currentFolder();
@@ -264,6 +277,47 @@ TEST(PlatformProcess, AChildHasAnotherProcessId) {
     unsetenv("KELVARA_TEST_PARENT_PROCESS");
     EXPECT_TRUE(child.exited);
     EXPECT_EQ(child.exitCode, 3);
+}
+
+// Blocks freed in the middle of the heap, between blocks still held, stay with the process until
+// they are handed back.
+TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the resident size is read from /proc";
+#elif KELVARA_SANITIZED_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps the pages it hands out";
+#else
+    auto residentKiB = [] {
+        long pages = 0, resident = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    };
+    // Below the allocator's threshold for blocks of their own; every eighth is held, so the
+    // heap's end cannot shrink past the freed ones.
+    constexpr size_t kBlock = 64 * 1024, kCount = 1024;
+    std::vector<char*> blocks(kCount);
+    for (char*& block : blocks) {
+        block = static_cast<char*>(std::malloc(kBlock));
+        ASSERT_NE(block, nullptr);
+        std::memset(block, 1, kBlock);
+    }
+    for (size_t i = 0; i < kCount; ++i)
+        if (i % 8 != 0) {
+            std::free(blocks[i]);
+            blocks[i] = nullptr;
+        }
+    const long before = residentKiB();
+    platform::releaseFreedMemory();
+    const long after = residentKiB();
+    for (char* block : blocks)
+        std::free(block);
+    // 56 MiB were freed; most of it leaves.
+    EXPECT_GE(before - after, 32 * 1024) << before << " KiB resident before, " << after << " after";
+#endif
 }
 
 TEST(PlatformMessageBox, HeadlessBoxGoesToStandardErrorAndReturns) {
