@@ -25,6 +25,7 @@
 #include "platform/tween/TweenerListener.h"
 #include "platform/tween/TweenerParam.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -384,6 +385,10 @@ class LevelBoard : public Widget,
     void ListSteps(int row, int column, float factor, std::vector<platform::PathStep>& neighbours) const;
     // Free ground (kFree) and enterable in the query's mode (kEnterable), as bits.
     unsigned Passage(const LevelCell& cell) const;
+    // The same for the cell at an index, from the running query's memo when it has the cell.
+    unsigned PassageAt(std::size_t index) const;
+    // A query's memo starts empty and is read only while the query runs.
+    void BeginPassageMemo();
     bool IsPathFree(const LevelCell& cell) const;
     bool IsModePassable(const LevelCell& cell) const;
     // Where the workers start: the units manager's start cell.
@@ -474,6 +479,12 @@ class LevelBoard : public Widget,
     ItemPtr pathTargetItem;
     bool passResourcesMode = false;
     bool passUnblockedMode = false;
+    // The board stands still while a query runs, and the solver asks about each cell once for
+    // every cell beside it: the passage is worked out once a query, kept as (mark << 2) | passage.
+    // The mark is the running query's, 0 while none runs (other callers read the cells).
+    mutable std::vector<std::uint32_t> passageMemo;
+    std::uint32_t memoMark = 0;
+    std::uint32_t lastMemoMark = 0;
 
     // State.
     bool running = false;

@@ -5,6 +5,8 @@
 #include "game/buildings/Building.h"
 #include "game/items/LevelItem.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +19,18 @@ struct Step {
     int row;
     float cost;
 };
+// Runs its action when the scope ends, whatever way it ends.
+template <class Action> class AtScopeEnd {
+  public:
+    explicit AtScopeEnd(Action action) : action(action) {}
+    ~AtScopeEnd() { action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+  private:
+    Action action;
+};
+
 // Sets a query's mode for as long as the query runs, whatever way it ends.
 class QueryMode {
   public:
@@ -81,6 +95,34 @@ unsigned LevelBoard::Passage(const LevelCell& cell) const {
     return IsModePassable(cell) ? kEnterable : 0;
 }
 
+unsigned LevelBoard::PassageAt(std::size_t index) const {
+    // Most cells are free ground by their kind alone; the others ask the whole rule.
+    const auto workOut = [this](const LevelCell& cell) {
+        return IsFreeKind(cell.kind) ? kFree | kEnterable : Passage(cell);
+    };
+    if (memoMark == 0)
+        return workOut(*cells[index]);
+    std::uint32_t& memo = passageMemo[index];
+    if ((memo >> 2) == memoMark)
+        return memo & 3u;
+    const unsigned passage = workOut(*cells[index]);
+    memo = memoMark << 2 | passage;
+    return passage;
+}
+
+void LevelBoard::BeginPassageMemo() {
+    if (passageMemo.size() != cells.size()) {
+        passageMemo.assign(cells.size(), 0);
+        lastMemoMark = 0;
+    }
+    // Marks take 30 bits; when they run out the memo starts again from nothing.
+    if (++lastMemoMark >= 1u << 30) {
+        std::fill(passageMemo.begin(), passageMemo.end(), 0u);
+        lastMemoMark = 1;
+    }
+    memoMark = lastMemoMark;
+}
+
 // The rule of CanEnter for all eight steps at once: the solver asks for the neighbours of every
 // cell it expands, so each cell around is read once rather than once per step that looks at it.
 void LevelBoard::ListSteps(int row, int column, float factor,
@@ -89,12 +131,14 @@ void LevelBoard::ListSteps(int row, int column, float factor,
     const int offsets[8] = {1,  columnCount + 1,  columnCount,  columnCount - 1,
                             -1, -columnCount - 1, -columnCount, 1 - columnCount};
     // Bit i of each mask stands for step i: the cells that are free ground, and those that may be
-    // entered. Most cells are free ground by their kind alone; the others ask the whole rule.
+    // entered.
     unsigned free = 0;
     unsigned enterable = 0;
+    const std::uint32_t mark = memoMark;
+    const std::uint32_t* memo = passageMemo.data();
     auto look = [&](int i) {
-        const LevelCell& cell = *cells[std::size_t(centre + offsets[i])];
-        const unsigned passage = IsFreeKind(cell.kind) ? kFree | kEnterable : Passage(cell);
+        const std::size_t at = std::size_t(centre + offsets[i]);
+        const unsigned passage = mark != 0 && (memo[at] >> 2) == mark ? memo[at] & 3u : PassageAt(at);
         free |= (passage & kFree) << i;
         enterable |= ((passage & kEnterable) >> 1) << i;
     };
@@ -156,6 +200,8 @@ const LevelBoard::Path& LevelBoard::FindPath(bool passResources, int toRow, int 
                                              int fromColumn, const ItemPtr& target) {
     pathTargetItem = target;
     const QueryMode mode(passResourcesMode, passResources);
+    BeginPassageMemo();
+    const AtScopeEnd memoEnds([this] { memoMark = 0; });
     pathResult.clear();
     rawPath.clear();
     float cost = 0.0f;
@@ -171,6 +217,8 @@ const LevelBoard::Path& LevelBoard::FindPathToItem(bool passResources,
                                                    const ItemPtr& item) {
     pathTargetItem = item;
     const QueryMode mode(passResourcesMode, passResources);
+    BeginPassageMemo();
+    const AtScopeEnd memoEnds([this] { memoMark = 0; });
     pathResult.clear();
     rawPath.clear();
     const auto [targetRow, targetColumn] = item->GetCellsCenter();
@@ -194,6 +242,8 @@ ResourceAmounts LevelBoard::GetPathBuildCost(const ItemPtr& item) {
     rawPath.clear();
     {
         const QueryMode mode(passUnblockedMode, true);
+        BeginPassageMemo();
+        const AtScopeEnd memoEnds([this] { memoMark = 0; });
         const auto [startRow, startColumn] = GetUnitsStartCell();
         const auto [targetRow, targetColumn] = item->GetCellsCenter();
         float cost = 0.0f;
