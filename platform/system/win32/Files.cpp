@@ -127,6 +127,14 @@ DWORD limitToCurrentUser(const std::wstring& path) {
     LocalFree(list);
     return error;
 }
+// The search pattern that lists every entry of a folder, whichever separator its name ends in.
+std::wstring everythingIn(const std::string& folder) {
+    std::wstring pattern = widen(folder);
+    if (pattern.back() != L'/' && pattern.back() != L'\\')
+        pattern += L'\\';
+    return pattern + L'*';
+}
+
 } // namespace
 
 bool statPath(const std::string& path, FileStatus* status) {
@@ -155,12 +163,8 @@ bool makeFolder(const std::string& path, unsigned) {
 bool enumerateFolder(const std::string& path, const std::function<bool(const char*, bool)>& visit) {
     if (path.empty())
         return false;
-    std::wstring pattern = widen(path);
-    if (pattern.back() != L'/' && pattern.back() != L'\\')
-        pattern += L'\\';
-    pattern += L'*';
     WIN32_FIND_DATAW entry{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    HANDLE search = FindFirstFileW(everythingIn(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     do {
@@ -306,14 +310,10 @@ ReplaceResult replaceFile(const std::string& path, const char* marker, const voi
 }
 
 std::string folderReadProblem(const std::string& path) {
-    std::wstring pattern = widen(path);
-    if (pattern.empty())
+    if (path.empty())
         return "no folder name";
-    if (pattern.back() != L'/' && pattern.back() != L'\\')
-        pattern += L'\\';
-    pattern += L'*';
     WIN32_FIND_DATAW entry{};
-    HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
+    HANDLE search = FindFirstFileW(everythingIn(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return errorText(GetLastError());
     FindClose(search);
