@@ -53,7 +53,14 @@ bool StringToDouble(const std::wstring& text, double& value);
 
 // printf-style formatting with "." as the decimal point whatever the locale; wide formats take
 // "%ls" for wide string arguments.
-std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// mingw-w64's C++ runtime formats as the GNU C library does (%zu and the like), but the compiler
+// checks a plain printf format against Microsoft's older one there: the check is told which.
+#ifdef __MINGW32__
+#define PINE_PRINTF_FORMAT gnu_printf
+#else
+#define PINE_PRINTF_FORMAT printf
+#endif
+std::string FormatString(const char* format, ...) __attribute__((format(PINE_PRINTF_FORMAT, 1, 2)));
 std::string FormatStringV(const char* format, va_list args);
 std::wstring FormatWideString(const wchar_t* format, ...);
 std::wstring FormatWideStringV(const wchar_t* format, va_list args);

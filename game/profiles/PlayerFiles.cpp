@@ -3,6 +3,7 @@
 #include "engine/system/KMiscTools.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/Utils.h"
+#include "platform/system/Files.h"
 
 #include <cstdio>
 
@@ -11,7 +12,8 @@ namespace Pine {
 namespace {
 
 bool needsEscape(uint32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == '/' || code == '\\' || code == '%';
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == '/' || code == '\\' || code == '%' ||
+           platform::refusedInFileName(code);
 }
 
 bool isValidCode(uint32_t code) {

@@ -31,9 +31,10 @@ class PlayerFiles {
     static std::wstring GetScoresPath();
     // "" when the name cannot name a file (empty, or holding no valid character code).
     static std::wstring GetProfilePath(const std::wstring& name);
-    // The name as it appears between "profile_" and ".dat": '%', '/', '\' and control characters
-    // become %XX per UTF-8 byte, so no name reaches outside the folder or hides in another's file,
-    // and every name the name entry accepts keeps its plain file name. "" when refused.
+    // The name as it appears between "profile_" and ".dat": '%', '/', '\', control characters and
+    // those the system refuses in a file name (on Windows < > : " | ? *) become %XX per UTF-8
+    // byte, so no name reaches outside the folder or hides in another's file, and every name the
+    // name entry accepts keeps its plain file name. "" when refused.
     static std::wstring EscapeName(const std::wstring& name);
 
     // A file shorter or longer than its records is Unreadable.

@@ -179,4 +179,8 @@ bool makePrivateFolder(const std::string& path, std::string& warning) {
     return true;
 }
 
+bool refusedInFileName(uint32_t code) {
+    return code == 0;
+}
+
 } // namespace platform

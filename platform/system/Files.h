@@ -72,4 +72,8 @@ std::string fontsFolder();
 // named) when it cannot be made or written.
 bool makePrivateFolder(const std::string& path, std::string& warning);
 
+// Whether the system refuses the character (a Unicode code point) in a file's name, the folder
+// separator aside: NUL on Linux; on Windows also the other controls and < > : " | ? *.
+bool refusedInFileName(uint32_t code);
+
 } // namespace platform

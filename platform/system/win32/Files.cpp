@@ -354,4 +354,9 @@ bool makePrivateFolder(const std::string& path, std::string& warning) {
     return true;
 }
 
+bool refusedInFileName(uint32_t code) {
+    return code < 0x20 || code == '<' || code == '>' || code == ':' || code == '"' || code == '|' || code == '?' ||
+           code == '*';
+}
+
 } // namespace platform

@@ -216,13 +216,17 @@ TEST(Utils, UserDataFolder) {
                 fprintf(stderr, "got %s\n", NarrowString(first).c_str());
                 return 3;
             }
-            if (!testsupport::isPrivateFolder(expected))
+            // Wine answers a folder's new access list with success but keeps none (see below).
+            if (!testsupport::runningUnderWine() && !testsupport::isPrivateFolder(expected))
                 return 4;
             return 0;
         });
         EXPECT_TRUE(result.exited) << result.output;
         EXPECT_EQ(result.exitCode, 0) << NarrowString(c.profileName) << " " << result.output;
     }
+    if (testsupport::runningUnderWine())
+        GTEST_SKIP() << "the folders' names were checked, not that the player alone may use them: Wine "
+                        "accepts a folder's access list and keeps none";
 }
 
 } // namespace

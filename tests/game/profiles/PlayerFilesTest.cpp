@@ -287,6 +287,28 @@ TEST_F(PlayerFilesTest, PlayerNamesBecomeOnePlainFileName) {
     EXPECT_TRUE(app.boxes.empty());
 }
 
+// The characters Windows refuses in a file name are escaped there (a player called "A:B" would
+// otherwise have no file, or a stream of a file "profile_A"); Linux keeps its names, which the
+// files already saved carry.
+TEST_F(PlayerFilesTest, NamesWithCharactersTheSystemRefusesStillGetAFile) {
+#ifdef _WIN32
+    const std::wstring file = L"profile_A%3AB%2AC%3FD%22E%3CF%3EG%7C.dat";
+#else
+    const std::wstring file = L"profile_A:B*C?D\"E<F>G|.dat";
+#endif
+    const std::wstring name = L"A:B*C?D\"E<F>G|";
+    EXPECT_EQ(PlayerFiles::GetProfilePath(name), WidenString(userFolder()) + file);
+    ProfileManager profiles;
+    profiles.SelectUser(name);
+    profiles.GetLevelTable().levels[1] = LevelProgress{1, 1200, 0, 0, 0, 0, 0};
+    profiles.SaveProfile();
+    EXPECT_TRUE(userFileExists(NarrowString(file)));
+    ProfileManager again;
+    again.SelectUser(name);
+    EXPECT_EQ(again.GetLevelTable().levels[1].score, 1200);
+    EXPECT_TRUE(app.boxes.empty());
+}
+
 TEST_F(PlayerFilesTest, RenamingMovesTheFileAndThePlayersOwnHighscoreRow) {
     ProfileManager profiles;
     profiles.SelectUser(L"OSCAR"); // also a built-in row's name

@@ -1,0 +1,109 @@
+#include "tests/support/TestSupport.h"
+
+#include "platform/system/win32/WideText.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The real kelvara.exe, started with its per-user folder in a folder of the test's own.
+class Program {
+  public:
+    explicit Program(const testsupport::TempDir& home) {
+        std::wstring executable = platform::widen(testsupport::binDir() + "/kelvara.exe");
+        for (wchar_t& c : executable)
+            if (c == L'/')
+                c = L'\\';
+        std::wstring command = L"\"" + executable + L"\"";
+        // The child takes this process's environment as it stands at the start.
+        wchar_t kept[32768] = {};
+        DWORD keptLength = GetEnvironmentVariableW(L"APPDATA", kept, 32768);
+        SetEnvironmentVariableW(L"APPDATA", platform::widen(home.path()).c_str());
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process) != 0;
+        SetEnvironmentVariableW(L"APPDATA", keptLength ? kept : nullptr);
+    }
+    ~Program() {
+        if (!started)
+            return;
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 99);
+            WaitForSingleObject(process.hProcess, 10000);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    // The exit code, or -1 when it did not end by itself within the time.
+    int wait(int seconds) {
+        if (WaitForSingleObject(process.hProcess, DWORD(seconds) * 1000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        return int(code);
+    }
+    // Its windows asked to close, as by their close button.
+    void close() {
+        EnumWindows(
+            [](HWND window, LPARAM id) -> BOOL {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == DWORD(id))
+                    PostMessageW(window, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            LPARAM(process.dwProcessId));
+    }
+
+    bool started = false;
+    PROCESS_INFORMATION process{};
+};
+
+std::string logOf(const testsupport::TempDir& home) {
+    return testsupport::readFile(home.path() + "/Kelvara/log.txt");
+}
+
+bool waitForLine(const testsupport::TempDir& home, const std::string& line, int seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (logOf(home).find(line) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Logos, the loading screen, the main menu with the first player's name prompt; a second copy
+// started meanwhile ends at once without touching the first one's log; the first closes on its
+// window's close request with the settings written.
+TEST(Program, RunsToTheMainMenuRefusesASecondCopyAndClosesOnItsWindow) {
+    testsupport::TempDir home;
+    Program first(home);
+    ASSERT_TRUE(first.started) << GetLastError();
+    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 180)) << logOf(home);
+    std::string before = logOf(home);
+
+    Program second(home);
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.wait(60), 0);
+    EXPECT_EQ(logOf(home).compare(0, before.size(), before), 0);
+
+    first.close();
+    EXPECT_EQ(first.wait(120), 0);
+    std::string log = logOf(home);
+    EXPECT_NE(log.find("Start log: Kelvara 1.0"), std::string::npos) << log.substr(0, 300);
+    EXPECT_LT(log.find("Starting loading screen"), log.find("Open MainMenu")) << log;
+    EXPECT_EQ(log.find("EXCEPTION CAUGHT"), std::string::npos) << log;
+    EXPECT_NE(log.find("Seconds       = "), std::string::npos) << log;
+    EXPECT_EQ(log.size() >= 8 ? log.substr(log.size() - 8) : log, "End log\n");
+    EXPECT_NE(testsupport::readFile(home.path() + "/Kelvara/settings.xml").find("\"IsWindowed\""), std::string::npos);
+}
+
+} // namespace
