@@ -3,10 +3,16 @@
 #include "engine/resource/KResourceFileDirect.h"
 
 #include "platform/system/Files.h"
+#include "platform/system/Process.h"
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -16,17 +22,74 @@ bool isRegularFile(const std::string& path) {
     return platform::statPath(path, &status) && !status.isFolder;
 }
 
+// The names in folders that lookups had to search ignoring letter case. Listing a folder costs
+// far more than the lookup itself, and a missing name (a file tried under several extensions) is
+// searched for every time, so a folder's names are kept while its modification time stays the
+// same. Only a listing read when that time was already two seconds old is kept: any change to
+// the folder after it was read then shows a later time, even where the file system counts whole
+// seconds.
+struct FolderListings {
+    struct Listing {
+        int64_t modified = 0;
+        std::vector<std::string> names;
+    };
+    std::mutex lock;
+    std::unordered_map<std::string, Listing> byFolder;
+};
+
+FolderListings& folderListings() {
+    static FolderListings* listings = new FolderListings();
+    return *listings;
+}
+
+// Calls visit(name) for every entry of the folder, from the kept listing while it holds.
+template <class Visit> void visitFolderNames(const std::string& folder, Visit visit) {
+    const int64_t now = int64_t(std::time(nullptr));
+    platform::FileStatus status;
+    if (!platform::statPath(folder, &status) || !status.isFolder)
+        return;
+    // Kept by full name: a relative name means another folder once the current folder changes.
+    const bool full = folder[0] == '/' || folder[0] == '\\' || (folder.size() > 1 && folder[1] == ':');
+    const std::string working = full ? std::string() : platform::currentFolder();
+    const bool keep = full || !working.empty();
+    const std::string key = full ? folder : working + "/" + folder;
+    FolderListings& listings = folderListings();
+    {
+        std::lock_guard<std::mutex> guard(listings.lock);
+        auto kept = keep ? listings.byFolder.find(key) : listings.byFolder.end();
+        if (kept != listings.byFolder.end()) {
+            if (kept->second.modified == status.modificationTime) {
+                for (const std::string& name : kept->second.names)
+                    visit(name.c_str());
+                return;
+            }
+            listings.byFolder.erase(kept);
+        }
+    }
+    std::vector<std::string> names;
+    if (!platform::enumerateFolder(folder, [&names](const char* name, bool) {
+            names.emplace_back(name);
+            return true;
+        }))
+        return;
+    for (const std::string& name : names)
+        visit(name.c_str());
+    if (keep && now - status.modificationTime >= 2) {
+        std::lock_guard<std::mutex> guard(listings.lock);
+        listings.byFolder[key] = FolderListings::Listing{status.modificationTime, std::move(names)};
+    }
+}
+
 // The entry of folder whose name equals component ignoring case; the smallest such name when
 // several differ only in case, so the pick does not depend on the directory order.
 bool findIgnoringCase(const std::string& folder, const std::string& component, std::string& found) {
     bool any = false;
-    platform::enumerateFolder(folder.empty() ? "." : folder, [&](const char* name, bool) {
+    visitFolderNames(folder.empty() ? "." : folder, [&](const char* name) {
         if (strcasecmp(name, component.c_str()) == 0) {
             if (!any || found > name)
                 found = name;
             any = true;
         }
-        return true;
     });
     return any;
 }

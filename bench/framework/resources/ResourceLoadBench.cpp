@@ -2,7 +2,9 @@
 // same files directly with the engine's codecs (images through KImage, samples through KSound,
 // TrueType faces through KTrueText) in the same run. A third run decodes the images into engine
 // pictures, as every image load does (the picture also prepares its texels), so the manager's own
-// share can be told from the engine's.
+// share can be told from the engine's. BM_LoadingAgainstDecoding runs the manager's load and the
+// codecs' decodes by turns, each timed on the processor, and gives the medians and their ratio
+// (goal: loading_over_decoding at most 1.15).
 #include "engine/graphics/KGraphic.h"
 #include "engine/image/KImage.h"
 #include "engine/resource/KResource.h"
@@ -21,7 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -111,13 +116,19 @@ Scene& scene() {
         if (!made->window || !made->window->createGameWindow(320, 240, 32, true, "resource benchmark"))
             return made;
         made->app = std::make_unique<BenchApp>();
-        ListingManager manager;
-        if (!manager.ParseResourcesFile(L"res/xml/resources.xml"))
-            return made;
-        for (const wchar_t* group : kGroups)
-            if (!manager.LoadGroup(group))
+        {
+            ListingManager manager;
+            if (!manager.ParseResourcesFile(L"res/xml/resources.xml"))
                 return made;
-        manager.List(&made->images, &made->sounds, &made->fonts);
+            for (const wchar_t* group : kGroups)
+                if (!manager.LoadGroup(group))
+                    return made;
+            manager.List(&made->images, &made->sounds, &made->fonts);
+        }
+        // The listing's pictures and faces leave the caches, or the first timed load would find
+        // them there and decode nothing.
+        made->app->Fonts()->DeleteUnused(true);
+        made->app->Images()->DeleteUnused(true);
         made->ready = !made->images.empty();
         return made;
     }();
@@ -129,6 +140,16 @@ void Purge(Scene& s) {
     s.app->Images()->DeleteUnused(true);
 }
 
+// Everything the manager loads, left loaded until the caller lets go.
+bool ManagerLoad(std::unique_ptr<Pine::ResourceManager>* manager) {
+    *manager = std::make_unique<Pine::ResourceManager>();
+    (*manager)->ParseResourcesFile(L"res/xml/resources.xml");
+    bool ok = true;
+    for (const wchar_t* group : kGroups)
+        ok = (*manager)->LoadGroup(group) && ok;
+    return ok;
+}
+
 void BM_ManagerLoadsAllGroups(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
@@ -136,11 +157,9 @@ void BM_ManagerLoadsAllGroups(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto manager = std::make_unique<Pine::ResourceManager>();
-        manager->ParseResourcesFile(L"res/xml/resources.xml");
-        for (const wchar_t* group : kGroups)
-            if (!manager->LoadGroup(group))
-                state.SkipWithError("a group failed");
+        std::unique_ptr<Pine::ResourceManager> manager;
+        if (!ManagerLoad(&manager))
+            state.SkipWithError("a group failed");
         state.PauseTiming();
         manager.reset();
         Purge(s);
@@ -197,6 +216,28 @@ void BM_EnginePicturesDecodeTheSameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_EnginePicturesDecodeTheSameFiles)->Unit(benchmark::kMillisecond);
 
+// What the codecs make of the same files, held until the caller lets go.
+struct Decoded {
+    std::vector<std::unique_ptr<KImage>> images;
+    std::vector<std::unique_ptr<KSound>> sounds;
+    std::vector<std::unique_ptr<KTrueText>> faces;
+};
+
+void CodecsDecode(Scene& s, benchmark::State& state, Decoded* decoded) {
+    for (const std::string& path : s.images) {
+        unsigned char* data = nullptr;
+        uint32_t size = 0;
+        if (!KResource::loadFile(path.c_str(), data, size))
+            state.SkipWithError("unreadable image");
+        std::unique_ptr<unsigned char[]> owned(data);
+        auto image = std::make_unique<KImage>();
+        if (!image->decodeImage(KImage::getTypeByExtension(path.c_str()), data, size))
+            state.SkipWithError("undecodable image");
+        decoded->images.push_back(std::move(image));
+    }
+    LoadSoundsAndFaces(s, state, &decoded->sounds, &decoded->faces);
+}
+
 void BM_CodecsDecodeTheSameFiles(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
@@ -204,30 +245,73 @@ void BM_CodecsDecodeTheSameFiles(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::vector<std::unique_ptr<KImage>> images;
-        for (const std::string& path : s.images) {
-            unsigned char* data = nullptr;
-            uint32_t size = 0;
-            if (!KResource::loadFile(path.c_str(), data, size))
-                state.SkipWithError("unreadable image");
-            std::unique_ptr<unsigned char[]> owned(data);
-            auto image = std::make_unique<KImage>();
-            if (!image->decodeImage(KImage::getTypeByExtension(path.c_str()), data, size))
-                state.SkipWithError("undecodable image");
-            images.push_back(std::move(image));
-        }
-        std::vector<std::unique_ptr<KSound>> sounds;
-        std::vector<std::unique_ptr<KTrueText>> faces;
-        LoadSoundsAndFaces(s, state, &sounds, &faces);
-        benchmark::DoNotOptimize(images.data());
+        Decoded decoded;
+        CodecsDecode(s, state, &decoded);
+        benchmark::DoNotOptimize(decoded.images.data());
         state.PauseTiming();
-        images.clear();
-        sounds.clear();
-        faces.clear();
+        decoded = Decoded();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_CodecsDecodeTheSameFiles)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The manager's load and the codecs' decodes by turns (which goes first alternates), each timed
+// on this thread's processor clock, which other work on a shared machine disturbs far less than
+// the wall clock, and on the wall clock; the figures are the medians.
+void BM_LoadingAgainstDecoding(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("no window or no demo data");
+        return;
+    }
+    std::vector<double> loading, decoding, loadingWall, decodingWall;
+    bool managerFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == managerFirst) {
+                std::unique_ptr<Pine::ResourceManager> manager;
+                const double start = ThreadSeconds();
+                const auto wallStart = std::chrono::steady_clock::now();
+                if (!ManagerLoad(&manager))
+                    state.SkipWithError("a group failed");
+                loading.push_back(ThreadSeconds() - start);
+                loadingWall.push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+                manager.reset();
+                Purge(s);
+            } else {
+                Decoded decoded;
+                const double start = ThreadSeconds();
+                const auto wallStart = std::chrono::steady_clock::now();
+                CodecsDecode(s, state, &decoded);
+                decoding.push_back(ThreadSeconds() - start);
+                decodingWall.push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+            }
+        }
+        managerFirst = !managerFirst;
+    }
+    if (loading.empty())
+        return;
+    state.counters["loading_ms"] = Median(loading) * 1e3;
+    state.counters["decoding_ms"] = Median(decoding) * 1e3;
+    state.counters["loading_over_decoding"] = Median(loading) / Median(decoding);
+    state.counters["wall_loading_over_decoding"] = Median(loadingWall) / Median(decodingWall);
+    state.SetLabel("goal: loading_over_decoding <= 1.15");
+}
+BENCHMARK(BM_LoadingAgainstDecoding)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -69,6 +70,32 @@ TEST_F(LookupTest, MissingNamesAreFoundAgainIgnoringCase) {
 #else
     EXPECT_EQ(found, file("Res/XML"));
 #endif
+}
+
+// Folders searched ignoring case have their names kept between lookups; a folder that changed
+// afterwards is read again, also where its modification time has not moved on since it was read
+// (a file system counting whole seconds, a change within the same second).
+TEST_F(LookupTest, FoldersSearchedIgnoringCaseAreReadAgainOnceTheyChange) {
+    namespace fs = std::filesystem;
+    fs::create_directories(file("Res"));
+    testsupport::writeFile(file("Res/Old.txt"), "old");
+    // Untouched for a minute: its names may be kept.
+    fs::last_write_time(file("Res"), fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    EXPECT_EQ(load("res/OLD.txt"), "old");
+    EXPECT_EQ(load("res/new.TXT"), "<missing>");
+    testsupport::writeFile(file("Res/New.txt"), "new");
+    EXPECT_EQ(load("res/new.TXT"), "new");
+    fs::remove(file("Res/Old.txt"));
+    EXPECT_EQ(load("res/OLD.txt"), "<missing>");
+
+    // Changed just now, and again within what the clock shows as the same time.
+    fs::create_directories(file("Fresh"));
+    testsupport::writeFile(file("Fresh/A.txt"), "a");
+    const fs::file_time_type changed = fs::last_write_time(file("Fresh"));
+    EXPECT_EQ(load("fresh/a.TXT"), "a");
+    testsupport::writeFile(file("Fresh/B.txt"), "b");
+    fs::last_write_time(file("Fresh"), changed);
+    EXPECT_EQ(load("fresh/b.TXT"), "b");
 }
 
 // The tests that make symbolic links: on Linux they are how packagers lay out the data tree, and
