@@ -61,6 +61,23 @@ TEST_P(VisibleParts, EveryClickableItemShowsAQuarterOfItsPictureAndAClickThereRe
     }
 }
 
+// A picture the board's edge cuts off shows a player less than the item is: each clickable item
+// stands wholly inside the board.
+TEST_P(VisibleParts, EveryClickableItemsPictureLiesWhollyOnTheBoard) {
+    StartLoaded(GetParam());
+    for (const auto& item : Board().GetItems()) {
+        if (!item->image || !visibleparts::PlayerCanClick(Board(), *item))
+            continue;
+        SCOPED_TRACE(item->templateName + " at cell " + std::to_string(item->cellColumn) + ";" +
+                     std::to_string(item->cellRow));
+        const int left = item->positionX + item->imageOffset.x, top = item->positionY + item->imageOffset.y;
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(left + item->image->GetCelWidth(), Board().width);
+        EXPECT_LE(top + item->image->GetCelHeight(), Board().height);
+    }
+}
+
 // The small things a click picks up, each kind in the open and drawn as it lies there once the
 // level has run a while (the fire flower's flames up): what shows of each sits on its click box,
 // so a click on the middle of what shows reaches it with room to spare.

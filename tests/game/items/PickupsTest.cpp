@@ -22,7 +22,7 @@ TEST_F(Pickups, BonusKindsPickUpAndComet) {
         int kind;
         const char* tagEvent;
     } cases[] = {
-        {2, "boots", 1, nullptr},      {3, "clock", 2, "63:bonus1"},    {10, "res_boost", 3, nullptr},
+        {1, "boots", 1, nullptr},      {3, "clock", 2, "63:bonus1"},    {10, "res_boost", 3, nullptr},
         {6, "road_boost", 4, nullptr}, {8, "action_boost", 5, nullptr}, {8, "Action_boost", 0, nullptr},
         {8, "gold", 0, nullptr},
     };

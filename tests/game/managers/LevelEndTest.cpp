@@ -659,7 +659,7 @@ TEST_F(WonByClicks, TheFirstLevel) {
         return pile;
     };
 
-    ItemPtr idol = Board().CellAt(22, 0)->item;
+    ItemPtr idol = Board().CellAt(22, 1)->item;
     ItemPtr artefact = Tagged("t_art");
     // The artefact stands under the fog until the idol's offering.
     EXPECT_TRUE(Board().IsCellFogged(artefact->cellRow, artefact->cellColumn));
