@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -213,10 +214,25 @@ ChildResult runInChild(const std::function<int()>& body) {
         CloseHandle(readEnd);
         return result;
     }
+    // The output ends with the child, not with the pipe: a process the child started may hold
+    // its end for much longer (Wine's desktop, started by the first program that opens a window,
+    // takes that program's output and stays), and the pipe would never say it ended.
     char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &count, nullptr) && count > 0)
-        result.output.append(buffer, count);
+    for (bool ended = false;;) {
+        DWORD waiting = 0, count = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr))
+            break; // every writer closed its end
+        if (waiting > 0) {
+            if (!ReadFile(readEnd, buffer, std::min<DWORD>(waiting, sizeof(buffer)), &count, nullptr))
+                break;
+            result.output.append(buffer, count);
+            continue;
+        }
+        // Nothing waits: once the child is over, what it wrote has all been read.
+        if (ended)
+            break;
+        ended = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
+    }
     CloseHandle(readEnd);
     size_t mark = result.output.find(kChildOutputMark);
     if (mark != std::string::npos)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SDL.h>
+#include "tools/playback/PlayerInput.h"
 
 #include <algorithm>
 #include <charconv>
@@ -172,7 +172,7 @@ inline InputRecord ReadInputRecord(std::string_view text) {
                 // Key names as the window system spells them: "Escape", "Return", "A", "F1".
                 std::string key(Trim(line));
                 if (key.empty() || key.size() > 32 ||
-                    SDL_GetScancodeFromName(key.c_str()) == SDL_SCANCODE_UNKNOWN) {
+                    !playback::IsKeyName(key)) {
                     fail("unknown key \"" + key.substr(0, 32) + "\"");
                     continue;
                 }

@@ -6,11 +6,8 @@
 #include "game/app/GameApp.h"
 #include "game/screens/DialogManager.h"
 #include "game/screens/NDialog.h"
+#include "tools/playback/PlayerInput.h"
 
-#include <SDL.h>
-
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,45 +61,21 @@ class ProgramScript : public Pine::GameApp {
     }
 
     // The pointer moved to a point, no button held.
-    static void Move(int x, int y) {
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        SDL_PushEvent(&motion);
-    }
+    static void Move(int x, int y) { playback::PointerMove(x, y); }
     // Presses of the left button at a point: a second press within the double-click time
     // counts two clicks.
     static void Press(int x, int y, int clicks) {
         Move(x, y);
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = uint8_t(clicks);
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
+        playback::Button(true, false, clicks, x, y);
+        playback::Button(false, false, clicks, x, y);
     }
-    static void Key(SDL_Keycode key, SDL_Scancode scancode) {
-        for (uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            event.key.keysym.scancode = scancode;
-            SDL_PushEvent(&event);
-        }
+    // A key pressed and let go, by its name ("Escape", "Return").
+    static void Key(const std::string& name) {
+        playback::Key(true, name);
+        playback::Key(false, name);
     }
     // Text typed on the keyboard, as the system delivers it after the keys.
-    static void Type(const char* utf8) {
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
-        SDL_PushEvent(&event);
-    }
+    static void Type(const char* utf8) { playback::Typed(utf8); }
     // A left click in the middle of a shown control.
     bool ClickControl(const std::string& dialog, const std::string& id) {
         Pine::Widget* control = Control(dialog, id);

@@ -14,10 +14,9 @@
 #include "game/items/LevelItem.h"
 #include "platform/system/Clock.h"
 #include "tools/playback/InputRecord.h"
+#include "tools/playback/PlayerInput.h"
 #include "tools/playback/ProgramScript.h"
 #include "tools/playback/VisibleParts.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -252,72 +251,48 @@ class RecordPlayer : public programtest::ProgramScript {
     }
 
     static void Send(const InputEvent& event) {
-        const uint8_t button = event.right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
         switch (event.kind) {
         case InputKind::Move:
-            Move(event.x, event.y);
+            playback::PointerMove(event.x, event.y);
             break;
         case InputKind::Down:
         case InputKind::Up:
-            Move(event.x, event.y);
-            Button(event.kind == InputKind::Down, button, 1, event.x, event.y);
+            playback::PointerMove(event.x, event.y);
+            playback::Button(event.kind == InputKind::Down, event.right, 1, event.x, event.y);
             break;
         case InputKind::Click:
-            Move(event.x, event.y);
-            Button(true, button, 1, event.x, event.y);
-            Button(false, button, 1, event.x, event.y);
+            playback::PointerMove(event.x, event.y);
+            playback::Button(true, event.right, 1, event.x, event.y);
+            playback::Button(false, event.right, 1, event.x, event.y);
             break;
         case InputKind::DoubleClick:
-            Move(event.x, event.y);
-            for (uint8_t clicks : {1, 2}) {
-                Button(true, button, clicks, event.x, event.y);
-                Button(false, button, clicks, event.x, event.y);
+            playback::PointerMove(event.x, event.y);
+            for (int clicks : {1, 2}) {
+                playback::Button(true, event.right, clicks, event.x, event.y);
+                playback::Button(false, event.right, clicks, event.x, event.y);
             }
             break;
         case InputKind::Key:
         case InputKind::KeyDown:
         case InputKind::KeyUp:
             if (event.kind != InputKind::KeyUp)
-                KeyEvent(true, event.name);
+                playback::Key(true, event.name);
             if (event.kind != InputKind::KeyDown)
-                KeyEvent(false, event.name);
+                playback::Key(false, event.name);
             break;
         case InputKind::Text:
-            Typed(event.name);
+            // A character an event, as a keyboard sends it.
+            for (size_t i = 0; i < event.name.size();) {
+                size_t length = 1;
+                while (i + length < event.name.size() &&
+                       (static_cast<unsigned char>(event.name[i + length]) & 0xC0) == 0x80)
+                    ++length;
+                playback::Typed(event.name.substr(i, length));
+                i += length;
+            }
             break;
         case InputKind::End:
             break;
-        }
-    }
-    static void Button(bool down, uint8_t button, uint8_t clicks, int x, int y) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = button;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = clicks;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-    }
-    static void KeyEvent(bool down, const std::string& name) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
-        event.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
-        SDL_PushEvent(&event);
-    }
-    // Typed text, a character an event, as a keyboard sends it.
-    static void Typed(const std::string& text) {
-        for (size_t i = 0; i < text.size();) {
-            size_t length = 1;
-            while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-                ++length;
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            text.copy(event.text.text, std::min(length, sizeof(event.text.text) - 1), i);
-            SDL_PushEvent(&event);
-            i += length;
         }
     }
 

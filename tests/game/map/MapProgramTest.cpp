@@ -11,7 +11,6 @@
 #include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -98,7 +97,7 @@ TEST(MapProgram, FromTheMainMenuOverTheMapAndTheLoadingScreenIntoTheFirstLevel) 
                     if (!running && ++levelTicks < 450)
                         return false;
                     out += running ? " running" : " never running";
-                    ProgramScript::Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+                    ProgramScript::Key("Escape");
                     return true;
                 },
                 [](ProgramScript& g) {

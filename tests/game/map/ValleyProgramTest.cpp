@@ -6,7 +6,6 @@
 #include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -25,7 +25,6 @@
 #include "tests/game/screens/ProgramScript.h"
 #include "tests/support/TestSupport.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,7 +37,7 @@ namespace {
 
 using programtest::ProgramScript;
 
-// The program played by a script that answers with SDL input events, as a player's hands would,
+// The program played by a script that answers with input events, as a player's hands would,
 // and takes pictures of the window.
 class PlayedGame : public ProgramScript {
   public:
@@ -203,7 +202,7 @@ TEST(StartUp, AFirstStartAsAPlayerMakesIt) {
                 Check([](ProgramScript& g) {
                     EXPECT_TRUE(g.Control("EnterNameMenu", "idCancelBtn")->visible);
                     ProgramScript::Type("Bea");
-                    ProgramScript::Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                    ProgramScript::Key("Return");
                 }),
                 [](ProgramScript& g) { return !g.Named("EnterNameMenu"); },
                 Picture(playersPicture),
