@@ -31,4 +31,6 @@ cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON
 cmake --build --preset windows -j "$jobs"
 build/windows/wine-display.sh stop
 rm -rf build/windows/wine build/windows/wine.*
-ctest --preset windows -j "$jobs" "${retry[@]}"
+# The play records one by one are left out there (label wine-long): under Wine the game's tests
+# take turns, and the whole episode plays them all in one run.
+ctest --preset windows -j "$jobs" -LE wine-long "${retry[@]}"
