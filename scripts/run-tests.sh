@@ -29,8 +29,10 @@ ctest --preset debug-asan -j "$jobs" "${retry[@]}"
 # from before still has their current source versions; the Wine prefix is made afresh.
 cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON
 cmake --build --preset windows -j "$jobs"
+# The zip a Windows player gets: the test windows/zip unpacks it and plays the episode from there.
+cmake --build --preset windows -j "$jobs" --target kelvara_zip
 build/windows/wine-display.sh stop
 rm -rf build/windows/wine build/windows/wine.*
 # The play records one by one are left out there (label wine-long): under Wine the game's tests
-# take turns, and the whole episode plays them all in one run.
+# take turns, and the whole episode, played from the unpacked zip, plays them all in one run.
 ctest --preset windows -j "$jobs" -LE wine-long "${retry[@]}"

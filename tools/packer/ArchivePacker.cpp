@@ -1,6 +1,7 @@
 #include "tools/packer/ArchivePacker.h"
 
 #include "engine/resource/KZipCrypt.h"
+#include "platform/system/Clock.h"
 
 #include <minizip/zip.h>
 #include <sys/stat.h>
@@ -165,10 +166,14 @@ bool ArchivePacker::writeZip(const std::string& root, const std::vector<std::str
         }
         zip_fileinfo info{};
         time_t stamp = time_t(modificationTime(path));
-        tm local{};
-        localtime_r(&stamp, &local);
-        info.tmz_date = {uInt(local.tm_sec),  uInt(local.tm_min), uInt(local.tm_hour),
-                         uInt(local.tm_mday), uInt(local.tm_mon), uInt(local.tm_year + 1900)};
+        const std::tm local = platform::localTime(stamp);
+        // One field at a time: minizip's versions keep them as unsigned or signed ints.
+        info.tmz_date.tm_sec = local.tm_sec;
+        info.tmz_date.tm_min = local.tm_min;
+        info.tmz_date.tm_hour = local.tm_hour;
+        info.tmz_date.tm_mday = local.tm_mday;
+        info.tmz_date.tm_mon = local.tm_mon;
+        info.tmz_date.tm_year = local.tm_year + 1900;
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
         std::string packed = rawDeflate(data);
         bool deflated = !packed.empty() && packed.size() < data.size();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ size_t Count(const std::string& text, const std::string& line) {
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
         ++count;
     return count;
+}
+
+// A file's bytes told apart in sixteen hex digits (64-bit FNV-1a), with its size.
+std::string Digest(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : bytes)
+        hash = (hash ^ byte) * 0x100000001b3ull;
+    std::string hex(16, '0');
+    for (int digit = 15; digit >= 0; --digit, hash >>= 4)
+        hex[size_t(digit)] = "0123456789abcdef"[hash & 0xF];
+    return std::to_string(bytes.size()) + " " + hex;
 }
 
 // The screens a new player passes through, in the log's order.
@@ -160,6 +172,13 @@ TEST(WholeEpisode, ANewPlayerWinsEveryLevelInOneRun) {
             EXPECT_EQ(scores[size_t(row)].builtIn, 0);
         }
     EXPECT_EQ(rows, 1);
+
+    // The player's files are the same bytes on every system (little-endian numbers, UTF-16
+    // names): these are the files the run writes on Linux, and the Windows program writes them
+    // alike.
+    EXPECT_EQ(Digest(outcome.users), "6 e0ed4511bf373d3f");
+    EXPECT_EQ(Digest(outcome.profile), "6517 44c1872d6a7af9c7");
+    EXPECT_EQ(Digest(outcome.scores), "2409 afdc2a8ebd9090b7");
 }
 
 } // namespace

@@ -12,14 +12,20 @@
 
 namespace {
 
+// The kelvara.exe beside this test program: the build's, or the one of an unpacked zip that the
+// program was copied beside.
+std::wstring gameBesideThisProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring executable(path);
+    return executable.substr(0, executable.find_last_of(L"\\/") + 1) + L"kelvara.exe";
+}
+
 // The real kelvara.exe, started with its per-user folder in a folder of the test's own.
 class Program {
   public:
     explicit Program(const testsupport::TempDir& home) {
-        std::wstring executable = platform::widen(testsupport::binDir() + "/kelvara.exe");
-        for (wchar_t& c : executable)
-            if (c == L'/')
-                c = L'\\';
+        const std::wstring executable = gameBesideThisProgram();
         std::wstring command = L"\"" + executable + L"\"";
         // The child takes this process's environment as it stands at the start.
         wchar_t kept[32768] = {};
