@@ -1,6 +1,6 @@
 // A running level's frame: the demo level with its water, the fog over the cliff and a rain
 // shower, updated 10 ms and drawn through the game's classes, against a plain OpenGL program that
-// replays the draw calls those same frames made. A second case keeps the effects layers busy: a
+// replays the draw calls of as busy frames of the same run, written down just before. A second case keeps the effects layers busy: a
 // burst of comets flying to the panel and of one-shot particle effects on the board every quarter
 // second. The replay sets only the state that changes
 // between draws, as a hand-written renderer would; texture uploads and off-screen targets are not
@@ -59,8 +59,10 @@ using benchgame::BenchApp;
 // Sanitizer builds only keep the program running; the figures come from an optimised build.
 #ifdef NDEBUG
 constexpr int kFrames = 200;
+constexpr int kWarmFrames = 200;
 #else
 constexpr int kFrames = 10;
+constexpr int kWarmFrames = 10;
 #endif
 
 // The window, the application and a level started afresh with the same seed, so each run of the
@@ -143,12 +145,16 @@ struct LevelRun {
     std::string error;
 };
 
-// Per iteration, on one level run: the first frames are written down (and make the pictures'
-// textures, which the game uploads when first drawn); the next as many frames are timed through the
-// game, a block at a time, each block followed by the written-down frames of the same place in
-// the busy cycle replayed plainly while the run still holds the textures they name. Taking turns
-// keeps both sides under the same load from the rest of the machine. The ratios of the two, in wall
-// time and in the main thread's processor time, are the figures to watch (goal: at most 1.25).
+// Per iteration, on one level run: the level first runs past the shower's first two seconds, while
+// its drops grow in number (from about half the vertices of a full shower), and, in the busy case,
+// until its layers are full. Then, a block at a time: a block of frames is written down (and makes
+// the pictures' textures, which the game uploads when first drawn), the next block is timed
+// through the game, and the written-down block is replayed plainly while the run still holds the
+// textures it names. Each replayed block is the one just before the timed block, at the same place
+// in the busy cycle, so the two draw as much: the counters of vertices and draws a frame show it.
+// Taking turns keeps both sides under the same load from the rest of the machine. The ratios of
+// the two, in wall time and in the main thread's processor time, are the figures to watch (goal:
+// at most 1.25).
 void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     platform::setClockSource(&Now);
     Bench& bench = TheBench();
@@ -158,9 +164,10 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     }
     KWindow* window = bench.window.get();
     constexpr int kBlock = kFrames < LevelRun::kBurstEvery ? kFrames : LevelRun::kBurstEvery;
-    static_assert(kFrames % kBlock == 0, "whole busy cycles");
+    static_assert(kFrames % kBlock == 0 && kWarmFrames % kBlock == 0, "whole busy cycles");
     double gameSeconds = 0, replaySeconds = 0, gameCpu = 0, replayCpu = 0;
-    size_t draws = 0, differing = 0;
+    size_t draws = 0, differing = 0, unrecorded = 0;
+    size_t timedDraws = 0, timedVertices = 0, replayedDraws = 0, replayedVertices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<LevelRun>(window, busyEffects);
@@ -168,39 +175,48 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
             state.SkipWithError(run->error.c_str());
             return;
         }
-        // The layers fill up first, so that the written-down frames and the timed ones are as busy.
-        if (busyEffects)
-            for (int i = 0; i < kFrames / 2; ++i)
-                run->Frame(window);
-        recorder = Recorder();
-        recorder.on = true;
-        for (int i = 0; i < kFrames; ++i) {
-            recorder.frames.emplace_back();
+        for (int i = 0; i < kWarmFrames; ++i)
             run->Frame(window);
-        }
-        recorder.on = false;
-        // The replay must draw what the game drew, or it measures something else.
-        const std::vector<unsigned char> drawn = BackBuffer();
-        const GLfloat magenta[4] = {1, 0, 1, 1};
-        FillWindow(magenta);
-        ReplayFrames(&recorder.frames.back(), 1);
-        differing = CountDiffering(drawn, BackBuffer());
-        draws = 0;
-        for (const Frame& frame : recorder.frames)
-            draws += frame.ops.size();
         state.ResumeTiming();
 
         for (int first = 0; first < kFrames; first += kBlock) {
+            state.PauseTiming();
+            recorder = Recorder();
+            recorder.on = true;
+            for (int i = 0; i < kBlock; ++i) {
+                recorder.frames.emplace_back();
+                run->Frame(window);
+            }
+            recorder.on = false;
+            // The replay must draw what the game drew, or it measures something else.
+            if (first == 0) {
+                const std::vector<unsigned char> drawn = BackBuffer();
+                const GLfloat magenta[4] = {1, 0, 1, 1};
+                FillWindow(magenta);
+                ReplayFrames(&recorder.frames.back(), 1);
+                differing = CountDiffering(drawn, BackBuffer());
+            }
+            for (const Frame& frame : recorder.frames)
+                draws += frame.ops.size();
+            unrecorded += size_t(recorder.unrecorded);
+            const Drawn replayed = ReplayedDraws(recorder.frames.data(), kBlock);
+            replayedDraws += replayed.draws;
+            replayedVertices += replayed.vertices;
+            const size_t drawsBefore = recorder.draws, verticesBefore = recorder.vertices;
+            state.ResumeTiming();
+
             auto start = std::chrono::steady_clock::now();
             double cpu = ThreadSeconds();
             for (int i = 0; i < kBlock; ++i)
                 run->Frame(window);
             gameCpu += ThreadSeconds() - cpu;
             gameSeconds += Seconds(start);
+            timedDraws += recorder.draws - drawsBefore;
+            timedVertices += recorder.vertices - verticesBefore;
 
             start = std::chrono::steady_clock::now();
             cpu = ThreadSeconds();
-            ReplayFrames(recorder.frames.data() + first, kBlock);
+            ReplayFrames(recorder.frames.data(), kBlock);
             replayCpu += ThreadSeconds() - cpu;
             replaySeconds += Seconds(start);
         }
@@ -217,8 +233,13 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
     state.counters["game_cpu_ms_per_frame"] = gameCpu * 1000 / frames;
     state.counters["replay_cpu_ms_per_frame"] = replayCpu * 1000 / frames;
     state.counters["game_cpu_over_replay_cpu"] = replayCpu > 0 ? gameCpu / replayCpu : 0;
-    state.counters["draws_per_frame"] = double(draws) / kFrames;
-    state.counters["unreplayed_draws_per_frame"] = double(recorder.unrecorded) / kFrames;
+    // Draws and vertices of the frames timed through the game against those replayed.
+    state.counters["draws_per_frame"] = double(draws) / frames;
+    state.counters["replayed_draws_per_frame"] = double(replayedDraws) / frames;
+    state.counters["timed_draws_per_frame"] = double(timedDraws) / frames;
+    state.counters["replayed_vertices_per_frame"] = double(replayedVertices) / frames;
+    state.counters["timed_vertices_per_frame"] = double(timedVertices) / frames;
+    state.counters["unreplayed_draws_per_frame"] = double(unrecorded) / frames;
     state.counters["replay_differing_pixels_pct"] = 100.0 * double(differing) / (1024.0 * 768.0);
 }
 

@@ -225,6 +225,8 @@ using namespace rawreplay;
 // The program's own definitions come before the library's, so every draw the engine makes passes
 // through here; the real call follows at once.
 extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ++recorder.draws;
+    recorder.vertices += size_t(count);
     if (recorder.on && !recorder.frames.empty()) {
         RecordingTime timing;
         RecordDraw(mode, first, count);
@@ -421,6 +423,7 @@ extern "C" void* SDL_GL_GetProcAddress(const char* name) {
 }
 
 extern "C" void glBegin(GLenum mode) {
+    ++recorder.draws;
     if (recorder.on && !recorder.frames.empty()) {
         RecordingTime timing;
         immediate = DrawOp();
@@ -435,6 +438,7 @@ extern "C" void glBegin(GLenum mode) {
 }
 
 extern "C" void glVertex2f(GLfloat x, GLfloat y) {
+    ++recorder.vertices;
     if (immediateOn) {
         RecordingTime timing;
         std::vector<GLfloat>& vertices = recorder.frames.back().vertices;
@@ -700,6 +704,17 @@ void FillWindow(const GLfloat colour[4]) {
     glPopAttrib();
     BindFramebuffer(GLuint(bound), kDrawFramebuffer);
     glFinish();
+}
+
+Drawn ReplayedDraws(const Frame* frames, size_t count) {
+    Drawn drawn;
+    for (size_t i = 0; i < count; ++i)
+        for (const DrawOp& op : frames[i].ops)
+            if (!op.clear && !op.attach && !op.blit) {
+                ++drawn.draws;
+                drawn.vertices += size_t(op.count);
+            }
+    return drawn;
 }
 
 void ReplayFrames(const Frame* frames, size_t count) {

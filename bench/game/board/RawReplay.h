@@ -82,6 +82,10 @@ struct Recorder {
     std::vector<Frame> frames;
     int unrecorded = 0; // draws whose arrays live in buffer objects or are not floats
     double seconds = 0; // spent writing draws down, to be taken off the game's time
+    // Every draw the program makes and its vertices, written down or not: the frames the game is
+    // timed on must draw as much as the frames the replay draws, or the two measure different work.
+    size_t draws = 0;
+    size_t vertices = 0;
 };
 extern Recorder recorder;
 
@@ -102,6 +106,12 @@ void FillWindow(const GLfloat colour[4]);
 // Replays frames with the program's state kept aside, so the game draws on afterwards as before;
 // each frame is presented (the window's buffers swapped) and finished, as the game's frames are.
 void ReplayFrames(const Frame* frames, size_t count);
+// The draws and vertices the replay of these frames makes.
+struct Drawn {
+    size_t draws = 0;
+    size_t vertices = 0;
+};
+Drawn ReplayedDraws(const Frame* frames, size_t count);
 
 double Seconds(std::chrono::steady_clock::time_point since);
 // The calling thread's processor time: what the program itself spends, apart from the
