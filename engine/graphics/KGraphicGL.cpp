@@ -73,6 +73,16 @@ void setColor(float r, float g, float b, float a) {
     glColor4f(r, g, b, a);
 }
 
+// Blending is switched only when it changes: nearly every draw blends, and each switch asked of the
+// driver costs it a lookup even when nothing changes.
+void setBlending(bool on) {
+    KGraphicGL::StateCache& cache = KGraphicGL::stateCache;
+    if (cache.blending == int8_t(on))
+        return;
+    on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    cache.blending = int8_t(on);
+}
+
 void resetCacheAndArrays(float flipHeight) {
     KGraphicGL::StateCache& cache = KGraphicGL::stateCache;
     cache.boundTexture = 0;
@@ -80,6 +90,7 @@ void resetCacheAndArrays(float flipHeight) {
     cache.divisorWidth = cache.divisorHeight = 1;
     cache.flipHeight = flipHeight;
     cache.blendSource = cache.blendDest = -1;
+    cache.blending = -1;
     cache.colorNotWhite = false;
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
@@ -176,23 +187,30 @@ void KGraphicGL::applyTexture(int32_t index) {
         return;
     GLenum target = textureTargets[index];
     if (filterDirty[index]) {
-        GLenum filter = glFilter();
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GLint(filter));
-        // Magnification knows no mipmaps.
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, linearFiltering ? GL_LINEAR : GL_NEAREST);
+        // The minification filter tells the magnification one too (linear or not).
+        const GLint filter = GLint(glFilter());
+        if (sentFilter[index] != filter) {
+            glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+            // Magnification knows no mipmaps.
+            glTexParameteri(target, GL_TEXTURE_MAG_FILTER, linearFiltering ? GL_LINEAR : GL_NEAREST);
+            sentFilter[index] = filter;
+        }
         filterDirty[index] = false;
     }
     if (wrapDirty[index]) {
-        GLenum wrap = glWrap(wrapMode);
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, GLint(wrap));
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, GLint(wrap));
+        const GLint wrap = GLint(glWrap(wrapMode));
+        if (sentWrap[index] != wrap) {
+            glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+            sentWrap[index] = wrap;
+        }
         wrapDirty[index] = false;
     }
 }
 
 void KGraphicGL::applyOpaqueState(int32_t index) {
     applyTexture(index);
-    glDisable(GL_BLEND);
+    setBlending(false);
     if (colorEnabled) {
         setColor(blitColor[0], blitColor[1], blitColor[2], blitColor[3]);
         stateCache.colorNotWhite = true;
@@ -204,7 +222,7 @@ void KGraphicGL::applyOpaqueState(int32_t index) {
 
 void KGraphicGL::applyBlendState(int32_t index, float alpha) {
     applyTexture(index);
-    glEnable(GL_BLEND);
+    setBlending(true);
     GLenum source = glBlendFactor(blendSource), dest = glBlendFactor(blendDestination);
     if (int32_t(source) != stateCache.blendSource || int32_t(dest) != stateCache.blendDest) {
         glBlendFunc(source, dest);
@@ -226,7 +244,7 @@ void KGraphicGL::applyBlendState(int32_t index, float alpha) {
 void KGraphicGL::applyFillState(float r, float g, float b, float a) {
     if (stateCache.boundTexture != 0 || stateCache.boundTarget != 0)
         unbindTexture();
-    glEnable(GL_BLEND);
+    setBlending(true);
     GLenum source = glBlendFactor(blendSource), dest = glBlendFactor(blendDestination);
     if (int32_t(source) != stateCache.blendSource || int32_t(dest) != stateCache.blendDest) {
         glBlendFunc(source, dest);
@@ -392,6 +410,7 @@ void KGraphicGL::deleteTexture(int32_t index) {
     textureIds[index] = 0;
     internalFormats[index] = -1;
     textureWidths[index] = textureHeights[index] = 1;
+    sentFilter[index] = sentWrap[index] = 0;
 }
 
 void KGraphicGL::freePicture() {
@@ -478,6 +497,7 @@ bool KGraphicGL::fillTexture(int32_t index, uint32_t target, int32_t internalFor
                  textureTargets[index] == target && textureWidths[index] == float(texWidth) &&
                  textureHeights[index] == float(texHeight);
     filterDirty[index] = wrapDirty[index] = true;
+    sentFilter[index] = sentWrap[index] = 0;
     if (reuse) {
         glBindTexture(target, textureIds[index]);
         glTexSubImage2D(target, 0, 0, 0, texWidth, texHeight, GL_RGBA, GL_UNSIGNED_BYTE, texels);
@@ -662,7 +682,7 @@ void KGraphicGL::fillScreenRect(float x1, float y1, float x2, float y2, float r,
         bindStaticArrays();
     if (stateCache.boundTexture != 0 || stateCache.boundTarget != 0)
         unbindTexture();
-    glEnable(GL_BLEND);
+    setBlending(true);
     if (stateCache.blendSource != GL_SRC_ALPHA || stateCache.blendDest != GL_ONE_MINUS_SRC_ALPHA) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         stateCache.blendSource = GL_SRC_ALPHA;
@@ -883,6 +903,7 @@ void KGraphicGL::stretchRectWithMask(float x1, float y1, float x2, float y2, KGr
     glTexParameteri(mask->textureTargets[0], GL_TEXTURE_WRAP_S, GLint(glWrap(mask->wrapMode)));
     glTexParameteri(mask->textureTargets[0], GL_TEXTURE_WRAP_T, GLint(glWrap(mask->wrapMode)));
     mask->filterDirty[0] = mask->wrapDirty[0] = true;
+    mask->sentFilter[0] = mask->sentWrap[0] = 0;
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
@@ -976,6 +997,7 @@ void KGraphicGL::closeRenderTargets() {
     stateCache.boundTarget = 0;
     stateCache.divisorWidth = stateCache.divisorHeight = 1;
     stateCache.blendSource = stateCache.blendDest = -1;
+    stateCache.blending = -1;
     stateCache.colorNotWhite = false;
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
@@ -1039,6 +1061,7 @@ bool KGraphicGL::makeRenderTarget(int32_t w, int32_t h, bool, bool alpha, bool w
     textureWidths[0] = float(realW);
     textureHeights[0] = float(realH);
     filterDirty[0] = wrapDirty[0] = true;
+    sentFilter[0] = sentWrap[0] = 0;
     clearPending = true;
     return true;
 }
@@ -1078,7 +1101,7 @@ void KGraphicGL::beginRenderToTarget() {
     KWindowGL::Letterbox saved = window->getLetterbox();
     window->setLetterbox(KWindowGL::Letterbox{});
     glViewport(0, 0, texW, texH);
-    glDisable(GL_SCISSOR_TEST);
+    window->setScissorTest(false);
     // A picture starts transparent whatever colour the screen is cleared with.
     float screenClear[4];
     window->getClearColor(screenClear);

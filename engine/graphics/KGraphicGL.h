@@ -23,6 +23,7 @@ class KGraphicGL : public KGraphic {
         float divisorWidth = 1, divisorHeight = 1;
         int32_t blendSource = -1, blendDest = -1;
         bool colorNotWhite = false;
+        int8_t blending = -1; // GL_BLEND as last set: 0 off, 1 on, -1 not known
         KBatchGL* boundBatch = nullptr; // whose arrays are bound; null: the pictures' own
         KGraphicGL* targets[4] = {nullptr, nullptr, nullptr, nullptr};
     };
@@ -164,6 +165,11 @@ class KGraphicGL : public KGraphic {
     uint32_t textureTargets[kMaxTextures];
     bool filterDirty[kMaxTextures];
     bool wrapDirty[kMaxTextures];
+    // The minification filter and the wrap mode each texture was last given, 0 when not known: the
+    // pictures' users set the filtering before each draw, which makes every texture filter-dirty,
+    // and sending the driver what a texture already has costs a lookup of the texture each time.
+    int32_t sentFilter[kMaxTextures] = {};
+    int32_t sentWrap[kMaxTextures] = {};
     bool clearPending = false;
     platform::GlPixelBufferHandle pixelBuffer = nullptr;
 };

@@ -251,6 +251,8 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
     }
 
     context = platform::createGlContext(window);
+    scissorTest = -1;
+    scissorBoxKnown = false;
     if (!context) {
         if (!testMode)
             KMiscTools::logMessage("OpenGL: wglCreateContext ERROR");
@@ -495,12 +497,27 @@ void KWindowGL::applyGameViewport() {
     int32_t x, y, w, h;
     getGameViewport(x, y, w, h);
     glViewport(x, y, w, h);
-    if (letterboxed) {
+    if (letterboxed)
+        scissorTo(x, y, w, h);
+    else
+        setScissorTest(false);
+}
+
+void KWindowGL::setScissorTest(bool on) {
+    if (scissorTest == int8_t(on))
+        return;
+    on ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    scissorTest = int8_t(on);
+}
+
+void KWindowGL::scissorTo(int32_t x, int32_t y, int32_t w, int32_t h) {
+    const int32_t box[4] = {x, y, w, h};
+    if (!scissorBoxKnown || std::memcmp(box, scissorBox, sizeof box) != 0) {
         glScissor(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+        std::memcpy(scissorBox, box, sizeof box);
+        scissorBoxKnown = true;
     }
+    setScissorTest(true);
 }
 
 void KWindowGL::beginPictureView(int32_t w, int32_t h) {
@@ -586,15 +603,14 @@ void KWindowGL::setClipRect(bool enable, float x1, float y1, float x2, float y2)
         y2 = std::clamp(y2, 0.0f, vh);
         int32_t ix1 = int32_t(x1), iy1 = int32_t(y1), ix2 = int32_t(x2), iy2 = int32_t(y2);
         if (renderingToPicture) {
-            glScissor(ix1, iy1, ix2 - ix1, iy2 - iy1);
+            scissorTo(ix1, iy1, ix2 - ix1, iy2 - iy1);
         } else {
             int32_t left = actualWidth * ix1 / viewWidth + offsetX;
             int32_t right = actualWidth * ix2 / viewWidth + offsetX;
             int32_t bottom = actualHeight - actualHeight * iy2 / viewHeight + offsetY;
             int32_t top = actualHeight - actualHeight * iy1 / viewHeight + offsetY;
-            glScissor(left, bottom, right - left, top - bottom);
+            scissorTo(left, bottom, right - left, top - bottom);
         }
-        glEnable(GL_SCISSOR_TEST);
         clipEnabled = true;
         return;
     }
@@ -603,10 +619,9 @@ void KWindowGL::setClipRect(bool enable, float x1, float y1, float x2, float y2)
     if (letterboxed) {
         int32_t x, y, w, h;
         getGameViewport(x, y, w, h);
-        glScissor(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
+        scissorTo(x, y, w, h);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        setScissorTest(false);
     }
     clipEnabled = false;
 }
@@ -623,7 +638,7 @@ void KWindowGL::begin3d(bool clearDepth, bool writeDepth, int32_t cullMode) {
     glClearDepth(1.0);
     if (clearDepth)
         glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
@@ -695,7 +710,7 @@ void KWindowGL::end3d() {
 
 void KWindowGL::drawLetterboxBars() {
     glViewport(0, 0, backBufferWidth, backBufferHeight);
-    glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     setOrthographic(float(backBufferWidth), float(backBufferHeight));
     glLoadIdentity();
     float saved = KGraphicGL::stateCache.flipHeight;
@@ -710,7 +725,7 @@ void KWindowGL::drawLetterboxBars() {
     }
     KGraphicGL::stateCache.flipHeight = saved;
     applyGameViewport();
-    glEnable(GL_SCISSOR_TEST);
+    setScissorTest(true);
     resetWorldView();
 }
 
@@ -790,7 +805,7 @@ bool KWindowGL::toggleFullScreen(bool full) {
     KInputPoll::initSoftwareCursor(this);
     KInputPoll::setLetterbox(offsetX, offsetY, float(height) / float(actualHeight));
     KInputPoll::setMousePosition(pointerX, pointerY);
-    glDisable(GL_SCISSOR_TEST);
+    setScissorTest(false);
     glViewport(0, 0, backBufferWidth, backBufferHeight);
     clearBothBuffers();
     platform::swapGlBuffers(context);

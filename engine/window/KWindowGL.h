@@ -93,6 +93,9 @@ class KWindowGL : public KWindow {
     void getGameViewport(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const;
     // Viewport on the drawn game area, scissored to it when letterboxed.
     void applyGameViewport();
+    // The scissor test on or off, and on with a box: sent only when they change.
+    void setScissorTest(bool on);
+    void scissorTo(int32_t x, int32_t y, int32_t w, int32_t h);
     void getClearColor(float out[4]) const {
         for (int i = 0; i < 4; i++)
             out[i] = clearColor[i];
@@ -128,6 +131,12 @@ class KWindowGL : public KWindow {
     int32_t viewWidth = 0, viewHeight = 0;
     bool renderingToPicture = false;
     bool clipEnabled = false;
+    // The scissor as last set (test -1 and box unknown after a new context): every draw sets its
+    // clip, which rarely changes, and each setting asked of the driver costs it work even when
+    // nothing changes.
+    int8_t scissorTest = -1;
+    bool scissorBoxKnown = false;
+    int32_t scissorBox[4] = {};
     platform::GlContextHandle context = nullptr;
     float clearColor[4] = {0, 0, 0, 1};
     int32_t maxTextureSize = 0;

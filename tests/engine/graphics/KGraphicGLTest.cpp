@@ -271,6 +271,101 @@ TEST_F(KGraphicGLTest, ASplicedPictureDrawsWholeThroughAMask) {
         EXPECT_EQ(at(x, 600), 0u) << "under the clear half, " << x;
 }
 
+// A draw leaves OpenGL set as the picture asks, whatever came between: its filtering set again
+// before each draw, its use as another picture's mask (which sets its texture's parameters itself),
+// a render target opened and closed, opaque and alpha blits in turn, and the clip switched on and
+// off around a render target.
+TEST_F(KGraphicGLTest, DrawsLeaveOpenGLSetAsThePictureAsks) {
+    window->setWorldView(0, 0, 0, 1, true);
+    std::vector<uint32_t> pixels = solid(16, 16, rgba(200, 100, 50));
+    KGraphicGL picture, other, target;
+    picture.setMipmapping(true);
+    ASSERT_TRUE(picture.makePictureFromArray(pixels.data(), 16, 16, true, true, false, nullptr));
+    ASSERT_TRUE(other.makePictureFromArray(pixels.data(), 16, 16, true, true, false, nullptr));
+    ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));
+    ASSERT_EQ(picture.getTextureTarget(0), GLenum(GL_TEXTURE_2D));
+    auto parameter = [&](GLenum name) {
+        GLint bound = 0, value = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, picture.getTextureId(0));
+        glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        return value;
+    };
+    struct Step {
+        const char* what;
+        void (*act)(KGraphicGL& picture, KGraphicGL& other, KGraphicGL& target);
+        GLint minFilter, magFilter, wrap;
+        bool blending;
+    };
+    const Step steps[] = {
+        {"linear, with alpha",
+         [](KGraphicGL& p, KGraphicGL&, KGraphicGL&) {
+             p.setTextureFiltering(true);
+             p.blitAlphaRect(0, 0, 16, 16, 0, 0);
+         },
+         GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, true},
+        {"the same again",
+         [](KGraphicGL& p, KGraphicGL&, KGraphicGL&) {
+             p.setTextureFiltering(true);
+             p.blitAlphaRect(0, 0, 16, 16, 0, 0);
+         },
+         GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, true},
+        {"opaque after being a mask",
+         [](KGraphicGL& p, KGraphicGL& o, KGraphicGL&) {
+             o.stretchRectWithMask(0, 0, 16, 16, &p, 0, 0, 16, 16, 20, 20, 36, 36);
+             p.blitRect(0, 0, 16, 16, 0, 0);
+         },
+         GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, false},
+        {"nearest and repeating",
+         [](KGraphicGL& p, KGraphicGL&, KGraphicGL&) {
+             p.setTextureFiltering(false);
+             p.setTextureWrapMode(1);
+             p.blitRect(0, 0, 16, 16, 0, 0);
+         },
+         GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT, false},
+        {"opaque after a render target",
+         [](KGraphicGL& p, KGraphicGL& o, KGraphicGL& t) {
+             t.beginRenderToTarget();
+             o.blitAlphaRect(0, 0, 16, 16, 0, 0);
+             t.endRenderToTarget();
+             p.blitRect(0, 0, 16, 16, 0, 0);
+         },
+         GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT, false},
+        {"alpha after opaque",
+         [](KGraphicGL& p, KGraphicGL&, KGraphicGL&) { p.blitAlphaRect(0, 0, 16, 16, 0, 0); },
+         GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT, true},
+    };
+    for (const Step& step : steps) {
+        step.act(picture, other, target);
+        EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), step.minFilter) << step.what;
+        EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), step.magFilter) << step.what;
+        EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), step.wrap) << step.what;
+        EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), step.wrap) << step.what;
+        EXPECT_EQ(glIsEnabled(GL_BLEND), step.blending ? GL_TRUE : GL_FALSE) << step.what;
+    }
+
+    // The clip: on with its box, off inside a render target, on again with the same box after it.
+    auto scissor = [] {
+        GLint box[4] = {};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        return std::vector<GLint>(box, box + 4);
+    };
+    const std::vector<GLint> box = {10, 768 - 220, 100, 200};
+    window->setClipRect(true, 10, 20, 110, 220);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(scissor(), box);
+    target.beginRenderToTarget();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "inside the render target";
+    target.endRenderToTarget();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "after the render target";
+    window->setClipRect(true, 10, 20, 110, 220);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "clipped again";
+    EXPECT_EQ(scissor(), box);
+    window->setClipRect(false, 0, 0, 0, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 TEST_F(KGraphicGLTest, OpenTargetsAreClosedAtTheFlip) {
     KGraphicGL target;
     ASSERT_TRUE(target.makeRenderTarget(64, 64, true, true, false));
