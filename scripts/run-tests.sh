@@ -26,13 +26,15 @@ cmake --preset debug-asan "${pch[@]}"
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs" "${retry[@]}"
 # The configure step cross-builds the libraries its targets link, and checks that a prefix kept
-# from before still has their current source versions; the Wine prefix is made afresh.
+# from before still has their current source versions. The Wine prefix is made afresh, by the
+# build's first test listing (the build lists each test program's tests under Wine), and the tests
+# run in the same one.
 cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON
+build/windows/wine-display.sh stop
+rm -rf build/windows/wine build/windows/wine.*
 cmake --build --preset windows -j "$jobs"
 # The zip a Windows player gets: the test windows/zip unpacks it and plays the episode from there.
 cmake --build --preset windows -j "$jobs" --target kelvara_zip
-build/windows/wine-display.sh stop
-rm -rf build/windows/wine build/windows/wine.*
 # The play records one by one are left out there (label wine-long): under Wine the game's tests
 # take turns, and the whole episode, played from the unpacked zip, plays them all in one run.
 ctest --preset windows -j "$jobs" -LE wine-long "${retry[@]}"
