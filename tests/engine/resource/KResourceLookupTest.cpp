@@ -76,6 +76,10 @@ TEST_F(LookupTest, MissingNamesAreFoundAgainIgnoringCase) {
 // afterwards is read again, also where its modification time has not moved on since it was read
 // (a file system counting whole seconds, a change within the same second).
 TEST_F(LookupTest, FoldersSearchedIgnoringCaseAreReadAgainOnceTheyChange) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows finds a name in any letter case itself, so no folder is searched or kept; "
+                    "its C++ library cannot set a folder's time either";
+#endif
     namespace fs = std::filesystem;
     fs::create_directories(file("Res"));
     testsupport::writeFile(file("Res/Old.txt"), "old");
