@@ -184,6 +184,15 @@ void LoadSoundsAndFaces(Scene& s, benchmark::State& state, std::vector<std::uniq
     }
 }
 
+// A file's bytes through the resource layer, or none (the run marked failed).
+std::unique_ptr<unsigned char[]> ReadImageFile(const std::string& path, benchmark::State& state, uint32_t& size) {
+    unsigned char* data = nullptr;
+    size = 0;
+    if (!KResource::loadFile(path.c_str(), data, size))
+        state.SkipWithError("unreadable image");
+    return std::unique_ptr<unsigned char[]>(data);
+}
+
 void BM_EnginePicturesDecodeTheSameFiles(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {
@@ -193,13 +202,10 @@ void BM_EnginePicturesDecodeTheSameFiles(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::unique_ptr<KGraphic>> pictures;
         for (const std::string& path : s.images) {
-            unsigned char* data = nullptr;
             uint32_t size = 0;
-            if (!KResource::loadFile(path.c_str(), data, size))
-                state.SkipWithError("unreadable image");
-            std::unique_ptr<unsigned char[]> owned(data);
+            const std::unique_ptr<unsigned char[]> data = ReadImageFile(path, state, size);
             std::unique_ptr<KGraphic> picture(KRendererFactory::createGraphic());
-            if (!picture->loadPictureFromMemory(path.c_str(), data, size, true, true, true, 1, nullptr))
+            if (!picture->loadPictureFromMemory(path.c_str(), data.get(), size, true, true, true, 1, nullptr))
                 state.SkipWithError("undecodable image");
             pictures.push_back(std::move(picture));
         }
@@ -225,13 +231,10 @@ struct Decoded {
 
 void CodecsDecode(Scene& s, benchmark::State& state, Decoded* decoded) {
     for (const std::string& path : s.images) {
-        unsigned char* data = nullptr;
         uint32_t size = 0;
-        if (!KResource::loadFile(path.c_str(), data, size))
-            state.SkipWithError("unreadable image");
-        std::unique_ptr<unsigned char[]> owned(data);
+        const std::unique_ptr<unsigned char[]> data = ReadImageFile(path, state, size);
         auto image = std::make_unique<KImage>();
-        if (!image->decodeImage(KImage::getTypeByExtension(path.c_str()), data, size))
+        if (!image->decodeImage(KImage::getTypeByExtension(path.c_str()), data.get(), size))
             state.SkipWithError("undecodable image");
         decoded->images.push_back(std::move(image));
     }
