@@ -5,6 +5,12 @@ set(KELVARA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
 find_program(KELVARA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KELVARA_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KELVARA_XVFB NAMES Xvfb NO_CMAKE_FIND_ROOT_PATH)
+# Holds Wine's desktop apart from the tests' output while their display is up (see its source).
+set(KELVARA_WINE_DESKTOP ${CMAKE_BINARY_DIR}/kelvara-wine-desktop.exe)
+add_executable(kelvara_wine_desktop ${PROJECT_SOURCE_DIR}/scripts/wine/WineDesktop.cpp)
+set_target_properties(kelvara_wine_desktop PROPERTIES OUTPUT_NAME kelvara-wine-desktop
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(kelvara_wine_desktop PRIVATE ${KELVARA_WARNINGS})
 if(NOT KELVARA_WINE OR NOT KELVARA_WINESERVER)
   message(WARNING "Wine was not found: the Windows programs cannot run here (scripts/install-deps.sh)")
 endif()
