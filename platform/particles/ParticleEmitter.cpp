@@ -113,10 +113,6 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     Reset();
 }
 
-ParticleEmitter::~ParticleEmitter() {
-    delete vertices;
-}
-
 void ParticleEmitter::Reset() {
     clearSlots(0);
     slots = live = 0;
@@ -327,18 +323,8 @@ void ParticleEmitter::Render() {
     G::IDevice* device = core->device;
     if (!device || live == 0)
         return;
-    if (!vertices || verticesDevice != device) {
-        delete vertices;
-        vertices = nullptr;
-        if (device->CreateVertexBuffer(&vertices, uint32_t(d->maxParticles) * 4, G::kVertexSize,
-                                       G::kVertexFormat, 0) != 0 ||
-            !vertices) {
-            vertices = nullptr;
-            return;
-        }
-        verticesDevice = device;
-    }
-    if (vertices->Lock() != 0)
+    G::IVertexBuffer* vertices = core->quadBuffer(uint32_t(std::max(d->maxParticles, 0)));
+    if (!vertices || vertices->Lock() != 0)
         return;
     auto* out = static_cast<uint8_t*>(vertices->GetData());
     if (!out) {

@@ -15,7 +15,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
 
     ParticleEmitter(std::shared_ptr<ParticleLibraryCore> core, std::shared_ptr<ParticleFileData> data,
                     const ParticleEmitterDescription* description, uint32_t seed);
-    ~ParticleEmitter() override;
+    ~ParticleEmitter() override = default;
     ParticleEmitter(const ParticleEmitter&) = delete;
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;
 
@@ -62,9 +62,6 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     bool placed = false;
     float lastX = 0, lastY = 0;
     bool spawning = false;
-
-    PyroParticles::PyroGraphics::IVertexBuffer* vertices = nullptr; // owned
-    PyroParticles::PyroGraphics::IDevice* verticesDevice = nullptr;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/particles/EffectDescription.h"
 #include "platform/particles/ParticleFile.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,47 @@ std::vector<char> readWhole(PyroParticles::IPyroFileIO* reader) {
 
 } // namespace
 
+ParticleLibraryCore::~ParticleLibraryCore() {
+    dropQuadBuffer();
+}
+
+void ParticleLibraryCore::dropQuadBuffer() {
+    delete quads;
+    quads = nullptr;
+    quadsDevice = nullptr;
+    quadsRoom = 0;
+}
+
+PyroParticles::PyroGraphics::IVertexBuffer* ParticleLibraryCore::quadBuffer(uint32_t wanted) {
+    namespace G = PyroParticles::PyroGraphics;
+    if (!device)
+        return nullptr;
+    if (quads && quadsDevice == device && quadsRoom >= wanted)
+        return quads;
+    const uint32_t room = std::max(wanted, quadsDevice == device ? quadsRoom : 0);
+    dropQuadBuffer();
+    G::IVertexBuffer* made = nullptr;
+    if (device->CreateVertexBuffer(&made, room * 4, G::kVertexSize, G::kVertexFormat, 0) != 0 || !made)
+        return nullptr;
+    quads = made;
+    quadsDevice = device;
+    quadsRoom = room;
+    return quads;
+}
+
 ParticleLibrary::ParticleLibrary() : core(std::make_shared<ParticleLibraryCore>()) {}
 
 ParticleLibrary::~ParticleLibrary() {
     core->device = nullptr;
+    core->dropQuadBuffer();
     core->loaded.clear();
 }
 
 void ParticleLibrary::SetDevice(PyroParticles::PyroGraphics::IDevice* device) {
-    if (device != core->device)
+    if (device != core->device) {
         core->loaded.clear();
+        core->dropQuadBuffer();
+    }
     core->device = device;
 }
 
@@ -75,6 +107,7 @@ PyroParticles::IPyroFile* ParticleLibrary::LoadPyroFile(PyroParticles::IPyroFile
 
 void ParticleLibrary::Shutdown() {
     core->device = nullptr;
+    core->dropQuadBuffer();
     core->loaded.clear();
 }
 

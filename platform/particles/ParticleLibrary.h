@@ -14,6 +14,20 @@ namespace platform {
 struct ParticleFileData;
 
 struct ParticleLibraryCore {
+    ParticleLibraryCore() = default;
+    ~ParticleLibraryCore();
+    ParticleLibraryCore(const ParticleLibraryCore&) = delete;
+    ParticleLibraryCore& operator=(const ParticleLibraryCore&) = delete;
+
+    // The vertex buffer that every emitter writes its quads into and hands to the device at once,
+    // made through the current device with room for at least `quads` quads; nothing without a
+    // device or when the device cannot make it. One buffer that stays in the cache costs far less
+    // than a buffer per emitter, each written and read once a frame: a burning level has hundreds
+    // of small emitters.
+    PyroParticles::PyroGraphics::IVertexBuffer* quadBuffer(uint32_t quads);
+    // Lets go of the shared buffer (the device that made it changes or goes).
+    void dropQuadBuffer();
+
     PyroParticles::PyroGraphics::IDevice* device = nullptr;
     ParticleRandom seeds{0x5EED5EEDu};
     // Effects already read, by the file's bytes: an effect started again (every explosion of its
@@ -22,6 +36,11 @@ struct ParticleLibraryCore {
     // so the store empties when the device changes or goes.
     std::map<std::string, std::shared_ptr<ParticleFileData>> loaded;
     static constexpr size_t kMaxLoaded = 64;
+
+  private:
+    PyroParticles::PyroGraphics::IVertexBuffer* quads = nullptr; // owned
+    PyroParticles::PyroGraphics::IDevice* quadsDevice = nullptr;
+    uint32_t quadsRoom = 0;
 };
 
 class ParticleLibrary : public PyroParticles::IPyroParticleLibrary {

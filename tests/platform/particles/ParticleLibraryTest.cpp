@@ -383,6 +383,50 @@ TEST(ParticleLibrary, FileReadAgainSharesItsTexturesWithinOneDevice) {
     DestroyParticleLibrary(library);
 }
 
+// The emitters of a library write their quads into one vertex buffer of the device, which grows
+// when a larger emitter draws and is made anew on another device; every emitter's quads arrive
+// whole, whichever drew before it.
+TEST(ParticleLibrary, EmittersShareOneVertexBufferThatGrowsToTheLargest) {
+    RecordingDevice first, second;
+    std::unique_ptr<IPyroParticleLibrary, LibraryDeleter> library(CreateParticleLibrary(65802));
+    library->SetDevice(&first);
+    MemoryReader smallReader(effectFile("burst=\"2\" max=\"2\"", "<life min=\"1\"/><size start=\"4\"/>"));
+    std::unique_ptr<IPyroFile, FileReleaser> smallFile(library->LoadPyroFile(&smallReader));
+    MemoryReader largeReader(effectFile("burst=\"60\" max=\"60\" shape=\"circle\" radius=\"30\"",
+                                        "<life min=\"1\"/><size start=\"6\"/>"));
+    std::unique_ptr<IPyroFile, FileReleaser> largeFile(library->LoadPyroFile(&largeReader));
+    smallFile->CreateTextures();
+    largeFile->CreateTextures();
+    std::unique_ptr<IPyroParticleEmitter> small(smallFile->CreateEmitter("Main"));
+    std::unique_ptr<IPyroParticleEmitter> large(largeFile->CreateEmitter("Main"));
+    small->MoveAndAdvance(0.01f, 0.01f, 100, 100, 0, true);
+    large->MoveAndAdvance(0.01f, 0.01f, 300, 300, 0, true);
+    // Each quad a square of the emitter's size around a point within the emitter's shape.
+    auto drawn = [](RecordingDevice& device, IPyroParticleEmitter& emitter, float centre, float side) {
+        device.calls.clear();
+        emitter.Render();
+        ASSERT_EQ(device.calls.size(), 1u);
+        const std::vector<Vertex>& v = device.calls[0].vertices;
+        ASSERT_EQ(v.size(), size_t(emitter.GetNumParticles()) * 4);
+        for (size_t q = 0; q < v.size(); q += 4) {
+            EXPECT_NEAR(v[q + 1].x - v[q].x, side, 1e-3) << q;
+            EXPECT_NEAR(v[q + 3].y - v[q].y, side, 1e-3) << q;
+            EXPECT_NEAR(v[q].x + side / 2, centre, 31) << q;
+            EXPECT_EQ(v[q + 2].u, 1.0f);
+            EXPECT_EQ(v[q + 2].v, 1.0f);
+        }
+    };
+    drawn(first, *small, 100, 4);
+    drawn(first, *large, 300, 6);
+    drawn(first, *small, 100, 4);
+    EXPECT_EQ(large->GetNumParticles(), 60);
+    EXPECT_EQ(first.buffersMade, 2);
+    library->SetDevice(&second);
+    drawn(second, *large, 300, 6);
+    drawn(second, *small, 100, 4);
+    EXPECT_EQ(second.buffersMade, 1);
+}
+
 // Effects may be torn down after the library: what they hold stays usable and draws nothing.
 TEST_F(ParticleFixture, FilesAndEmittersOutliveTheLibrary) {
     load(effectFile("rate=\"100\"", "<life min=\"1\"/>"));
