@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace playtest {
@@ -31,7 +34,30 @@ struct PlayOutcome {
     std::string scores; // scores.dat
     std::string profile;
     std::string output; // the child's own output
+    // Every file the player's folder held at the end: its name (UTF-8) and bytes.
+    std::vector<std::pair<std::string, std::string>> files;
 };
+
+// A file's bytes and the files of a folder, by UTF-8 names, which a narrow path on Windows would
+// take for the system's code page.
+inline std::string ReadUtf8Named(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::pair<std::string, std::string>> FilesIn(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code missing;
+    const std::filesystem::path path(std::u8string(folder.begin(), folder.end()));
+    for (const auto& entry : std::filesystem::directory_iterator(path, missing)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::u8string name = entry.path().filename().u8string();
+        files.emplace_back(std::string(name.begin(), name.end()), ReadUtf8Named(entry.path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 // Runs the real program from start-up in a fresh home (a first start unless `setUp` fills the
 // player's folder), fed the records one after another, and stops it when the last record ends.
@@ -77,7 +103,11 @@ inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
     outcome.log = testsupport::readFile(userFolder + "log.txt");
     outcome.users = testsupport::readFile(userFolder + "users.dat");
     outcome.scores = testsupport::readFile(userFolder + "scores.dat");
-    outcome.profile = testsupport::readFile(userFolder + "profile_" + playerName + ".dat");
+    outcome.files = FilesIn(userFolder);
+    const std::string profileName = "profile_" + playerName + ".dat";
+    for (const auto& [name, bytes] : outcome.files)
+        if (name == profileName)
+            outcome.profile = bytes;
     return outcome;
 }
 
