@@ -672,6 +672,15 @@ void KSound::playStream(bool newLoop) {
     lastStreamCursor = 0;
 }
 
+int32_t KSound::getStreamPlayCursor() {
+    if (!isStream || !loaded || !voices[0])
+        return -1;
+    uint32_t play = 0;
+    if (voices[0]->getCurrentPosition(&play, nullptr) < 0)
+        return -1;
+    return int32_t(play);
+}
+
 void KSound::refillStream() {
     if (!voices[0] || paused)
         return;

@@ -53,6 +53,9 @@ class KSound : public KSoundBase {
     void stopStream() override;
     void pause(bool pause) override;
     bool isPlaying();
+    // A stream's play cursor in its ring, in bytes (the device's own cursor of voice 0, which the
+    // streaming thread follows to refill the ring), or -1 for a sample or a sound not loaded.
+    int32_t getStreamPlayCursor();
     void setVolume(int32_t volume);
 
     static void setGlobalVolumes(int32_t streamVolume, int32_t sampleVolume);
