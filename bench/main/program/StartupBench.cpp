@@ -9,16 +9,19 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -171,27 +174,104 @@ void BM_FirstFrameGame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrameGame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Processor time and time waiting for a processor of each thread of a running program, by the
+// scheduler's own accounts, with the thread's name and when it was first seen.
+struct ThreadTimes {
+    std::string name;
+    double firstSeen = 0;
+    double processor = 0;
+    double runQueue = 0;
+};
+
+void sampleThreads(pid_t pid, double now, std::map<long, ThreadTimes>& threads) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tasks, error)) {
+        long tid = std::atol(entry.path().filename().c_str());
+        std::ifstream stat(entry.path() / "schedstat"), comm(entry.path() / "comm");
+        double run = 0, wait = 0;
+        std::string name;
+        if (!(stat >> run >> wait) || !std::getline(comm, name))
+            continue; // the thread has just ended
+        auto [at, added] = threads.try_emplace(tid);
+        if (added)
+            at->second.firstSeen = now;
+        at->second.name = name;
+        at->second.processor = run / 1e9;
+        at->second.runQueue = wait / 1e9;
+    }
+}
+
+// Start-up to the main menu, and where the loading went: the loader thread's processor time, its
+// wait for a processor (on a busy machine, or behind the frames drawn meanwhile) and the rest,
+// its sleep (the pauses after the resources, or a lock); the main thread's and the software
+// rasteriser's processor time over the whole start-up.
 void BM_MainMenuGame(benchmark::State& state) {
     double designed = 0;
+    std::vector<double> loading, loaderProcessor, loaderRunQueue, mainProcessor, rasteriser;
     for (auto _ : state) {
         Home home;
         Clock::time_point start = Clock::now(), menu;
         pid_t pid = spawn({std::string(KELVARA_TEST_BIN_DIR) + "/kelvara"}, home.path, -1);
-        bool ok = waitForLine(home, "Open EnterName dialog", menu);
+        std::map<long, ThreadTimes> threads;
+        double loadingStart = -1, loadingEnd = -1;
+        bool ok = false;
+        while (Clock::now() - start < std::chrono::seconds(60)) {
+            double now = std::chrono::duration<double>(Clock::now() - start).count();
+            std::string log = home.log();
+            if (log.find("Open EnterName dialog") != std::string::npos) {
+                menu = Clock::now();
+                ok = true;
+                break;
+            }
+            sampleThreads(pid, now, threads);
+            if (loadingStart < 0 && log.find("Starting loading screen") != std::string::npos)
+                loadingStart = now;
+            if (loadingEnd < 0 && log.find("Loading finished: ") != std::string::npos)
+                loadingEnd = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         std::string log = home.log();
         size_t at = log.find("Loading finished: ");
-        if (!ok || at == std::string::npos) {
+        if (!ok || at == std::string::npos || loadingStart < 0 || loadingEnd < 0) {
             state.SkipWithError("the game reached no main menu");
             return;
         }
         int resources = std::atoi(log.c_str() + at + strlen("Loading finished: "));
         designed = LogoSeconds() + resources * 0.010 + kLoadingFadeOutSeconds + kMenuFadeSeconds;
         state.SetIterationTime(std::chrono::duration<double>(menu - start).count());
+        // The loader: the busiest thread of those the loading screen's start brought.
+        const ThreadTimes* loader = nullptr;
+        double main = 0, raster = 0;
+        for (const auto& [tid, times] : threads) {
+            if (tid == pid)
+                main = times.processor;
+            else if (times.name.rfind("llvmpipe", 0) == 0)
+                raster += times.processor;
+            else if (times.firstSeen >= loadingStart && (!loader || times.processor > loader->processor))
+                loader = &times;
+        }
+        loading.push_back(loadingEnd - loadingStart);
+        loaderProcessor.push_back(loader ? loader->processor : 0);
+        loaderRunQueue.push_back(loader ? loader->runQueue : 0);
+        mainProcessor.push_back(main);
+        rasteriser.push_back(raster);
     }
+    auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     state.counters["designed_s"] = designed;
-    state.SetLabel("goal: designed_s + 0.5 s");
+    state.counters["loading_s"] = median(loading);
+    state.counters["loader_cpu_s"] = median(loaderProcessor);
+    state.counters["loader_runqueue_s"] = median(loaderRunQueue);
+    state.counters["main_cpu_s"] = median(mainProcessor);
+    state.counters["rasteriser_cpu_s"] = median(rasteriser);
+    state.SetLabel("goal: designed_s + 0.5 s; loading designed: 10 ms a resource");
 }
 BENCHMARK(BM_MainMenuGame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
