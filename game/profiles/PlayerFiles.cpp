@@ -147,7 +147,7 @@ bool PlayerFiles::Save(const std::wstring& path, const Buffer& buffer) {
 bool PlayerFiles::KeepAside(const std::wstring& path) {
     std::string from = NarrowString(path);
     std::string to = from + ".bad";
-    if (from.empty() || std::rename(from.c_str(), to.c_str()) != 0) {
+    if (from.empty() || !platform::renameFile(from, to)) {
         KMiscTools::logMessage("Pine::PlayerFiles::KeepAside : ERROR : cannot move %s aside", from.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 #include "framework/util/PugiXml.h"
 #include "framework/util/Utils.h"
 #include "game/profiles/IProfilePrompts.h"
+#include "platform/system/Files.h"
 
 #include <algorithm>
 #include <charconv>
@@ -199,9 +200,12 @@ bool ProfileManager::RenameUser(const std::wstring& oldName, const std::wstring&
     // be moved aside, the rename is refused rather than destroying it.
     if (FileExists(newPath) && !PlayerFiles::KeepAside(newPath))
         return false;
-    if (std::rename(NarrowString(oldPath).c_str(), NarrowString(newPath).c_str()) != 0) {
+    // Through the platform's own call: the C library's rename takes the system's narrow code page
+    // on Windows, where a name outside it could not be moved.
+    errno = 0;
+    if (!platform::renameFile(NarrowString(oldPath), NarrowString(newPath))) {
         KMiscTools::logMessage("Pine::ProfileManager::RenameUser : ERROR : cannot rename %s (%s)",
-                               NarrowString(oldPath).c_str(), strerror(errno));
+                               NarrowString(oldPath).c_str(), errno != 0 ? strerror(errno) : "refused");
         // The progress stayed under the old name, so the player keeps it too: the caller must not
         // list the new name.
         return false;

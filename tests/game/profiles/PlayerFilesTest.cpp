@@ -1,3 +1,4 @@
+#include "framework/util/Buffer.h"
 #include "game/profiles/PlayerFiles.h"
 #include "game/profiles/ProfileManager.h"
 #include "tests/game/profiles/ProfilesTestSupport.h"
@@ -354,6 +355,25 @@ TEST_F(PlayerFilesTest, RenamingMovesTheFileAndThePlayersOwnHighscoreRow) {
     EXPECT_TRUE(profiles.DeleteProfileFile(L"ZED"));
     EXPECT_FALSE(userFileExists("profile_ZED.dat"));
     EXPECT_EQ(profiles.GetUserName(), L"");
+
+    // Names outside ASCII move their file as well, and a damaged file under such a name is kept
+    // aside: the file system gets the names in its own encoding on every system.
+    profiles.SelectUser(L"ZO\u00cb");
+    profiles.GetLevelTable().levels[1] = LevelProgress{1, 900, 0, 0, 0, 0, 0};
+    profiles.SaveProfile();
+    const std::wstring renamed = L"\u0416\u0415\u041d\u042f";
+    ASSERT_FALSE(FileExists(PlayerFiles::GetProfilePath(renamed)));
+    Pine::Buffer damaged;
+    damaged.WriteBytes("damaged", 7);
+    ASSERT_TRUE(Pine::Buffer::WriteToFile(PlayerFiles::GetProfilePath(renamed), damaged));
+    EXPECT_TRUE(profiles.RenameUser(L"ZO\u00cb", renamed));
+    EXPECT_EQ(profiles.GetUserName(), renamed);
+    EXPECT_FALSE(FileExists(PlayerFiles::GetProfilePath(L"ZO\u00cb")));
+    EXPECT_TRUE(FileExists(PlayerFiles::GetProfilePath(renamed)));
+    EXPECT_TRUE(FileExists(PlayerFiles::GetProfilePath(renamed) + L".bad"));
+    ProfileManager reread;
+    reread.SelectUser(renamed);
+    EXPECT_EQ(reread.GetLevelTable().levels[1].score, 900);
 }
 
 } // namespace
