@@ -14,6 +14,9 @@ add_custom_target(kelvara_zip
           --root ${KELVARA_BIN_DIR} --output ${KELVARA_PACKAGE_DIR}/game.rfa res
   COMMAND ${CMAKE_COMMAND} -E copy ${KELVARA_PACKAGE_ROOT}/archive.cfg $<TARGET_FILE:kelvara>
           ${PROJECT_SOURCE_DIR}/main/win32/ReadMe.txt ${KELVARA_PACKAGE_DIR}
+  # The player's copy goes without the symbol and debug sections (a third of its size); the crash
+  # report's stack dump needs only the unwind tables and module names, which stay.
+  COMMAND ${CMAKE_STRIP} --strip-all ${KELVARA_PACKAGE_DIR}/$<TARGET_FILE_NAME:kelvara>
   COMMAND ${CMAKE_COMMAND} -E chdir ${KELVARA_PACKAGE_ROOT} ${CMAKE_COMMAND} -E tar cf ${KELVARA_ZIP} --format=zip Kelvara
   COMMENT "Making Kelvara-windows-x64.zip"
   VERBATIM)
