@@ -79,6 +79,30 @@ int CGraphics_Pine::RenderQuads(PyroGraphics::IVertexBuffer* buffer, uint32_t fi
                   offsetof(PineTriVertex, v) == offsetof(PineTriVertex, u) + 4);
     int held = 0;
     for (uint32_t q = 0; q < quadCount; ++q, data += 4 * stride) {
+        // Two triangles: corners 0, 1, 2 and 3, 0, 2.
+        static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
+        auto* to = reinterpret_cast<uint8_t*>(batch + held * 6);
+#if defined(__GNUC__)
+        // A corner's position and texture coordinates as one 16-byte value, written at once.
+        typedef float Floats4 __attribute__((vector_size(16)));
+        typedef float Floats2 __attribute__((vector_size(8)));
+        static_assert(offsetof(PineTriVertex, u) == offsetof(PineTriVertex, x) + 8 &&
+                      offsetof(PineTriVertex, color) == offsetof(PineTriVertex, x) + 16);
+        Floats4 corner[4];
+        uint32_t colour[4];
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* from = data + size_t(k) * stride;
+            Floats2 position, texture;
+            std::memcpy(&position, from + PyroGraphics::kOffsetX, 8);
+            std::memcpy(&texture, from + PyroGraphics::kOffsetU, 8);
+            corner[k] = __builtin_shufflevector(position, texture, 0, 1, 2, 3);
+            std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
+        }
+        for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
+            std::memcpy(to + offsetof(PineTriVertex, x), &corner[order[k]], 16);
+            std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
+        }
+#else
         uint64_t position[4], texture[4];
         uint32_t colour[4];
         for (int k = 0; k < 4; ++k) {
@@ -87,14 +111,12 @@ int CGraphics_Pine::RenderQuads(PyroGraphics::IVertexBuffer* buffer, uint32_t fi
             std::memcpy(&texture[k], from + PyroGraphics::kOffsetU, 8);
             std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
         }
-        // Two triangles: corners 0, 1, 2 and 3, 0, 2.
-        static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
-        auto* to = reinterpret_cast<uint8_t*>(batch + held * 6);
         for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
             std::memcpy(to + offsetof(PineTriVertex, x), &position[order[k]], 8);
             std::memcpy(to + offsetof(PineTriVertex, u), &texture[order[k]], 8);
             std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
         }
+#endif
         if (++held == kBatchQuads || q + 1 == quadCount) {
             context->SetDrawMode(uint32_t(drawMode));
             context->DrawTrianglesTex(image, batch, held * 2);

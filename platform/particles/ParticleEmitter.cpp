@@ -26,23 +26,6 @@ inline bool isDead(float age, float life) {
     return age >= life;
 }
 
-// Two floats side by side, as one 8-byte value (the device's layout is little-endian).
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t floatPair(float first, float second) {
-    return uint64_t(std::bit_cast<uint32_t>(first)) | uint64_t(std::bit_cast<uint32_t>(second)) << 32;
-}
-
-// One corner of a quad as the device reads it: z 0 and w 1, then the corner's texture coordinates.
-inline void putCorner(uint8_t* to, float x, float y, uint32_t color, uint64_t uv) {
-    namespace G = PyroParticles::PyroGraphics;
-    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4);
-    static_assert(G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4);
-    const float head[4] = {x, y, 0.0f, 1.0f};
-    std::memcpy(to + G::kOffsetX, head, sizeof head);
-    std::memcpy(to + G::kOffsetColor, &color, 4);
-    std::memcpy(to + G::kOffsetU, &uv, 8);
-}
-
 // Moves every particle of `count` slots (a multiple of four) on by h seconds, as advanceParticle
 // does, and turns it; returns how many are alive after it. Each slot's sums are the same, bit for
 // bit, whether worked four at a time or one by one.
@@ -95,6 +78,162 @@ size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragF
         alive += isDead(age[i], life[i]) ? 0 : 1;
     }
     return alive;
+}
+#endif
+
+// The cosine and sine of angles in degrees, four at a time, without a call into the C library for
+// each particle: whole quarter turns are taken off in degrees, which is exact in floats, and what
+// is left, at most 45 degrees, goes through short series good to a rounding step or two. An angle
+// of 0 gives exactly 1 and 0 (-0 for -0), as most particles never turn. The same on every system.
+constexpr float kSine[4] = {-1.0f / 6, 1.0f / 120, -1.0f / 5040, 1.0f / 362880};
+constexpr float kCosine[4] = {-1.0f / 2, 1.0f / 24, -1.0f / 720, 1.0f / 40320};
+// Adding and taking away 1.5 * 2^23 rounds a float to a whole number.
+constexpr float kRoundingShift = 12582912.0f;
+// Turns beyond this many degrees (never met in an effect) go to the C library.
+constexpr float kLargestTurn = 1.0e6f;
+
+#if defined(__GNUC__)
+using Block4 = Floats4;
+
+void turnOf4(const float* degrees, Block4& cosine, Block4& sine) {
+    const Floats4 given = load4(degrees);
+    // Out of reach (or not a number): 0 here, the C library's below.
+    const Ints4 inReach = (given <= kLargestTurn) & (given >= -kLargestTurn);
+    const Floats4 a = (Floats4)((Ints4)given & inReach);
+    const Floats4 quarters = (a * (1.0f / 90.0f) + kRoundingShift) - kRoundingShift;
+    const Floats4 r = (a - quarters * 90.0f) * kDegrees;
+    const Floats4 r2 = r * r;
+    const Floats4 s = r + r * r2 * (kSine[0] + r2 * (kSine[1] + r2 * (kSine[2] + r2 * kSine[3])));
+    const Floats4 c = 1.0f + r2 * (kCosine[0] + r2 * (kCosine[1] + r2 * (kCosine[2] + r2 * kCosine[3])));
+    // sin(r + q 90) and cos(r + q 90) by the quarter q: odd quarters swap the two, and the signs
+    // follow the quadrant.
+    const Ints4 q = __builtin_convertvector(quarters, Ints4);
+    const Ints4 odd = (q & 1) != 0;
+    const Ints4 sineSign = ((q & 2) != 0) & int32_t(0x80000000u);
+    const Ints4 cosineSign = (((q + 1) & 2) != 0) & int32_t(0x80000000u);
+    const Ints4 sBits = (Ints4)s, cBits = (Ints4)c;
+    sine = (Floats4)(((odd & cBits) | (~odd & sBits)) ^ sineSign);
+    cosine = (Floats4)(((odd & sBits) | (~odd & cBits)) ^ cosineSign);
+    for (int k = 0; k < 4; ++k)
+        if (!inReach[k]) {
+            cosine[k] = std::cos(given[k] * kDegrees);
+            sine[k] = std::sin(given[k] * kDegrees);
+        }
+}
+#else
+struct Block4 {
+    float values[4];
+    float& operator[](int k) { return values[k]; }
+};
+
+void turnOf4(const float* degrees, Block4& cosine, Block4& sine) {
+    for (int k = 0; k < 4; ++k) {
+        const float a = degrees[k];
+        if (!(std::fabs(a) <= kLargestTurn)) {
+            cosine[k] = std::cos(a * kDegrees);
+            sine[k] = std::sin(a * kDegrees);
+            continue;
+        }
+        const float quarters = (a * (1.0f / 90.0f) + kRoundingShift) - kRoundingShift;
+        const float r = (a - quarters * 90.0f) * kDegrees;
+        const float r2 = r * r;
+        const float s = r + r * r2 * (kSine[0] + r2 * (kSine[1] + r2 * (kSine[2] + r2 * kSine[3])));
+        const float c = 1.0f + r2 * (kCosine[0] + r2 * (kCosine[1] + r2 * (kCosine[2] + r2 * kCosine[3])));
+        const int32_t q = int32_t(quarters);
+        float turnedSine = q & 1 ? c : s, turnedCosine = q & 1 ? s : c;
+        sine[k] = q & 2 ? -turnedSine : turnedSine;
+        cosine[k] = (q + 1) & 2 ? -turnedCosine : turnedCosine;
+    }
+}
+#endif
+
+// Four slots' quads, each written only where `alive` says (a bit a slot): corners at (-1, -1),
+// (1, -1), (1, 1), (-1, 1) turned and scaled by (c, s) about (x, y), counter-clockwise on screen,
+// where y grows downward. Each corner sums in the same order in the vector and the plain forms,
+// so the two give the same bits.
+#if defined(__GNUC__)
+inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Floats4 c, Floats4 s,
+                          const uint32_t color[4], unsigned alive) {
+    namespace G = PyroParticles::PyroGraphics;
+    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4 &&
+                  G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4 && G::kOffsetX == 0 &&
+                  G::kOffsetColor == 16 && G::kOffsetU == 20 && G::kVertexSize == 28);
+    const Floats4 x = load4(px), y = load4(py);
+    const Floats4 xLess = x - c, xMore = x + c, yMore = y + s, yLess = y - s;
+    // Corner by corner, four slots at a time.
+    const Floats4 x0 = xLess - s, y0 = yMore - c, x1 = xMore - s, y1 = yLess - c;
+    const Floats4 x2 = xMore + s, y2 = yLess + c, x3 = xLess + s, y3 = yMore + c;
+    // Slot by slot: (x0, y0, x1, y1) and (x2, y2, x3, y3).
+    const Floats4 a = __builtin_shufflevector(x0, y0, 0, 4, 1, 5),
+                  b = __builtin_shufflevector(x0, y0, 2, 6, 3, 7);
+    const Floats4 e = __builtin_shufflevector(x1, y1, 0, 4, 1, 5),
+                  f = __builtin_shufflevector(x1, y1, 2, 6, 3, 7);
+    const Floats4 g = __builtin_shufflevector(x2, y2, 0, 4, 1, 5),
+                  h = __builtin_shufflevector(x2, y2, 2, 6, 3, 7);
+    const Floats4 m = __builtin_shufflevector(x3, y3, 0, 4, 1, 5),
+                  n = __builtin_shufflevector(x3, y3, 2, 6, 3, 7);
+    const Floats4 first[4] = {
+        __builtin_shufflevector(a, e, 0, 1, 4, 5), __builtin_shufflevector(a, e, 2, 3, 6, 7),
+        __builtin_shufflevector(b, f, 0, 1, 4, 5), __builtin_shufflevector(b, f, 2, 3, 6, 7)};
+    const Floats4 second[4] = {
+        __builtin_shufflevector(g, m, 0, 1, 4, 5), __builtin_shufflevector(g, m, 2, 3, 6, 7),
+        __builtin_shufflevector(h, n, 0, 1, 4, 5), __builtin_shufflevector(h, n, 2, 3, 6, 7)};
+    const Floats4 zeroOne = {0.0f, 1.0f, 0.0f, 1.0f};
+    const int32_t one = std::bit_cast<int32_t>(1.0f);
+    for (int k = 0; k < 4; ++k) {
+        if (!(alive & (1u << k)))
+            continue;
+        const Floats4 heads[4] = {__builtin_shufflevector(first[k], zeroOne, 0, 1, 4, 5),
+                                  __builtin_shufflevector(first[k], zeroOne, 2, 3, 4, 5),
+                                  __builtin_shufflevector(second[k], zeroOne, 0, 1, 4, 5),
+                                  __builtin_shufflevector(second[k], zeroOne, 2, 3, 4, 5)};
+        const int32_t colour = int32_t(color[k]);
+        const Ints4 tails[4] = {
+            {colour, 0, 0, 0}, {colour, one, 0, 0}, {colour, one, one, 0}, {colour, 0, one, 0}};
+        // Sixteen bytes at a time: a corner's colour and texture coordinates spill four bytes over
+        // the next corner's x, which that corner writes afterwards; the last corner writes only its
+        // own.
+        for (int corner = 0; corner < 4; ++corner, to += G::kVertexSize) {
+            std::memcpy(to, &heads[corner], 16);
+            std::memcpy(to + 16, &tails[corner], corner < 3 ? 16 : 12);
+        }
+    }
+    return to;
+}
+#else
+// Two floats side by side, as one 8-byte value (the device's layout is little-endian).
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t floatPair(float first, float second) {
+    return uint64_t(std::bit_cast<uint32_t>(first)) | uint64_t(std::bit_cast<uint32_t>(second)) << 32;
+}
+
+// One corner of a quad as the device reads it: z 0 and w 1, then the corner's texture coordinates.
+inline void putCorner(uint8_t* to, float x, float y, uint32_t color, uint64_t uv) {
+    namespace G = PyroParticles::PyroGraphics;
+    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4);
+    static_assert(G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4);
+    const float head[4] = {x, y, 0.0f, 1.0f};
+    std::memcpy(to + G::kOffsetX, head, sizeof head);
+    std::memcpy(to + G::kOffsetColor, &color, 4);
+    std::memcpy(to + G::kOffsetU, &uv, 8);
+}
+
+inline void putQuad(uint8_t* to, float px, float py, float c, float s, uint32_t color) {
+    constexpr uint32_t size = PyroParticles::PyroGraphics::kVertexSize;
+    putCorner(to, px - c - s, py + s - c, color, floatPair(0, 0));
+    putCorner(to + size, px + c - s, py - s - c, color, floatPair(1, 0));
+    putCorner(to + 2 * size, px + c + s, py - s + c, color, floatPair(1, 1));
+    putCorner(to + 3 * size, px - c + s, py + s + c, color, floatPair(0, 1));
+}
+
+inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Block4 c, Block4 s,
+                          const uint32_t color[4], unsigned alive) {
+    for (int k = 0; k < 4; ++k)
+        if (alive & (1u << k)) {
+            putQuad(to, px[k], py[k], c[k], s[k], color[k]);
+            to += 4 * PyroParticles::PyroGraphics::kVertexSize;
+        }
+    return to;
 }
 #endif
 
@@ -338,33 +477,43 @@ void ParticleEmitter::Render() {
     const float* const sizeStart = field(kSizeStart);
     const float* const sizeEnd = field(kSizeEnd);
     const float* const angle = field(kAngle);
-    const size_t last = d->colors.size() - 1;
-    for (size_t i = 0; i < slots; ++i) {
-        if (isDead(age[i], life[i]))
-            continue;
-        float f = std::clamp(age[i] / life[i], 0.0f, 1.0f);
-        float half = 0.5f * (sizeStart[i] + (sizeEnd[i] - sizeStart[i]) * f);
-        uint32_t color = d->colors[size_t(f * float(last) + 0.5f)];
-        float turn = angle[i] * kDegrees;
-        float c, s;
-        if (turn == 0) {
-            // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0
-            // or -0).
-            c = half;
-            s = turn * half;
-        } else {
-            c = std::cos(turn) * half;
-            s = std::sin(turn) * half;
+    const float last = float(d->colors.size() - 1);
+    const uint32_t* const colors = d->colors.data();
+    // Whole blocks of four slots: the slots past the last in use are dead.
+    for (size_t i = 0; i < slots; i += 4) {
+        Block4 half, cosine, sine, fraction;
+#if defined(__GNUC__)
+        {
+            // As std::clamp(age / life, 0, 1) gives it (NaN, for an empty slot, stays).
+            fraction = load4(age + i) / load4(life + i);
+            fraction = (Floats4)((Ints4)fraction & ~(fraction < 0.0f));
+            const Ints4 over = fraction > 1.0f;
+            fraction = (Floats4)(((Ints4)fraction & ~over) | (over & std::bit_cast<int32_t>(1.0f)));
+            const Floats4 start = load4(sizeStart + i);
+            half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
         }
-        // Corners at (-1, -1), (1, -1), (1, 1), (-1, 1) turned by the angle: counter-clockwise on
-        // screen, where y grows downward.
-        const float px = x[i], py = y[i];
-        constexpr uint32_t size = PyroParticles::PyroGraphics::kVertexSize;
-        putCorner(out, px - c - s, py + s - c, color, floatPair(0, 0));
-        putCorner(out + size, px + c - s, py - s - c, color, floatPair(1, 0));
-        putCorner(out + 2 * size, px + c + s, py - s + c, color, floatPair(1, 1));
-        putCorner(out + 3 * size, px - c + s, py + s + c, color, floatPair(0, 1));
-        out += 4 * size;
+#else
+        for (int k = 0; k < 4; ++k) {
+            fraction[k] = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
+            half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction[k]);
+        }
+#endif
+        turnOf4(angle + i, cosine, sine);
+        unsigned alive = 0;
+        uint32_t color[4] = {};
+        for (int k = 0; k < 4; ++k)
+            if (!isDead(age[i + k], life[i + k])) {
+                alive |= 1u << k;
+                color[k] = colors[size_t(fraction[k] * last + 0.5f)];
+            }
+#if defined(__GNUC__)
+        const Block4 c = cosine * half, s = sine * half;
+#else
+        Block4 c, s;
+        for (int k = 0; k < 4; ++k)
+            c[k] = cosine[k] * half[k], s[k] = sine[k] * half[k];
+#endif
+        out = putQuads4(out, x + i, y + i, c, s, color, alive);
     }
     vertices->Unlock();
     device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);

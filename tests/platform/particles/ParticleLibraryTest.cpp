@@ -154,6 +154,49 @@ TEST_F(ParticleFixture, MovingEmitterLeavesATrail) {
     EXPECT_EQ(0, std::memcmp(quads.data(), after.data(), quads.size() * sizeof(Vertex)));
 }
 
+// A turned quad's corners are the turn's to a rounding step or two, through every quarter and far
+// past a whole turn; an unturned quad is exactly square, as most particles are.
+TEST_F(ParticleFixture, TurnedQuadsFollowTheirAngle) {
+    const double degrees[] = {0,   -0.0, 1e-4,  30,  45,   89.99,  90,        123.4,    180,
+                              225, 270,  359.9, -60, -135, 7233.5, -40001.25, 999999.5, -1e6};
+    for (double angle : degrees) {
+        const std::string turn = std::to_string(angle);
+        load(effectFile("burst=\"1\"",
+                        "<life min=\"1\"/><speed min=\"0\"/><size start=\"10\"/><rotation min=\"" + turn +
+                            "\" max=\"" + turn + "\"/>"));
+        run(0.01f, true, 100, 200);
+        const std::vector<Vertex> quad = render();
+        ASSERT_EQ(quad.size(), 4u) << angle;
+        const double radians = double(float(angle)) * 3.14159265358979323846 / 180;
+        const double c = 5 * std::cos(radians), s = 5 * std::sin(radians);
+        const double corners[4][2] = {{-c - s, s - c}, {c - s, -s - c}, {c + s, -s + c}, {-c + s, s + c}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(quad[size_t(k)].x, 100 + corners[k][0], 3e-5) << angle << " corner " << k;
+            EXPECT_NEAR(quad[size_t(k)].y, 200 + corners[k][1], 3e-5) << angle << " corner " << k;
+        }
+        if (angle == 0) {
+            const float square[4][2] = {{95, 195}, {105, 195}, {105, 205}, {95, 205}};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(quad[size_t(k)].x, square[k][0]) << k;
+                EXPECT_EQ(quad[size_t(k)].y, square[k][1]) << k;
+            }
+        }
+    }
+    // Spun for a few seconds past a million degrees: still a square of its size.
+    load(effectFile("burst=\"1\"", "<life min=\"10\"/><speed min=\"0\"/><size start=\"10\"/>"
+                                   "<rotation min=\"0\" spin_min=\"1000000\"/>"));
+    for (int second = 0; second < 3; ++second) {
+        run(1.01f, true, 100, 200);
+        const std::vector<Vertex> quad = render();
+        ASSERT_EQ(quad.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            const Vertex &from = quad[size_t(k)], &to = quad[size_t(k + 1) % 4];
+            EXPECT_NEAR(std::hypot(to.x - from.x, to.y - from.y), 10, 1e-4) << second << " side " << k;
+            EXPECT_NEAR(std::hypot(from.x - 100, from.y - 200), 5 * std::sqrt(2.0), 1e-4) << k;
+        }
+    }
+}
+
 TEST_F(ParticleFixture, QuadsMatchTheDeviceLayoutAndBlend) {
     load(effectFile("burst=\"1\" blend=\"additive\" offset_x=\"5\"",
                     "<life min=\"1\"/><size start=\"10\"/><color t=\"0\" value=\"#80FF2010\"/>"
@@ -477,31 +520,19 @@ TEST(ParticleLibrary, GameEffectsDrawTheSameQuadsBitForBit) {
         const char* name;
         uint64_t digest;
     } effects[] = {
-        {"AnimalBorn", 16234530557349561878ull},
-        {"Blacksmith", 2445539529242175721ull},
-        {"BlockerOut", 3222707118289783063ull},
-        {"BrockenFlash", 9805750725358512974ull},
-        {"BrockenSmoke", 15824337960798718483ull},
-        {"BuildProgress", 1321916173463852227ull},
-        {"BuildingEnd", 17641290595374704633ull},
-        {"CometBonus", 11213948382874497955ull},
-        {"CometTask", 8342050616268823975ull},
-        {"CometTeleport", 10146318547269880115ull},
-        {"CometTeleportBoom", 9854192956716352296ull},
-        {"DustStonepit", 6441565023355304720ull},
-        {"ExplosionBonus", 8947992067867747023ull},
-        {"ExplosionStat", 14556842497217309128ull},
-        {"ExplosionTask", 7804933685172797151ull},
-        {"FireFish", 5448720746244394757ull},
-        {"FireFlower", 12046461761172151425ull},
-        {"FireZone", 11825804559644466971ull},
-        {"GeyserCave", 9283981473058360413ull},
-        {"ResourceBorn", 12521878417718733552ull},
-        {"SaluteVictoryBlue", 13168216675770816025ull},
-        {"StatueBorn", 14625451164972617920ull},
-        {"Teleport", 3432890880809458823ull},
-        {"ValleySculptures", 1850467021120406031ull},
-        {"Volcano", 15915044143300253700ull},
+        {"AnimalBorn", 10545008602129788082ull},       {"Blacksmith", 13941085548137718643ull},
+        {"BlockerOut", 15550431357546287706ull},       {"BrockenFlash", 10260268414052773742ull},
+        {"BrockenSmoke", 1505537770250988477ull},      {"BuildProgress", 9242184429898617769ull},
+        {"BuildingEnd", 412397141073428415ull},        {"CometBonus", 15545763865438785018ull},
+        {"CometTask", 8510712430118089142ull},         {"CometTeleport", 18417043679915100086ull},
+        {"CometTeleportBoom", 5270709942263904275ull}, {"DustStonepit", 13955606658968138817ull},
+        {"ExplosionBonus", 16477587629628569005ull},   {"ExplosionStat", 15271432108303810813ull},
+        {"ExplosionTask", 718729819060180493ull},      {"FireFish", 5448720746244394757ull},
+        {"FireFlower", 12046461761172151425ull},       {"FireZone", 16783167979786224415ull},
+        {"GeyserCave", 16689647101370045874ull},       {"ResourceBorn", 4186405287893505620ull},
+        {"SaluteVictoryBlue", 2003293767226323286ull}, {"StatueBorn", 14282500480166542451ull},
+        {"Teleport", 3432890880809458823ull},          {"ValleySculptures", 7926310352979056461ull},
+        {"Volcano", 5909218905232199872ull},
     };
     for (const auto& effect : effects) {
         std::ifstream in(std::string("res/fx/") + effect.name + ".pyro", std::ios::binary);
