@@ -13,6 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -48,6 +52,28 @@ std::vector<float> spritePositions(int count) {
     return positions;
 }
 
+// Between two asks whether the device is done, a sleep of a tenth of a millisecond. A spin,
+// even one that yields, keeps a processor busy that OpenGL's glFinish leaves to the rasteriser's
+// threads (and, on Windows, to the device's own command thread), so only the Direct3D side paid
+// for its wait. The C++ library's sleep rounds up to whole milliseconds on Windows,
+// far coarser than the batches measured, so there the system's own relative delay is asked for.
+void pauseBetweenAsks() {
+#ifdef _WIN32
+    using Delay = LONG(WINAPI*)(BOOLEAN, const LARGE_INTEGER*);
+    static const Delay delay = reinterpret_cast<Delay>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
+    if (delay) {
+        LARGE_INTEGER interval;
+        interval.QuadPart = -1000; // 100-nanosecond units, negative for relative
+        delay(FALSE, &interval);
+        return;
+    }
+    std::this_thread::yield();
+#else
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+#endif
+}
+
 struct OpenGl {
     using Window = KWindowGL;
     using Graphic = KGraphicGL;
@@ -78,10 +104,8 @@ struct Direct3D9 {
         bool ready() const { return query != nullptr; }
         void finish() {
             query->issue(platform::kD3dIssueEnd);
-            // Polling gives way between asks: the device's own threads (the system's driver runs
-            // its commands on one) need the processor that a bare spin would take.
             while (query->getData(nullptr, 0, platform::kD3dGetDataFlush) == platform::kD3dFalse)
-                std::this_thread::yield();
+                pauseBetweenAsks();
         }
         platform::D3dDevice* device;
         platform::D3dQuery* query = nullptr;
@@ -161,6 +185,14 @@ void BM_BatchD3D9AgainstGL(benchmark::State& state) {
     state.counters["d3d9_vs_gl"] = glMedian > 0 ? d3dMedian / glMedian : 0;
 }
 
-BENCHMARK(BM_BatchD3D9AgainstGL)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A round takes seconds (a window and a device each time), so the library's own choice of
+// iterations stops at one, and in every repetition OpenGL went first: two iterations give each
+// renderer its turn at going first within each repetition.
+BENCHMARK(BM_BatchD3D9AgainstGL)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
