@@ -1239,9 +1239,7 @@ template <class Traits> void KGraphicD3DBase<Traits>::sendFilterAndAddress() {
     }
 }
 
-template <class Traits> void KGraphicD3DBase<Traits>::setOpaqueState(int32_t index) {
-    if (!device)
-        return;
+template <class Traits> void KGraphicD3DBase<Traits>::sendTextureAndSampler(int32_t index) {
     D3dTexture* texture = (index >= 0 && index < kMaxTextures) ? textures[index] : nullptr;
     if (stateCache.texture != texture) {
         device->setTexture(0, texture);
@@ -1250,6 +1248,12 @@ template <class Traits> void KGraphicD3DBase<Traits>::setOpaqueState(int32_t ind
         stateCache.textureHeight = texture ? textureHeights[index] : 1;
     }
     sendFilterAndAddress();
+}
+
+template <class Traits> void KGraphicD3DBase<Traits>::setOpaqueState(int32_t index) {
+    if (!device)
+        return;
+    sendTextureAndSampler(index);
     if (stateCache.alphaBlend) {
         device->setRenderState(D3dRenderState::AlphaBlendEnable, 0);
         stateCache.alphaBlend = false;
@@ -1259,9 +1263,13 @@ template <class Traits> void KGraphicD3DBase<Traits>::setOpaqueState(int32_t ind
 template <class Traits> void KGraphicD3DBase<Traits>::setBlendState(int32_t index) {
     if (!device)
         return;
-    setOpaqueState(index);
-    device->setRenderState(D3dRenderState::AlphaBlendEnable, 1);
-    stateCache.alphaBlend = true;
+    // Not through setOpaqueState: turning blending off only to turn it on again sent two
+    // changes to the device at every flush of a batch.
+    sendTextureAndSampler(index);
+    if (!stateCache.alphaBlend) {
+        device->setRenderState(D3dRenderState::AlphaBlendEnable, 1);
+        stateCache.alphaBlend = true;
+    }
     int32_t source = int32_t(blend(blendSource)), destination = int32_t(blend(blendDestination));
     if (stateCache.sourceBlend != source) {
         device->setRenderState(D3dRenderState::SrcBlend, uint32_t(source));

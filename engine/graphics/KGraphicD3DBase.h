@@ -174,6 +174,8 @@ template <class Traits> class KGraphicD3DBase : public KGraphic {
                    uint32_t* buffer, int32_t destX, int32_t destY, int32_t rowLength);
     bool finishLoad(bool spliced, const KSplice* table, bool withMask);
     void sendFilterAndAddress();
+    // Binds texture index (cached) with the filter and address mode.
+    void sendTextureAndSampler(int32_t index);
     void drawQuad(float sx1, float sy1, float sx2, float sy2, float left, float top, bool flipX, bool flipY,
                   float alpha);
     void drawQuadCorners(float sx1, float sy1, float sx2, float sy2, float left, float top, float right,

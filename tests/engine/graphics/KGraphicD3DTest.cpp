@@ -160,4 +160,39 @@ TYPED_TEST(D3DPictureTest, EverythingDrawsAgainAfterADeviceLossInTheMiddleOfASce
     }
 }
 
+// The batch's device buffer is a ring that each flush appends to until it wraps: flushes that
+// append behind each other, one that fills the ring to its end and one that wraps to the start,
+// in one frame and again in the next, all show their sprites where they were put.
+TYPED_TEST(D3DPictureTest, BatchFlushesAppendingToTheRingAndWrappingShowEverySprite) {
+    KWindow& window = *this->window;
+    auto red = this->Solid(kRed), blue = this->Solid(kBlue);
+    typename TypeParam::Batch batch;
+    ASSERT_TRUE(batch.allocateBuffer(3));
+    // Per group: the picture and how many sprites, each group one beginBatch..endBatch.
+    const struct {
+        typename TypeParam::Graphic* picture;
+        int sprites;
+    } groups[] = {{blue.get(), 1}, {red.get(), 1}, {blue.get(), 1}, {red.get(), 2}, {blue.get(), 4}};
+    for (int frame = 0; frame < 2; frame++) {
+        window.setClearColor(0.5f, 0.5f, 0.5f, 1);
+        window.setWorldView(0, 0, 0, 1, true);
+        std::vector<std::pair<int, uint32_t>> expected; // x of each sprite and its colour
+        int x = 10;
+        for (const auto& group : groups) {
+            batch.beginBatch(group.picture);
+            for (int i = 0; i < group.sprites; i++, x += 40) {
+                batch.blitRect(0, 0, 32, 32, float(x), 100);
+                expected.emplace_back(x, group.picture == blue.get() ? 0xFF0000u : 0x0000FFu);
+            }
+            batch.endBatch();
+        }
+        std::vector<uint32_t> shown = this->Capture();
+        for (const auto& [left, colour] : expected) {
+            EXPECT_EQ(this->At(shown, left + 16, 116), colour) << "frame " << frame << ", sprite at " << left;
+            EXPECT_EQ(this->At(shown, left + 36, 116), 0x7F7F7Fu) << "frame " << frame << ", right of " << left;
+        }
+        window.flipBackBuffer(false);
+    }
+}
+
 } // namespace
