@@ -59,10 +59,15 @@ void WaterBG::BuildMask(PineImage* alphaPicture) {
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     for (size_t i = 0; i < pixels.size(); i++)
         pixels[i] = (255 - (source[i] & 0xFF)) << 24;
-    // One texture, so the masked draw maps the mask over the whole picture.
+    // The alpha picture is never drawn, only read here, and asking for its pixels made it keep
+    // them for good: a whole background's worth held through every level. One read from a file
+    // lets them go; the next level start decodes them again.
+    if (!alphaPicture->GetPath().empty())
+        alphaPicture->PurgeBits();
+    // One texture, so the masked draw maps the mask over the whole picture. Its managed texture
+    // outlives a device reset, so its pixels go once they are uploaded.
     mask = std::make_unique<PineImage>(false);
     mask->Create(w, h);
-    mask->SetPurgeBits(false);
     mask->SetBits(pixels.data(), w, h);
 }
 

@@ -1,9 +1,16 @@
 #include "game/scenery/WaterBG.h"
 
+#include "engine/graphics/KGraphicGL.h"
+#include "engine/image/KImage.h"
+#include "engine/resource/KResource.h"
 #include "framework/graphics/PineImage.h"
+#include "framework/util/Utils.h"
 #include "tests/game/scenery/VisualsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -82,6 +89,58 @@ TEST(WaterBG, TheMaskIsBlackWithTheAlphaPicturesBlueInverted) {
     EXPECT_EQ(bits[1], 0x00000000u);
     EXPECT_EQ(bits[2], uint32_t(255 - 0x64) << 24);
     EXPECT_EQ(bits[3], 0xFF000000u);
+}
+
+// An image on an OpenGL picture, which decodes a file without a window.
+struct FileImage : Pine::PineImage {
+    FileImage() : PineImage(false, new KGraphicGL()) {}
+};
+
+// A level's alpha picture is read from its file only to build the mask: neither it nor the mask
+// holds CPU pixels through the level (the mask's go with its upload), and the next level start
+// builds the same mask from the file again. A picture made in memory keeps its pixels, which
+// nothing could make again.
+TEST(WaterBG, KeepsNoPixelsOfTheAlphaPictureOrTheUploadedMask) {
+    testsupport::TempDir dir;
+    // Files outside the data folder are read only from the per-user folder.
+    KResource::setUserFolder(dir.path().c_str());
+    const std::string file = dir.file("level_alpha.png");
+    {
+        // Blue 0x00, 0xFF, 0x64, 0xFF, in the engine's order (red in the low byte).
+        KImage encoder;
+        uint32_t* pixels = new uint32_t[4]{0xFF000000u, 0xFFFF0000u, 0xFF640000u, 0xFFFF0000u};
+        encoder.setPixels(4, 1, true, pixels);
+        unsigned char* data = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(encoder.encodeImage(KImage::getTypeByExtension(file.c_str()), &data, &size));
+        testsupport::writeFile(file, std::string(reinterpret_cast<char*>(data), size));
+        delete[] data;
+    }
+    FileImage alpha;
+    ASSERT_TRUE(alpha.LoadFromFile(WidenString(file), false, false));
+    auto background = boardtest::Sized(4, 1);
+    auto tile = boardtest::Sized(2, 2);
+    const std::vector<uint32_t> expected = {0xFF000000u, 0x00000000u, uint32_t(255 - 0x64) << 24, 0u};
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(testing::Message() << "level start " << start);
+        WaterBG water;
+        water.Init(&alpha, tile.get(), background.get());
+        EXPECT_FALSE(alpha.HasBits());
+        EXPECT_FALSE(alpha.HasFileData());
+        ASSERT_NE(water.mask, nullptr);
+        EXPECT_TRUE(water.mask->GetPurgeBits()) << "the mask's pixels go once uploaded";
+        ASSERT_TRUE(water.mask->HasBits());
+        const uint32_t* bits = water.mask->GetBits();
+        EXPECT_EQ(std::vector<uint32_t>(bits, bits + 4), expected);
+    }
+
+    auto painted = visualstest::Painted(4, 1, [](int, int) { return 0xFFFFFFFFu; });
+    for (int start = 0; start < 2; start++) {
+        WaterBG water;
+        water.Init(painted.get(), tile.get(), background.get());
+        ASSERT_NE(water.mask, nullptr) << "level start " << start;
+        EXPECT_TRUE(painted->HasBits());
+    }
 }
 
 // Without a mask only the background shows; with one the mesh goes between the background and
