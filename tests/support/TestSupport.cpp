@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 #else
+#include <gtest/gtest.h>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +21,12 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -298,6 +303,195 @@ bool runningUnderWine() {
     return false;
 #endif
 }
+
+namespace {
+
+// The copy of the program that KillableChild starts is told its job (on Windows), and where to
+// say it is ready, through its environment.
+#ifdef _WIN32
+const char kJobVariable[] = "KELVARA_TEST_JOB";
+#endif
+const char kReadyVariable[] = "KELVARA_TEST_JOB_READY";
+
+std::map<std::string, void (*)()>& childJobs() {
+    static std::map<std::string, void (*)()> jobs;
+    return jobs;
+}
+
+#ifdef _WIN32
+// Runs the copy's job once the test framework and every static object of the program are ready,
+// before the copy's first test; the job never returns.
+class ChildJobEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* name = getenv(kJobVariable);
+        if (!name)
+            return;
+        auto job = childJobs().find(name);
+        if (job == childJobs().end()) {
+            fprintf(stderr, "no child job called %s\n", name);
+            fflush(nullptr);
+            _Exit(3);
+        }
+        job->second();
+        fflush(nullptr);
+        _Exit(2); // a job that returned: the test sees an end it did not cause
+    }
+};
+
+// The test the program runs now: the copy runs the same one (its job starts before it).
+std::string currentTestFilter() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("--gtest_filter=") + (info ? std::string(info->test_suite_name()) + "." + info->name() : "-*");
+}
+#endif
+
+} // namespace
+
+bool registerChildJob(const std::string& name, void (*job)()) {
+#ifdef _WIN32
+    if (childJobs().empty())
+        ::testing::AddGlobalTestEnvironment(new ChildJobEnvironment);
+#endif
+    childJobs()[name] = job;
+    return true;
+}
+
+#ifdef _WIN32
+KillableChild::KillableChild(const std::string& job) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" " + platform::widen(currentTestFilter());
+    SetEnvironmentVariableW(platform::widen(kJobVariable).c_str(), platform::widen(job).c_str());
+    SetEnvironmentVariableW(platform::widen(kReadyVariable).c_str(),
+                            std::to_wstring(reinterpret_cast<uintptr_t>(writeEnd)).c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = nothing;
+    startup.hStdError = nothing;
+    PROCESS_INFORMATION info{};
+    BOOL made = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    SetEnvironmentVariableW(platform::widen(kJobVariable).c_str(), nullptr);
+    SetEnvironmentVariableW(platform::widen(kReadyVariable).c_str(), nullptr);
+    CloseHandle(writeEnd);
+    if (nothing != INVALID_HANDLE_VALUE)
+        CloseHandle(nothing);
+    if (!made) {
+        CloseHandle(readEnd);
+        return;
+    }
+    CloseHandle(info.hThread);
+    process = info.hProcess;
+    readyEnd = readEnd;
+}
+
+KillableChild::~KillableChild() {
+    if (process)
+        kill();
+    if (readyEnd)
+        CloseHandle(readyEnd);
+}
+
+bool KillableChild::started() const {
+    return process != nullptr;
+}
+
+bool KillableChild::waitReady() {
+    char byte = 0;
+    DWORD count = 0;
+    return readyEnd && ReadFile(readyEnd, &byte, 1, &count, nullptr) && count == 1;
+}
+
+bool KillableChild::kill() {
+    if (!process)
+        return false;
+    // An exit code no program gives of itself, to tell the kill from an end of the child's own.
+    const UINT killed = 0xDEAD;
+    TerminateProcess(process, killed);
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    bool byKill = GetExitCodeProcess(process, &code) && code == killed;
+    CloseHandle(process);
+    process = nullptr;
+    return byKill;
+}
+
+void childReady() {
+    const char* ready = getenv(kReadyVariable);
+    DWORD count = 0;
+    if (!ready || !WriteFile(reinterpret_cast<HANDLE>(uintptr_t(strtoull(ready, nullptr, 10))), "r", 1, &count,
+                             nullptr))
+        _Exit(4);
+}
+#else
+KillableChild::KillableChild(const std::string& job) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    auto found = childJobs().find(job);
+    if (found == childJobs().end()) {
+        close(ready[0]);
+        close(ready[1]);
+        return;
+    }
+    fflush(nullptr);
+    // A fork is a copy already: the job runs in it at once.
+    pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        setenv(kReadyVariable, std::to_string(ready[1]).c_str(), 1);
+        found->second();
+        _exit(2);
+    }
+    close(ready[1]);
+    if (pid < 0) {
+        close(ready[0]);
+        return;
+    }
+    readyFd = ready[0];
+}
+
+KillableChild::~KillableChild() {
+    if (pid > 0)
+        kill();
+    if (readyFd >= 0)
+        close(readyFd);
+}
+
+bool KillableChild::started() const {
+    return pid > 0;
+}
+
+bool KillableChild::waitReady() {
+    char byte = 0;
+    return readyFd >= 0 && read(readyFd, &byte, 1) == 1;
+}
+
+bool KillableChild::kill() {
+    if (pid <= 0)
+        return false;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void childReady() {
+    const char* ready = getenv(kReadyVariable);
+    if (!ready || write(atoi(ready), "r", 1) != 1)
+        _exit(4);
+}
+#endif
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

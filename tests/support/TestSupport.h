@@ -29,6 +29,39 @@ struct ChildResult {
 // Runs body in a forked child process and waits for it; the child ends with body's result.
 ChildResult runInChild(const std::function<int()>& body);
 
+// A copy of this test program that runs a job of the test's until the test kills it: a process
+// killed at any moment, on Windows as on Linux. On Linux the copy is a fork; Windows has none, so
+// there it is the program started again, which runs only the job, before any test. Either way the
+// job, looked up by name among those registered with registerChildJob, makes whatever application
+// objects it needs and finds this process's environment (so its per-user folder); it calls
+// childReady once it has reached the part the test kills, and never returns.
+class KillableChild {
+public:
+    explicit KillableChild(const std::string& job);
+    ~KillableChild(); // kills a child still running
+    KillableChild(const KillableChild&) = delete;
+    KillableChild& operator=(const KillableChild&) = delete;
+    bool started() const;
+    // Blocks until the job said it is ready; false when the child ended or never started.
+    bool waitReady();
+    // Kills the child at once and waits for it: true when the kill is what ended it.
+    bool kill();
+
+private:
+#ifdef _WIN32
+    void* process = nullptr;
+    void* readyEnd = nullptr;
+#else
+    int pid = -1;
+    int readyFd = -1;
+#endif
+};
+
+// Registers a job for KillableChild (at namespace scope: the copy looks it up before any test).
+bool registerChildJob(const std::string& name, void (*job)());
+// In the copy: tells the test the job is ready to be killed.
+void childReady();
+
 // Whether this Windows program runs under Wine rather than on Windows itself (never elsewhere):
 // for the few cases where Wine does not do what Windows does.
 bool runningUnderWine();

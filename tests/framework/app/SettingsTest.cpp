@@ -8,14 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include <thread>
 
 namespace {
 
@@ -186,12 +183,21 @@ TEST_F(Settings, UnwritableFolderIsReported) {
     rmdir(path.c_str());
 }
 
+// Sets the music volume over and over, each change saving the player's copy; it runs in a copy
+// of the program of its own, which the test kills.
+[[noreturn]] void setVolumeForever() {
+    TestApp app;
+    app.ReadSettings();
+    testsupport::childReady();
+    for (int i = 0;; ++i)
+        app.SetMusicVolume(i % 2 == 0 ? 10 : 90);
+}
+[[maybe_unused]] const bool volumeSetterRegistered =
+    testsupport::registerChildJob("volume-setter", setVolumeForever);
+
 // A player's copy replaced over and over while the process is killed at any moment is always
 // one of the complete versions.
 TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "kills a forked copy of the process mid-write; Windows has no fork";
-#else
     {
         TestApp app;
         app.ReadSettings();
@@ -199,18 +205,11 @@ TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
         ASSERT_TRUE(app.WriteSettings());
     }
     for (int round = 0; round < 20; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            TestApp app;
-            app.ReadSettings();
-            for (int i = 0;; ++i)
-                app.SetMusicVolume(i % 2 == 0 ? 10 : 90);
-        }
-        usleep(useconds_t(2000 + round * 1500));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        testsupport::KillableChild setter("volume-setter");
+        ASSERT_TRUE(setter.started());
+        ASSERT_TRUE(setter.waitReady());
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + round * 1500));
+        setter.kill();
         Pine::PineProperties store;
         Pine::PinePropertiesParser parser(&store);
         ASSERT_TRUE(parser.ParsePropertiesFile(WidenString(path))) << NarrowString(parser.GetErrorText());
@@ -218,7 +217,6 @@ TEST_F(Settings, KilledWhileWritingLeavesACompleteFile) {
         EXPECT_TRUE(volume == 10 || volume == 90 || volume == 47) << volume;
         EXPECT_EQ(store.GetString(L"Padding", L"").size(), 20000u);
     }
-#endif
 }
 
 } // namespace

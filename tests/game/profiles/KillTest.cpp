@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -19,12 +18,12 @@ using Pine::PlayerFiles;
 using Pine::ProfileManager;
 
 // Saves the three player files over and over, each pass with a new generation number in every
-// record; writes one byte to ready once it is about to save.
-[[noreturn]] void saveForever(int ready) {
+// record; says it is ready once it is about to save. It runs in a copy of the program of its own.
+[[noreturn]] void saveForever() {
+    ProfilesApp app;
     ProfileManager profiles;
     profiles.SelectUser(L"BOB");
-    if (write(ready, "r", 1) != 1)
-        _exit(2);
+    testsupport::childReady();
     for (int32_t generation = 1;; ++generation) {
         for (int level = 1; level <= 41; ++level) {
             profiles.GetLevelTable().levels[level].state = 1;
@@ -34,6 +33,7 @@ using Pine::ProfileManager;
         ProfileManager::SaveUserList({L"BOB", L"G" + std::to_wstring(generation)});
     }
 }
+[[maybe_unused]] const bool saverRegistered = testsupport::registerChildJob("profile-saver", saveForever);
 
 // A whole file from one pass: every record of it from the same generation.
 void expectWholeFiles() {
@@ -100,24 +100,11 @@ TEST(ProfileKill, FilesReadBackWholeAfterKillsAtRandomMoments) {
     int killedMidWrite = 0;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            saveForever(ready[1]);
-        }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        close(ready[0]);
-        usleep(useconds_t(delayUs(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        testsupport::KillableChild saver("profile-saver");
+        ASSERT_TRUE(saver.started());
+        ASSERT_TRUE(saver.waitReady());
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ASSERT_TRUE(saver.kill());
         expectWholeFiles();
         if (HasFatalFailure())
             return;
