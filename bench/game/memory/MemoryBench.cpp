@@ -8,6 +8,7 @@
 // The figure to watch is net_over_decoded: (peak - bare peak) / the decoded bytes of the pictures
 // the game held (4 bytes a pixel of every loaded picture, render targets left out; the most held
 // at once). Goal: at most 2 at the main menu and in the level.
+#include "bench/PeakMemory.h"
 #include "bench/game/ChildCase.h"
 #include "engine/graphics/KGraphicD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
@@ -46,15 +47,7 @@ struct Figures {
 
 using benchchild::Fail;
 
-// This process's peak resident size since it started, or since the last ResetPeak.
-double PeakBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0;
-}
+using benchmemory::PeakBytes;
 
 // The peak starts again from what the process holds now.
 void ResetPeak() {

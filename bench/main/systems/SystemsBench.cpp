@@ -11,6 +11,7 @@
 //   which Wine takes from the same figure of its process).
 // Both read the same data tree (the Windows build copies the Linux build's) and play the same
 // records; the ratio to watch is the Windows figure over the Linux one.
+#include "bench/PeakMemory.h"
 #include "game/board/LevelBoard.h"
 #include "game/levelscreen/Game.h"
 #include "tools/playback/InputRecord.h"
@@ -20,7 +21,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <psapi.h>
 #else
 #include <csignal>
 #include <sys/wait.h>
@@ -166,22 +166,7 @@ class Child {
 #endif
 };
 
-// This process's peak memory since it started.
-double PeakBytes() {
-#ifdef _WIN32
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? double(counters.PeakWorkingSetSize)
-                                                                                   : 0.0;
-#else
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0;
-#endif
-}
+using benchmemory::PeakBytes;
 
 fs::path GameBesideThisProgram() {
 #ifdef _WIN32
