@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -498,7 +499,16 @@ void ParticleEmitter::Render() {
             half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction[k]);
         }
 #endif
-        turnOf4(angle + i, cosine, sine);
+        // Four unturned particles (angle +0, as every particle of an effect without rotation is)
+        // take the cosine 1 and sine +0 the series give them, without the series.
+        uint64_t turned[2];
+        std::memcpy(turned, angle + i, sizeof turned);
+        if ((turned[0] | turned[1]) == 0) {
+            for (int k = 0; k < 4; ++k)
+                cosine[k] = 1.0f, sine[k] = 0.0f;
+        } else {
+            turnOf4(angle + i, cosine, sine);
+        }
         unsigned alive = 0;
         uint32_t color[4] = {};
         for (int k = 0; k < 4; ++k)
