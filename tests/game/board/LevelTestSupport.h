@@ -57,6 +57,8 @@ class FixtureTree {
         previousFolder = fs::current_path();
         const fs::path demo = fs::path(testsupport::binDir()) / "res";
         const fs::path res = fs::path(dir.path()) / "res";
+        // Made first: the walk may meet a file at the top before any folder (it does under Wine).
+        fs::create_directories(res);
         // Hard links: the data folder refuses symbolic links that lead out of it.
         for (const auto& entry : fs::recursive_directory_iterator(demo)) {
             const fs::path target = res / fs::relative(entry.path(), demo);

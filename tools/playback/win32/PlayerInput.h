@@ -7,6 +7,9 @@
 #include "platform/window/Window.h"
 
 #include <windows.h>
+// The game's profile manager has a GetUserName of its own, which the system's macro would rename
+// in every file that includes this after the game's headers.
+#undef GetUserName
 
 #include <cctype>
 #include <cstdint>
