@@ -43,6 +43,8 @@ class IBoardEarthQuake {
     virtual void Start(LevelBoard* levelBoard, float strength) = 0;
     // Back to rest without the end event (a new level).
     virtual void Reset() = 0;
+    // At a level's start: whether the level's buildings can break, so that it may shake.
+    virtual void PrepareForLevel(bool mayShake) = 0;
     virtual void Update(int elapsedMs) = 0;
     virtual bool IsActive() const = 0;
     virtual void Draw(Graphics* g) = 0;

@@ -295,6 +295,7 @@ void LevelBoard::CreateManagers(const ptr::CountedPointer<LevelData>& record) {
     managers.GetAs<TutorialsManager>(MANAGER_TUTORIALS)->LoadLevel(this, record);
     make(MANAGER_BROKE);
     managers.GetAs<BrokeManager>(MANAGER_BROKE)->LoadLevel(this, levelNumber);
+    earthQuake->PrepareForLevel(!managers.GetAs<BrokeManager>(MANAGER_BROKE)->GetTasks().empty());
     make(MANAGER_FISH).Init(this);
     make(MANAGER_BIRD).Init(this);
 }

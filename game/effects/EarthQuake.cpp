@@ -21,9 +21,16 @@ void EarthQuake::Reset() {
     offsetX = 0.0f;
     offsetY = 0.0f;
     active = false;
-    // A level starts here: the picture the shakes draw the board into is made now, not when a
-    // shake starts while the level runs.
-    if (!snapshot) {
+}
+
+void EarthQuake::PrepareForLevel(bool mayShake) {
+    // The picture the shakes draw the board into is made when the level starts, not when a shake
+    // starts while the level runs. Only a level whose buildings break ever shakes: on the others
+    // the picture, a screen's worth of texels, would be held for nothing.
+    if (!mayShake) {
+        snapshotContext = nullptr;
+        snapshot = nullptr;
+    } else if (!snapshot) {
         snapshot = ptr::CountedPointer<PineImage>(new PineImage());
         snapshot->Create(kSnapshotWidth, kSnapshotHeight);
         snapshotContext = ptr::CountedPointer<Graphics>(new Graphics(snapshot.get(), true, true));

@@ -27,6 +27,8 @@ class EarthQuake : public IBoardEarthQuake {
     void Start(LevelBoard* levelBoard, float strength) override;
     // Back to rest without the end event (a new level).
     void Reset() override;
+    // A level that may shake gets its picture of the board now; one that cannot holds none.
+    void PrepareForLevel(bool mayShake) override;
     void Update(int elapsedMs) override;
     bool IsActive() const override { return active; }
     void Draw(Graphics* g) override;

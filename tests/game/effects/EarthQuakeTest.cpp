@@ -5,6 +5,9 @@
 #include "tests/game/board/LevelTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 // The earthquake on a real board: its picture of the board, the jitter, its end one update after
 // its time with event 58, and a restart while it runs.
@@ -71,14 +74,13 @@ TEST_F(EarthQuakeOnBoard, ShakesForItsTimeThenPostsOnce) {
 }
 
 // A start while running begins again from 0 with a new picture of the board, drawn into the
-// picture made when the level started: a shake, which starts inside an update, makes no texture.
+// picture it has: once made, a shake, which starts inside an update, makes no texture.
 TEST_F(EarthQuakeOnBoard, StartWhileRunningRestarts) {
     StartOnBoard(90, "90");
     Pine::EarthQuake& quake = Quake();
+    quake.Start(&Board(), 3.0f);
     const Pine::PineImage* made = quake.snapshot.get();
     ASSERT_NE(made, nullptr);
-    quake.Start(&Board(), 3.0f);
-    EXPECT_EQ(quake.snapshot.get(), made);
     // The first picture uploads what the board had not drawn yet; the next one has it all.
     const uint64_t textures = KTextureCount::made();
     for (int i = 0; i < 100; ++i)
@@ -94,6 +96,32 @@ TEST_F(EarthQuakeOnBoard, StartWhileRunningRestarts) {
         ++updates;
     }
     EXPECT_EQ(updates, 151);
+}
+
+// A level whose schedule breaks a building gets its picture of the board when it starts, so its
+// shakes make no texture; a level without breakdowns never shakes and holds no picture, also when
+// the level before it had one.
+TEST_F(EarthQuakeOnBoard, OnlyALevelThatMayShakeHoldsAPicture) {
+    namespace fs = std::filesystem;
+    // The tree's schedule is a link to the demo data's: a file of its own replaces it.
+    const auto schedule = [](const std::string& entries) {
+        fs::remove("res/xml/broken.xml");
+        std::ofstream("res/xml/broken.xml") << "<broken>" << entries << "</broken>";
+    };
+    schedule("<level index=\"90\"><b building_tag=\"castle\" time_ms=\"1000\"/></level>");
+    StartOnBoard(90, "90");
+    Pine::EarthQuake& quake = Quake();
+    const Pine::PineImage* made = quake.snapshot.get();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetWidth(), 1024);
+    EXPECT_EQ(made->GetHeight(), 718);
+    quake.Start(&Board(), 3.0f);
+    EXPECT_EQ(quake.snapshot.get(), made);
+
+    schedule("<level index=\"7\"><b building_tag=\"castle\" time_ms=\"1000\"/></level>");
+    Board().Init(90, app->GetLevelData());
+    EXPECT_FALSE(quake.IsActive());
+    EXPECT_FALSE(quake.snapshot);
 }
 
 } // namespace
