@@ -96,30 +96,55 @@ constexpr float kLargestTurn = 1.0e6f;
 #if defined(__GNUC__)
 using Block4 = Floats4;
 
-void turnOf4(const float* degrees, Block4& cosine, Block4& sine) {
+// The series' constants, each over four lanes. The compiler would otherwise spread each scalar
+// over four lanes at every use; handed over from memory it cannot see into, they are used as
+// they are.
+struct TurnTerms {
+    Floats4 ninetieth, shift, ninety, degree, one, sine[4], cosine[4];
+};
+
+inline void hideTurnTerms(TurnTerms& terms) {
+    const auto spread = [](float value) { return Floats4{value, value, value, value}; };
+    terms = {spread(1.0f / 90.0f),
+             spread(kRoundingShift),
+             spread(90.0f),
+             spread(kDegrees),
+             spread(1.0f),
+             {spread(kSine[0]), spread(kSine[1]), spread(kSine[2]), spread(kSine[3])},
+             {spread(kCosine[0]), spread(kCosine[1]), spread(kCosine[2]), spread(kCosine[3])}};
+    asm("" : "+m"(terms));
+}
+
+void turnOf4(const float* degrees, const TurnTerms& t, Block4& cosine, Block4& sine) {
     const Floats4 given = load4(degrees);
     // Out of reach (or not a number): 0 here, the C library's below.
     const Ints4 inReach = (given <= kLargestTurn) & (given >= -kLargestTurn);
     const Floats4 a = (Floats4)((Ints4)given & inReach);
-    const Floats4 quarters = (a * (1.0f / 90.0f) + kRoundingShift) - kRoundingShift;
-    const Floats4 r = (a - quarters * 90.0f) * kDegrees;
+    const Floats4 quarters = (a * t.ninetieth + t.shift) - t.shift;
+    const Floats4 r = (a - quarters * t.ninety) * t.degree;
     const Floats4 r2 = r * r;
-    const Floats4 s = r + r * r2 * (kSine[0] + r2 * (kSine[1] + r2 * (kSine[2] + r2 * kSine[3])));
-    const Floats4 c = 1.0f + r2 * (kCosine[0] + r2 * (kCosine[1] + r2 * (kCosine[2] + r2 * kCosine[3])));
+    const Floats4 s = r + r * r2 * (t.sine[0] + r2 * (t.sine[1] + r2 * (t.sine[2] + r2 * t.sine[3])));
+    const Floats4 c = t.one + r2 * (t.cosine[0] + r2 * (t.cosine[1] + r2 * (t.cosine[2] + r2 * t.cosine[3])));
     // sin(r + q 90) and cos(r + q 90) by the quarter q: odd quarters swap the two, and the signs
     // follow the quadrant.
+    // The quarter's bits moved into place: bit 0 spread over the lane (all ones when odd), bit 1
+    // into the sign bit.
     const Ints4 q = __builtin_convertvector(quarters, Ints4);
-    const Ints4 odd = (q & 1) != 0;
-    const Ints4 sineSign = ((q & 2) != 0) & int32_t(0x80000000u);
-    const Ints4 cosineSign = (((q + 1) & 2) != 0) & int32_t(0x80000000u);
+    const Ints4 odd = (q << 31) >> 31;
+    const Ints4 sineSign = (q & 2) << 30;
+    const Ints4 cosineSign = ((q + 1) & 2) << 30;
     const Ints4 sBits = (Ints4)s, cBits = (Ints4)c;
-    sine = (Floats4)(((odd & cBits) | (~odd & sBits)) ^ sineSign);
-    cosine = (Floats4)(((odd & sBits) | (~odd & cBits)) ^ cosineSign);
-    for (int k = 0; k < 4; ++k)
-        if (!inReach[k]) {
-            cosine[k] = std::cos(given[k] * kDegrees);
-            sine[k] = std::sin(given[k] * kDegrees);
-        }
+    const Ints4 swapped = (sBits ^ cBits) & odd;
+    sine = (Floats4)(sBits ^ swapped ^ sineSign);
+    cosine = (Floats4)(cBits ^ swapped ^ cosineSign);
+    // One test for the four lanes, which are all in reach but for a turn never met in an effect.
+    const Ints4 pairs = inReach & __builtin_shufflevector(inReach, inReach, 2, 3, 0, 1);
+    if (__builtin_expect((pairs[0] & pairs[1]) == 0, 0))
+        for (int k = 0; k < 4; ++k)
+            if (!inReach[k]) {
+                cosine[k] = std::cos(given[k] * kDegrees);
+                sine[k] = std::sin(given[k] * kDegrees);
+            }
 }
 #else
 struct Block4 {
@@ -127,7 +152,11 @@ struct Block4 {
     float& operator[](int k) { return values[k]; }
 };
 
-void turnOf4(const float* degrees, Block4& cosine, Block4& sine) {
+struct TurnTerms {};
+
+inline void hideTurnTerms(TurnTerms&) {}
+
+void turnOf4(const float* degrees, const TurnTerms&, Block4& cosine, Block4& sine) {
     for (int k = 0; k < 4; ++k) {
         const float a = degrees[k];
         if (!(std::fabs(a) <= kLargestTurn)) {
@@ -150,81 +179,53 @@ void turnOf4(const float* degrees, Block4& cosine, Block4& sine) {
 
 // Four slots' quads, each written only where `alive` says (a bit a slot): corners at (-1, -1),
 // (1, -1), (1, 1), (-1, 1) turned and scaled by (c, s) about (x, y), counter-clockwise on screen,
-// where y grows downward. Each corner sums in the same order in the vector and the plain forms,
-// so the two give the same bits.
+// where y grows downward. Only each corner's position and colour are written: the rest of every
+// corner (z, w and its texture coordinates) is in the buffer from its making. Each corner sums in
+// the same order in the vector and the plain forms, so the two give the same bits.
 #if defined(__GNUC__)
 inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Floats4 c, Floats4 s,
                           const uint32_t color[4], unsigned alive) {
     namespace G = PyroParticles::PyroGraphics;
-    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4 &&
-                  G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4 && G::kOffsetX == 0 &&
-                  G::kOffsetColor == 16 && G::kOffsetU == 20 && G::kVertexSize == 28);
+    static_assert(G::kOffsetY == G::kOffsetX + 4);
+    typedef float Floats2 __attribute__((vector_size(8)));
     const Floats4 x = load4(px), y = load4(py);
     const Floats4 xLess = x - c, xMore = x + c, yMore = y + s, yLess = y - s;
-    // Corner by corner, four slots at a time.
     const Floats4 x0 = xLess - s, y0 = yMore - c, x1 = xMore - s, y1 = yLess - c;
     const Floats4 x2 = xMore + s, y2 = yLess + c, x3 = xLess + s, y3 = yMore + c;
-    // Slot by slot: (x0, y0, x1, y1) and (x2, y2, x3, y3).
-    const Floats4 a = __builtin_shufflevector(x0, y0, 0, 4, 1, 5),
-                  b = __builtin_shufflevector(x0, y0, 2, 6, 3, 7);
-    const Floats4 e = __builtin_shufflevector(x1, y1, 0, 4, 1, 5),
-                  f = __builtin_shufflevector(x1, y1, 2, 6, 3, 7);
-    const Floats4 g = __builtin_shufflevector(x2, y2, 0, 4, 1, 5),
-                  h = __builtin_shufflevector(x2, y2, 2, 6, 3, 7);
-    const Floats4 m = __builtin_shufflevector(x3, y3, 0, 4, 1, 5),
-                  n = __builtin_shufflevector(x3, y3, 2, 6, 3, 7);
-    const Floats4 first[4] = {
-        __builtin_shufflevector(a, e, 0, 1, 4, 5), __builtin_shufflevector(a, e, 2, 3, 6, 7),
-        __builtin_shufflevector(b, f, 0, 1, 4, 5), __builtin_shufflevector(b, f, 2, 3, 6, 7)};
-    const Floats4 second[4] = {
-        __builtin_shufflevector(g, m, 0, 1, 4, 5), __builtin_shufflevector(g, m, 2, 3, 6, 7),
-        __builtin_shufflevector(h, n, 0, 1, 4, 5), __builtin_shufflevector(h, n, 2, 3, 6, 7)};
-    const Floats4 zeroOne = {0.0f, 1.0f, 0.0f, 1.0f};
-    const int32_t one = std::bit_cast<int32_t>(1.0f);
+    // Each corner's (x, y) pairs: slots 0 and 1 in the low, 2 and 3 in the high pair of pairs.
+    const Floats4 low[4] = {
+        __builtin_shufflevector(x0, y0, 0, 4, 1, 5), __builtin_shufflevector(x1, y1, 0, 4, 1, 5),
+        __builtin_shufflevector(x2, y2, 0, 4, 1, 5), __builtin_shufflevector(x3, y3, 0, 4, 1, 5)};
+    const Floats4 high[4] = {
+        __builtin_shufflevector(x0, y0, 2, 6, 3, 7), __builtin_shufflevector(x1, y1, 2, 6, 3, 7),
+        __builtin_shufflevector(x2, y2, 2, 6, 3, 7), __builtin_shufflevector(x3, y3, 2, 6, 3, 7)};
     for (int k = 0; k < 4; ++k) {
         if (!(alive & (1u << k)))
             continue;
-        const Floats4 heads[4] = {__builtin_shufflevector(first[k], zeroOne, 0, 1, 4, 5),
-                                  __builtin_shufflevector(first[k], zeroOne, 2, 3, 4, 5),
-                                  __builtin_shufflevector(second[k], zeroOne, 0, 1, 4, 5),
-                                  __builtin_shufflevector(second[k], zeroOne, 2, 3, 4, 5)};
-        const int32_t colour = int32_t(color[k]);
-        const Ints4 tails[4] = {
-            {colour, 0, 0, 0}, {colour, one, 0, 0}, {colour, one, one, 0}, {colour, 0, one, 0}};
-        // Sixteen bytes at a time: a corner's colour and texture coordinates spill four bytes over
-        // the next corner's x, which that corner writes afterwards; the last corner writes only its
-        // own.
+        const Floats4* pairs = k < 2 ? low : high;
         for (int corner = 0; corner < 4; ++corner, to += G::kVertexSize) {
-            std::memcpy(to, &heads[corner], 16);
-            std::memcpy(to + 16, &tails[corner], corner < 3 ? 16 : 12);
+            const Floats2 position = k % 2 == 0 ? __builtin_shufflevector(pairs[corner], pairs[corner], 0, 1)
+                                                : __builtin_shufflevector(pairs[corner], pairs[corner], 2, 3);
+            std::memcpy(to + G::kOffsetX, &position, 8);
+            std::memcpy(to + G::kOffsetColor, &color[k], 4);
         }
     }
     return to;
 }
 #else
-// Two floats side by side, as one 8-byte value (the device's layout is little-endian).
-static_assert(std::endian::native == std::endian::little);
-constexpr uint64_t floatPair(float first, float second) {
-    return uint64_t(std::bit_cast<uint32_t>(first)) | uint64_t(std::bit_cast<uint32_t>(second)) << 32;
-}
-
-// One corner of a quad as the device reads it: z 0 and w 1, then the corner's texture coordinates.
-inline void putCorner(uint8_t* to, float x, float y, uint32_t color, uint64_t uv) {
+inline void putCorner(uint8_t* to, float x, float y, uint32_t color) {
     namespace G = PyroParticles::PyroGraphics;
-    static_assert(G::kOffsetW == G::kOffsetZ + 4 && G::kOffsetV == G::kOffsetU + 4);
-    static_assert(G::kOffsetY == G::kOffsetX + 4 && G::kOffsetZ == G::kOffsetY + 4);
-    const float head[4] = {x, y, 0.0f, 1.0f};
-    std::memcpy(to + G::kOffsetX, head, sizeof head);
+    std::memcpy(to + G::kOffsetX, &x, 4);
+    std::memcpy(to + G::kOffsetY, &y, 4);
     std::memcpy(to + G::kOffsetColor, &color, 4);
-    std::memcpy(to + G::kOffsetU, &uv, 8);
 }
 
 inline void putQuad(uint8_t* to, float px, float py, float c, float s, uint32_t color) {
     constexpr uint32_t size = PyroParticles::PyroGraphics::kVertexSize;
-    putCorner(to, px - c - s, py + s - c, color, floatPair(0, 0));
-    putCorner(to + size, px + c - s, py - s - c, color, floatPair(1, 0));
-    putCorner(to + 2 * size, px + c + s, py - s + c, color, floatPair(1, 1));
-    putCorner(to + 3 * size, px - c + s, py + s + c, color, floatPair(0, 1));
+    putCorner(to, px - c - s, py + s - c, color);
+    putCorner(to + size, px + c - s, py - s - c, color);
+    putCorner(to + 2 * size, px + c + s, py - s + c, color);
+    putCorner(to + 3 * size, px - c + s, py + s + c, color);
 }
 
 inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Block4 c, Block4 s,
@@ -480,50 +481,79 @@ void ParticleEmitter::Render() {
     const float* const angle = field(kAngle);
     const float last = float(d->colors.size() - 1);
     const uint32_t* const colors = d->colors.data();
-    // Whole blocks of four slots: the slots past the last in use are dead.
-    for (size_t i = 0; i < slots; i += 4) {
-        Block4 half, cosine, sine, fraction;
+    // Whole blocks of four slots: the slots past the last in use are dead. A run of blocks is sized
+    // and turned first, then written: each block's turn is a long chain of dependent sums, and
+    // blocks worked apart from their writing overlap those chains, where one block at a time
+    // waits on each.
+    constexpr size_t kRunBlocks = 16;
+    TurnTerms terms;
+    hideTurnTerms(terms);
+    Block4 runC[kRunBlocks], runS[kRunBlocks];
+    uint32_t runColor[kRunBlocks][4];
+    unsigned runAlive[kRunBlocks];
+    for (size_t first = 0; first < slots; first += kRunBlocks * 4) {
+        const size_t blocks = std::min(kRunBlocks, (slots - first + 3) / 4);
+        // The turns first, in a loop of their own: short enough for the processor to work on
+        // several blocks' series at once.
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t i = first + b * 4;
+            // Four unturned particles (angle +0, as every particle of an effect without rotation
+            // is) take the cosine 1 and sine +0 the series give them, without the series.
+            uint64_t turned[2];
+            std::memcpy(turned, angle + i, sizeof turned);
+            if ((turned[0] | turned[1]) == 0) {
+                for (int k = 0; k < 4; ++k)
+                    runC[b][k] = 1.0f, runS[b][k] = 0.0f;
+            } else {
+                turnOf4(angle + i, terms, runC[b], runS[b]);
+            }
+        }
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t i = first + b * 4;
 #if defined(__GNUC__)
-        {
             // As std::clamp(age / life, 0, 1) gives it (NaN, for an empty slot, stays).
-            fraction = load4(age + i) / load4(life + i);
+            const Floats4 ages = load4(age + i), lives = load4(life + i);
+            Floats4 fraction = ages / lives;
             fraction = (Floats4)((Ints4)fraction & ~(fraction < 0.0f));
             const Ints4 over = fraction > 1.0f;
             fraction = (Floats4)(((Ints4)fraction & ~over) | (over & std::bit_cast<int32_t>(1.0f)));
             const Floats4 start = load4(sizeStart + i);
-            half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
-        }
-#else
-        for (int k = 0; k < 4; ++k) {
-            fraction[k] = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
-            half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction[k]);
-        }
-#endif
-        // Four unturned particles (angle +0, as every particle of an effect without rotation is)
-        // take the cosine 1 and sine +0 the series give them, without the series.
-        uint64_t turned[2];
-        std::memcpy(turned, angle + i, sizeof turned);
-        if ((turned[0] | turned[1]) == 0) {
+            const Floats4 half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
+            runC[b] *= half;
+            runS[b] *= half;
+            // The colour of each live slot (a dead slot's is never written, so it takes the first).
+            const Ints4 living = ~(ages >= lives);
+            const Ints4 index = __builtin_convertvector(fraction * last + 0.5f, Ints4) & living;
             for (int k = 0; k < 4; ++k)
-                cosine[k] = 1.0f, sine[k] = 0.0f;
-        } else {
-            turnOf4(angle + i, cosine, sine);
-        }
-        unsigned alive = 0;
-        uint32_t color[4] = {};
-        for (int k = 0; k < 4; ++k)
-            if (!isDead(age[i + k], life[i + k])) {
-                alive |= 1u << k;
-                color[k] = colors[size_t(fraction[k] * last + 0.5f)];
-            }
-#if defined(__GNUC__)
-        const Block4 c = cosine * half, s = sine * half;
+                runColor[b][k] = colors[index[k]];
+#if defined(__SSE__)
+            runAlive[b] = unsigned(__builtin_ia32_movmskps((Floats4)living));
 #else
-        Block4 c, s;
-        for (int k = 0; k < 4; ++k)
-            c[k] = cosine[k] * half[k], s[k] = sine[k] * half[k];
+            runAlive[b] = unsigned(living[0] & 1) | unsigned(living[1] & 2) | unsigned(living[2] & 4) |
+                          unsigned(living[3] & 8);
 #endif
-        out = putQuads4(out, x + i, y + i, c, s, color, alive);
+#else
+            Block4 fraction, half;
+            for (int k = 0; k < 4; ++k) {
+                fraction[k] = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
+                half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction[k]);
+                runC[b][k] = runC[b][k] * half[k];
+                runS[b][k] = runS[b][k] * half[k];
+            }
+            unsigned alive = 0;
+            for (int k = 0; k < 4; ++k) {
+                runColor[b][k] = 0;
+                if (!isDead(age[i + k], life[i + k])) {
+                    alive |= 1u << k;
+                    runColor[b][k] = colors[size_t(fraction[k] * last + 0.5f)];
+                }
+            }
+            runAlive[b] = alive;
+#endif
+        }
+        for (size_t b = 0; b < blocks; ++b)
+            out = putQuads4(out, x + first + b * 4, y + first + b * 4, runC[b], runS[b], runColor[b],
+                            runAlive[b]);
     }
     vertices->Unlock();
     device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);

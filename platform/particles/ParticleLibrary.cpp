@@ -4,6 +4,7 @@
 #include "platform/particles/ParticleFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,32 @@ PyroParticles::PyroGraphics::IVertexBuffer* ParticleLibraryCore::quadBuffer(uint
     G::IVertexBuffer* made = nullptr;
     if (device->CreateVertexBuffer(&made, room * 4, G::kVertexSize, G::kVertexFormat, 0) != 0 || !made)
         return nullptr;
+    // What is the same in every quad (each corner's z, w and texture coordinates) is written once
+    // here; a render then writes only the corners' positions and colours. The buffer is the
+    // device's plain memory and only the library writes into it, so it keeps what it was given.
+    if (made->Lock() != 0) {
+        delete made;
+        return nullptr;
+    }
+    auto* bytes = static_cast<uint8_t*>(made->GetData());
+    if (!bytes) {
+        made->Unlock();
+        delete made;
+        return nullptr;
+    }
+    constexpr float kCornerU[4] = {0, 1, 1, 0}, kCornerV[4] = {0, 0, 1, 1};
+    for (uint32_t corner = 0; corner < room * 4; ++corner, bytes += G::kVertexSize) {
+        const float zero = 0.0f, one = 1.0f;
+        const uint32_t noColor = 0;
+        std::memcpy(bytes + G::kOffsetX, &zero, 4);
+        std::memcpy(bytes + G::kOffsetY, &zero, 4);
+        std::memcpy(bytes + G::kOffsetZ, &zero, 4);
+        std::memcpy(bytes + G::kOffsetW, &one, 4);
+        std::memcpy(bytes + G::kOffsetColor, &noColor, 4);
+        std::memcpy(bytes + G::kOffsetU, &kCornerU[corner % 4], 4);
+        std::memcpy(bytes + G::kOffsetV, &kCornerV[corner % 4], 4);
+    }
+    made->Unlock();
     quads = made;
     quadsDevice = device;
     quadsRoom = room;

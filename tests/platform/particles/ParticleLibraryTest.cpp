@@ -513,9 +513,6 @@ class AnyImageReader : public MemoryReader {
 // it did, to the last bit: each of the game's effects, spawning while it moves, drawn every third
 // step, then dying out, must draw the same quads as when these figures were taken.
 TEST(ParticleLibrary, GameEffectsDrawTheSameQuadsBitForBit) {
-#ifdef _WIN32
-    GTEST_SKIP() << "figures taken with the GNU C library's sine, cosine and exponential";
-#else
     const struct {
         const char* name;
         uint64_t digest;
@@ -574,5 +571,4 @@ TEST(ParticleLibrary, GameEffectsDrawTheSameQuadsBitForBit) {
         }
         EXPECT_EQ(digest.value, effect.digest) << effect.name;
     }
-#endif
 }
