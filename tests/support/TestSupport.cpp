@@ -505,4 +505,27 @@ void writeFile(const std::string& path, const std::string& content) {
     out << content;
 }
 
+void shareFile(const std::string& from, const std::string& to) {
+#ifndef _WIN32
+    std::error_code failed;
+    std::filesystem::create_hard_link(from, to, failed);
+    if (!failed)
+        return;
+#endif
+    std::filesystem::copy_file(from, to);
+}
+
+void shareTree(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    // Made first: the walk may meet a file at the top before any folder (it does under Wine).
+    fs::create_directories(to);
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = fs::path(to) / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            shareFile(entry.path().string(), target.string());
+    }
+}
+
 } // namespace testsupport

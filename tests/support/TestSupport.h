@@ -73,6 +73,15 @@ bool isPrivateFolder(const std::string& path);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
+// A test's own copy of a built file (a picture of the data tree, the program): a hard link on
+// Linux, the file itself. On Windows a copy, because there a file's sharing is kept per file, not
+// per name: a test removing its linked tree holds each file open for deletion a moment, and a test
+// beside it reading the same file through another name (its own link, or the build's res/) is
+// refused with a sharing violation; its own deletes are refused while the other reads.
+void shareFile(const std::string& from, const std::string& to);
+// The folder's files and folders below `to`, each file as shareFile makes it.
+void shareTree(const std::string& from, const std::string& to);
+
 // The folder holding the built executable and its res/ tree.
 inline std::string binDir() { return KELVARA_TEST_BIN_DIR; }
 inline std::string sourceDir() { return KELVARA_SOURCE_DIR; }

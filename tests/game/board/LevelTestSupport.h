@@ -57,20 +57,8 @@ class FixtureTree {
         previousFolder = fs::current_path();
         const fs::path demo = fs::path(testsupport::binDir()) / "res";
         const fs::path res = fs::path(dir.path()) / "res";
-        // Made first: the walk may meet a file at the top before any folder (it does under Wine).
-        fs::create_directories(res);
-        // Hard links: the data folder refuses symbolic links that lead out of it.
-        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
-            const fs::path target = res / fs::relative(entry.path(), demo);
-            if (entry.is_directory()) {
-                fs::create_directories(target);
-                continue;
-            }
-            std::error_code failed;
-            fs::create_hard_link(entry.path(), target, failed);
-            if (failed)
-                fs::copy_file(entry.path(), target);
-        }
+        // Linked or copied, not a symbolic link: the data folder refuses links that lead out of it.
+        testsupport::shareTree(demo.string(), res.string());
         for (const std::string& name : fixtureLevels)
             fs::copy_file(fs::path(testsupport::sourceDir()) / "tests/game/board/fixtures" / (name + ".xml"),
                           res / "xml" / "levels" / (name + ".xml"));

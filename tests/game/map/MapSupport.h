@@ -132,11 +132,8 @@ inline void Mirror(const std::filesystem::path& from, const std::filesystem::pat
         else if (entry.is_directory())
             Mirror(entry.path(), to / name, {});
         else {
-            // The data folder refuses links that lead out of it: a hard link is the file itself.
-            std::error_code linkFailed;
-            std::filesystem::create_hard_link(entry.path(), to / name, linkFailed);
-            if (linkFailed)
-                std::filesystem::copy_file(entry.path(), to / name);
+            // The data folder refuses symbolic links that lead out of it.
+            testsupport::shareFile(entry.path().string(), (to / name).string());
         }
     }
     for (const auto& [relative, text] : replaced)

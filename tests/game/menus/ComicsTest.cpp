@@ -19,8 +19,8 @@ using flowtest::FlowApp;
 using flowtest::LogReader;
 using Strings = std::vector<std::string>;
 
-// A data tree of its own for comics files the demo does not have: the real tree, linked file by
-// file (the resource layer refuses symbolic links that lead out of the working folder), with the
+// A data tree of its own for comics files the demo does not have: the real tree, file by file
+// (the resource layer refuses symbolic links that lead out of the working folder), with the
 // test's comics added. It becomes the working folder of the (child) process.
 class ComicsTree {
   public:
@@ -28,12 +28,7 @@ class ComicsTree {
         namespace fs = std::filesystem;
         const fs::path real = fs::path(testsupport::binDir()) / "res";
         const fs::path mine = fs::path(dir.path()) / "res";
-        std::error_code linked;
-        fs::copy(real, mine, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
-        if (linked) {
-            fs::remove_all(mine);
-            fs::copy(real, mine, fs::copy_options::recursive);
-        }
+        testsupport::shareTree(real.string(), mine.string());
         fs::current_path(dir.path());
     }
     // "res/xml/comics/<name>.xml" with the root element's attributes and its children.
