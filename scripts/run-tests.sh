@@ -37,4 +37,7 @@ cmake --build --preset windows -j "$jobs"
 cmake --build --preset windows -j "$jobs" --target kelvara_zip
 # The play records one by one are left out there (label wine-long): under Wine the game's tests
 # take turns, and the whole episode, played from the unpacked zip, plays them all in one run.
-ctest --preset windows -j "$jobs" -LE wine-long "${retry[@]}"
+# A test under Wine spends much of its time waiting (Wine's own start-up, a desktop per test,
+# the wait for a closed window's withdrawal), so twice as many run side by side as there are
+# processors: on two processors each test takes about a third longer, and the stage a third less.
+ctest --preset windows -j "$((jobs * 2))" -LE wine-long "${retry[@]}"

@@ -4,6 +4,7 @@
 #include "framework/controls/NCheckbox.h"
 #include "framework/controls/NSlider.h"
 #include "game/menus/OptionsDlg.h"
+#include "platform/window/Window.h"
 
 #include <cmath>
 
@@ -139,14 +140,20 @@ TEST_F(OptionsDialog, TheSlidersActAtOnceAndTheBoxesOnOk) {
         log.Mark();
         ASSERT_TRUE(app.Click("OptionsDlg", "idOk"));
         EXPECT_EQ(Options(app), nullptr);
-        EXPECT_EQ(Applied(app), "xx-");
-        EXPECT_TRUE(log.Has("OpenGL: toggled to fullscreen mode, 1024x768x32") ||
-                    log.Has("OpenGL: failed to switch to fullscreen, continuing in windowed mode"));
+        // The off-screen display's desktop is the game's own 1024x768, so the full screen comes
+        // there. The Windows tests' virtual display is larger and has no other mode: the switch
+        // is refused, and the game stays in its window and keeps it in the settings, as on any
+        // display that refuses the mode.
+        const bool switches = platform::desktopWidth() == 1024 && platform::desktopHeight() == 768;
+        const std::string fullScreen = switches ? "x" : "-";
+        EXPECT_EQ(Applied(app), fullScreen + "x-");
+        EXPECT_TRUE(switches ? log.Has("OpenGL: toggled to fullscreen mode, 1024x768x32")
+                             : log.Has("OpenGL: failed to switch to fullscreen, continuing in windowed mode"));
         EXPECT_EQ(app.Stack(), "MainMenu:1");
 
         const std::string settings = Settings();
         for (const std::string& entry :
-             {std::string("<Boolean id=\"IsWindowed\">false</Boolean>"),
+             {"<Boolean id=\"IsWindowed\">" + std::string(switches ? "false" : "true") + "</Boolean>",
               std::string("<Boolean id=\"Muted\">true</Boolean>"),
               std::string("<Boolean id=\"CustomCursors\">false</Boolean>"),
               std::string("<Integer id=\"MusicVolume\">0</Integer>"),
@@ -155,7 +162,7 @@ TEST_F(OptionsDialog, TheSlidersActAtOnceAndTheBoxesOnOk) {
 
         // The next opening shows what is in force; Enter confirms the boxes as shown.
         app.Dialogs().OpenOptions();
-        EXPECT_EQ(Boxes(app), "xx-");
+        EXPECT_EQ(Boxes(app), fullScreen + "x-");
         ASSERT_TRUE(ClickBox(app, "idFullscreenBox"));
         app.Key(kEnter);
         EXPECT_EQ(Options(app), nullptr);

@@ -1,72 +1,45 @@
+#include "tests/main/GameProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The real program, started headless in a folder of its own for the per-user files and the
-// single-instance lock. Its standard error stream is kept.
-class Program {
+// The real program, started headless with its per-user folders in a folder of its own (on
+// Windows %APPDATA%, on Linux the XDG folders, where the single instance's lock sits too). Its
+// standard error stream is kept.
+class Program : public gametest::GameProcess {
   public:
     Program(const std::string& home, const std::vector<std::string>& environment,
             const std::vector<std::string>& arguments = {}, const std::string& program = "")
-        : errorPath(home + "/stderr.txt") {
-        std::string executable = program.empty() ? testsupport::binDir() + "/kelvara" : program;
-        pid = fork();
-        if (pid == 0) {
-            setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("KELVARA_HEADLESS", "1", 1);
-            for (const std::string& entry : environment) {
-                if (entry.back() == '=')
-                    unsetenv(entry.substr(0, entry.size() - 1).c_str());
-                else
-                    putenv(const_cast<char*>(entry.c_str()));
-            }
-            int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errors >= 0)
-                dup2(errors, 2);
-            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    // The exit status (128 + signal when a signal ended it), or -1 when it did not end by
-    // itself within the time.
-    int wait(int seconds = 120) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
+        : GameProcess(program.empty() ? testsupport::binDir() + "/" + gametest::kGameExecutable : program,
+                      withHome(home, environment), arguments, home + "/stderr.txt"),
+          errorPath(home + "/stderr.txt") {}
     std::string errors() const { return testsupport::readFile(errorPath); }
 
-    pid_t pid = -1;
     std::string errorPath;
+
+  private:
+    // The test's own entries come last, so they override these.
+    static std::vector<std::string> withHome(const std::string& home, const std::vector<std::string>& environment) {
+        std::vector<std::string> all{"APPDATA=" + home + "/data",
+                                     "XDG_DATA_HOME=" + home + "/data",
+                                     "XDG_RUNTIME_DIR=" + home + "/run",
+                                     "SDL_VIDEODRIVER=offscreen",
+                                     "SDL_AUDIODRIVER=dummy",
+                                     "KELVARA_HEADLESS=1"};
+        all.insert(all.end(), environment.begin(), environment.end());
+        return all;
+    }
 };
 
 std::string logOf(const testsupport::TempDir& home) {
@@ -104,11 +77,10 @@ class DataCopy {
   public:
     DataCopy() {
         fs::create_directories(folder.path() + "/bin");
-        fs::create_hard_link(testsupport::binDir() + "/kelvara", program());
-        fs::copy(testsupport::binDir() + "/res", res(""),
-                 fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        testsupport::shareFile(testsupport::binDir() + "/" + gametest::kGameExecutable, program());
+        testsupport::shareTree(testsupport::binDir() + "/res", res(""));
     }
-    std::string program() const { return folder.path() + "/bin/kelvara"; }
+    std::string program() const { return folder.path() + "/bin/" + gametest::kGameExecutable; }
     std::string res(const std::string& name) const { return folder.path() + "/bin/res/" + name; }
     void replace(const std::string& name, const std::string& content) const {
         fs::remove(res(name));
@@ -135,11 +107,17 @@ class DataCopy {
 // terminal went away): a normal shutdown, as a termination request gives, with the settings
 // written.
 TEST(Program, RunsToTheMainMenuAndQuitsCleanlyOnAHangUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "A hang-up is a POSIX signal, which the Linux layer turns into a quit; Windows has "
+                    "none (its stand-in, the console's close event, cannot be sent to another program). "
+                    "The run to the main menu and a clean quit there with the settings written are "
+                    "main/win32's Program.RunsToTheMainMenuRefusesASecondCopyAndClosesOnItsWindow";
+#else
     testsupport::TempDir home;
     prepare(home);
     Program program(home.path(), {});
-    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 120)) << logOf(home);
-    kill(program.pid, SIGHUP);
+    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 180)) << logOf(home);
+    program.hangUp();
     EXPECT_EQ(program.wait(), 0);
 
     std::string log = logOf(home);
@@ -155,15 +133,17 @@ TEST(Program, RunsToTheMainMenuAndQuitsCleanlyOnAHangUp) {
     for (const char* key :
          {"\"IsWindowed\"", "\"MusicVolume\"", "\"SfxVolume\"", "\"Muted\"", "\"WaitForVSync\""})
         EXPECT_NE(settings.find(key), std::string::npos) << key;
+#endif
 }
 
-// A second start while the game runs ends at once, without touching the running game's log;
-// the first then closes on a termination signal like on its close button.
+// A second start while the game runs ends at once, without touching the running game's log (the
+// lock file on Linux, the session's named mutex on Windows); the first then closes on a
+// termination request (a signal on Linux, its window's close request on Windows).
 TEST(Program, SecondInstanceEndsAtOnceAndTheFirstClosesOnTermination) {
     testsupport::TempDir home;
     prepare(home);
     Program first(home.path(), {});
-    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 60));
+    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 120));
     std::string before = logOf(home);
 
     Program second(home.path(), {});
@@ -171,7 +151,7 @@ TEST(Program, SecondInstanceEndsAtOnceAndTheFirstClosesOnTermination) {
     std::string after = logOf(home);
     EXPECT_EQ(after.compare(0, before.size(), before), 0); // the first log goes on untouched
 
-    kill(first.pid, SIGTERM);
+    first.askToEnd();
     EXPECT_EQ(first.wait(), 0);
     std::string log = logOf(home);
     EXPECT_NE(log.find("Seconds       = "), std::string::npos);
@@ -182,13 +162,18 @@ TEST(Program, SecondInstanceEndsAtOnceAndTheFirstClosesOnTermination) {
 // Without a runtime folder the lock sits in the game's own folder, and the second start still
 // finds the first.
 TEST(Program, WithoutARuntimeFolderTheLockSitsInTheGamesFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "The runtime folder and the lock file in it are the Linux layer's single instance; "
+                    "Windows' is the session's named mutex, which "
+                    "Program.SecondInstanceEndsAtOnceAndTheFirstClosesOnTermination runs there";
+#else
     testsupport::TempDir home;
     prepare(home);
     Program first(home.path(), {"XDG_RUNTIME_DIR="});
-    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 60));
+    ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 120));
     Program second(home.path(), {"XDG_RUNTIME_DIR="});
     EXPECT_EQ(second.wait(30), 0);
-    kill(first.pid, SIGTERM);
+    first.askToEnd();
     EXPECT_EQ(first.wait(), 0);
     std::vector<std::string> locks;
     for (const auto& entry : fs::recursive_directory_iterator(home.path() + "/data"))
@@ -196,6 +181,7 @@ TEST(Program, WithoutARuntimeFolderTheLockSitsInTheGamesFolder) {
             locks.push_back(fs::relative(entry.path(), home.path()).string());
     EXPECT_EQ(locks,
               std::vector<std::string>{"data/Kelvara/__dezud_wclass_Kelvara-b51325e0-cfb7-11df__.lock"});
+#endif
 }
 
 // A termination request while the loader runs stops the loader too: the program does not wait
@@ -205,7 +191,7 @@ TEST(Program, QuitsDuringLoadingWithoutWaitingForTheLoad) {
     prepare(home);
     Program program(home.path(), {});
     ASSERT_TRUE(waitForLine(home, "Starting loading screen", 120)) << logOf(home);
-    kill(program.pid, SIGTERM);
+    program.askToEnd();
     EXPECT_EQ(program.wait(), 0);
     std::string log = logOf(home);
     EXPECT_NE(log.find("Loading stopped at "), std::string::npos) << log;
@@ -216,6 +202,11 @@ TEST(Program, QuitsDuringLoadingWithoutWaitingForTheLoad) {
 
 // No renderer can open a window: the error is logged and the program fails.
 TEST(Program, WithoutARendererItFailsWithAClearError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Every renderer is made to fail through the Linux layer's SDL video driver; on "
+                    "Windows the last one, OpenGL, is the system's own, which nothing outside the "
+                    "program can take away";
+#else
     testsupport::TempDir home;
     prepare(home);
     Program program(home.path(), {"SDL_VIDEODRIVER=dummy"}, {"-opengl"});
@@ -223,6 +214,7 @@ TEST(Program, WithoutARendererItFailsWithAClearError) {
     std::string log = logOf(home);
     EXPECT_NE(log.find("Pine:PineAppBase::Init :Error: Creating Render Device!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Z -> Creating app managers"), std::string::npos);
+#endif
 }
 
 // Data the game cannot start without: each ends the program with a failure status, the cause on
@@ -289,18 +281,25 @@ TEST(Program, BrokenDataEndsTheProgramWithItsCause) {
 
 // A data tree installed as a link to a shared folder serves as the tree itself.
 TEST(Program, StartsOnADataTreeThatIsALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "A data tree linked from a shared folder is how Linux packages install the game; a "
+                    "Windows install keeps it beside the program (as main/win32's "
+                    "Program.RunsToTheMainMenuRefusesASecondCopyAndClosesOnItsWindow and windows/zip start "
+                    "it), and Wine makes no symbolic links to try one with (its CreateSymbolicLinkW is a stub)";
+#else
     DataCopy data;
     data.linkTree();
     testsupport::TempDir home;
     prepare(home);
     Program program(home.path(), {}, {}, data.program());
-    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 120)) << logOf(home);
-    kill(program.pid, SIGTERM);
+    ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 180)) << logOf(home);
+    program.askToEnd();
     EXPECT_EQ(program.wait(), 0);
     std::string log = logOf(home);
     EXPECT_EQ(log.find("refused path"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     expectNoReport(program.errors(), log);
+#endif
 }
 
 // Damage the game can live with is said in the log, naming the file.
@@ -314,7 +313,7 @@ TEST(Program, DamageTheGameLivesWithIsLogged) {
                            "<Properties><Integer id=\"MusicVolume\">12</Integer><Integer id=\"SfxV");
     Program program(home.path(), {}, {}, data.program());
     ASSERT_TRUE(waitForLine(home, "Z -> App init complete", 120)) << logOf(home);
-    kill(program.pid, SIGTERM);
+    program.askToEnd();
     EXPECT_EQ(program.wait(), 0);
     std::string log = logOf(home);
     EXPECT_NE(log.find("Pine::GlobalValues::ParseGlobalsFile : ERROR : cannot read \"res/xml/globals.xml\""),
@@ -331,10 +330,16 @@ TEST(Program, AnUnwritablePerUserFolderIsReported) {
     Program program(home.path(), {});
     for (int i = 0; i < 600 && program.errors().find("cannot write the log file") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(program.pid, SIGTERM);
+    program.askToEnd();
     program.wait();
+#ifdef _WIN32
+    // The system says a path runs through a file as it says of a missing one.
+    const char reason[] = "No such file or directory";
+#else
+    const char reason[] = "Not a directory";
+#endif
     EXPECT_NE(program.errors().find("System: cannot write the log file '" + home.path() +
-                                    "/data/Kelvara/log.txt' (Not a directory), WARNING"),
+                                    "/data/Kelvara/log.txt' (" + reason + "), WARNING"),
               std::string::npos)
         << program.errors();
 }
@@ -358,7 +363,7 @@ TEST(Program, StartsOnTheFirstRendererWhoseModuleLoads) {
         prepare(home);
         Program program(home.path(), {std::string("KELVARA_DISABLE_MODULES=") + c.disabled});
         EXPECT_TRUE(waitForLine(home, c.created, 120)) << c.disabled << "\n" << logOf(home);
-        kill(program.pid, SIGHUP);
+        program.askToEnd();
         EXPECT_EQ(program.wait(), 0);
         std::string log = logOf(home);
         for (const char* other : {"D3D9: game window", "D3D8: game window", "OpenGL: game window"})

@@ -1,3 +1,4 @@
+#include "tests/main/GameProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/system/win32/WideText.h"
@@ -22,54 +23,12 @@ std::wstring gameBesideThisProgram() {
 }
 
 // The real kelvara.exe, started with its per-user folder in a folder of the test's own.
-class Program {
+class Program : public gametest::GameProcess {
   public:
-    explicit Program(const testsupport::TempDir& home) {
-        const std::wstring executable = gameBesideThisProgram();
-        std::wstring command = L"\"" + executable + L"\"";
-        // The child takes this process's environment as it stands at the start.
-        wchar_t kept[32768] = {};
-        DWORD keptLength = GetEnvironmentVariableW(L"APPDATA", kept, 32768);
-        SetEnvironmentVariableW(L"APPDATA", platform::widen(home.path()).c_str());
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process) != 0;
-        SetEnvironmentVariableW(L"APPDATA", keptLength ? kept : nullptr);
-    }
-    ~Program() {
-        if (!started)
-            return;
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process.hProcess, 99);
-            WaitForSingleObject(process.hProcess, 10000);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    // The exit code, or -1 when it did not end by itself within the time.
-    int wait(int seconds) {
-        if (WaitForSingleObject(process.hProcess, DWORD(seconds) * 1000) != WAIT_OBJECT_0)
-            return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        return int(code);
-    }
+    explicit Program(const testsupport::TempDir& home)
+        : GameProcess(platform::narrow(gameBesideThisProgram().c_str()), {"APPDATA=" + home.path()}, {}, "") {}
     // Its windows asked to close, as by their close button.
-    void close() {
-        EnumWindows(
-            [](HWND window, LPARAM id) -> BOOL {
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner == DWORD(id))
-                    PostMessageW(window, WM_CLOSE, 0, 0);
-                return TRUE;
-            },
-            LPARAM(process.dwProcessId));
-    }
-
-    bool started = false;
-    PROCESS_INFORMATION process{};
+    void close() { askToEnd(); }
 };
 
 std::string logOf(const testsupport::TempDir& home) {
@@ -92,12 +51,12 @@ bool waitForLine(const testsupport::TempDir& home, const std::string& line, int 
 TEST(Program, RunsToTheMainMenuRefusesASecondCopyAndClosesOnItsWindow) {
     testsupport::TempDir home;
     Program first(home);
-    ASSERT_TRUE(first.started) << GetLastError();
+    ASSERT_TRUE(first.started()) << GetLastError();
     ASSERT_TRUE(waitForLine(home, "Open EnterName dialog", 180)) << logOf(home);
     std::string before = logOf(home);
 
     Program second(home);
-    ASSERT_TRUE(second.started);
+    ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait(60), 0);
     EXPECT_EQ(logOf(home).compare(0, before.size(), before), 0);
 

@@ -15,6 +15,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <psapi.h>
 #else
 #include <sched.h>
 #include <sys/resource.h>
@@ -282,12 +283,20 @@ TEST(PlatformProcess, AChildHasAnotherProcessId) {
 // Blocks freed in the middle of the heap, between blocks still held, stay with the process until
 // they are handed back.
 TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the resident size is read from /proc";
-#elif KELVARA_SANITIZED_ALLOCATOR
+#if KELVARA_SANITIZED_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator keeps the pages it hands out";
 #else
+    if (testsupport::runningUnderWine())
+        GTEST_SKIP() << "Wine's heap keeps every freed block committed: asked to hand them back (_heapmin), "
+                        "it returns none, and the working set stays the same";
     auto residentKiB = [] {
+#ifdef _WIN32
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+            return 0L;
+        return long(counters.WorkingSetSize / 1024);
+#else
         long pages = 0, resident = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
@@ -295,6 +304,7 @@ TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
             std::fclose(statm);
         }
         return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
     };
     // Below the allocator's threshold for blocks of their own; every eighth is held, so the
     // heap's end cannot shrink past the freed ones.
