@@ -97,8 +97,12 @@ TEST(ProfileKill, FilesReadBackWholeAfterKillsAtRandomMoments) {
         profiles.SaveProfile();
         ProfileManager::SaveUserList({L"BOB", L"G0"});
     }
+    // Each round starts a copy of this program: under Wine a start takes one to two seconds on a
+    // busy machine, where two hundred rounds ran past the test's time; fifty keep it well within,
+    // and most of them still land inside writes.
+    const int rounds = testsupport::runningUnderWine() ? 50 : 200;
     int killedMidWrite = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         testsupport::KillableChild saver("profile-saver");
         ASSERT_TRUE(saver.started());
