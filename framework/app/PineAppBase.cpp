@@ -244,6 +244,9 @@ bool PineAppBase::Init() {
     }
     // A hang-up (the terminal closed) ends the game as a termination request does.
     platform::quitOnHangUp();
+    // The loading's passing buffers, and the textures made at a picture's first draw, leave no
+    // holes behind them that the process keeps for the rest of the session.
+    platform::keepLargeBlocksApart();
 
     platform::changeFolder(KMiscTools::makeFilePath(""));
 

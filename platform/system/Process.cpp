@@ -86,6 +86,11 @@ void releaseFreedMemory() {
     malloc_trim(0);
 }
 
+void keepLargeBlocksApart() {
+    // Setting the bound also stops the allocator from moving it.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+}
+
 void quitOnHangUp() {
     struct sigaction action {};
     action.sa_handler = forwardHangUp;

@@ -38,6 +38,13 @@ std::string userName();
 // spread between what stays, where the allocator cannot give them back by itself.
 void releaseFreedMemory();
 
+// From now on a block of a mebibyte or more (a picture's decoded pixels, its texels on their way
+// to a texture, the texture's own storage in a software renderer) gets pages of its own, which
+// go back to the system as soon as it is freed. By default the allocator raises that bound to the
+// largest such block freed so far, and from then on places the next ones among the small blocks,
+// whose holes it cannot give back until everything above them is freed too.
+void keepLargeBlocksApart();
+
 // From now on a hang-up signal (the terminal went away) asks the process to end the way a
 // termination signal does, through the windowing layer's quit request.
 void quitOnHangUp();

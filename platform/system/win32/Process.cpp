@@ -119,6 +119,10 @@ void releaseFreedMemory() {
     _heapmin();
 }
 
+void keepLargeBlocksApart() {
+    // The system's heap already gives a block this large pages of its own.
+}
+
 void quitOnHangUp() {
     g_mainThread = GetCurrentThreadId();
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);

@@ -280,6 +280,25 @@ TEST(PlatformProcess, AChildHasAnotherProcessId) {
     EXPECT_EQ(child.exitCode, 3);
 }
 
+// What the process holds in memory now: its working set on Windows.
+static long residentKiB() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0L;
+    return long(counters.WorkingSetSize / 1024);
+#else
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
+}
+
 // Blocks freed in the middle of the heap, between blocks still held, stay with the process until
 // they are handed back.
 TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
@@ -289,23 +308,6 @@ TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
     if (testsupport::runningUnderWine())
         GTEST_SKIP() << "Wine's heap keeps every freed block committed: asked to hand them back (_heapmin), "
                         "it returns none, and the working set stays the same";
-    auto residentKiB = [] {
-#ifdef _WIN32
-        PROCESS_MEMORY_COUNTERS counters{};
-        counters.cb = sizeof counters;
-        if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-            return 0L;
-        return long(counters.WorkingSetSize / 1024);
-#else
-        long pages = 0, resident = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose(statm);
-        }
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
-#endif
-    };
     // Below the allocator's threshold for blocks of their own; every eighth is held, so the
     // heap's end cannot shrink past the freed ones.
     constexpr size_t kBlock = 64 * 1024, kCount = 1024;
@@ -327,6 +329,43 @@ TEST(PlatformProcess, FreedMemoryGoesBackToTheSystem) {
         std::free(block);
     // 56 MiB were freed; most of it leaves.
     EXPECT_GE(before - after, 32 * 1024) << before << " KiB resident before, " << after << " after";
+#endif
+}
+
+// A large block freed between blocks still held leaves the process at once, also after a larger
+// one was freed before it (which by default makes the allocator keep the next ones in the heap).
+// In a child, since the setting holds for the whole process.
+TEST(PlatformProcess, LargeFreedBlockLeavesAtOnce) {
+#if KELVARA_SANITIZED_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator keeps the pages it hands out";
+#else
+    if (testsupport::runningUnderWine())
+        GTEST_SKIP() << "Wine's heap keeps every freed block committed";
+    auto child = testsupport::runInChild([] {
+        platform::keepLargeBlocksApart();
+        auto filled = [](size_t bytes) {
+            char* block = static_cast<char*>(std::malloc(bytes));
+            if (block)
+                std::memset(block, 1, bytes);
+            return block;
+        };
+        std::free(filled(16 << 20));
+        char* below = filled(64 * 1024);
+        char* large = filled(8 << 20);
+        char* above = filled(64 * 1024);
+        if (!below || !large || !above)
+            return 2;
+        const long before = residentKiB();
+        std::free(large);
+        const long after = residentKiB();
+        std::free(below);
+        std::free(above);
+        std::printf("%ld KiB resident before, %ld after\n", before, after);
+        // 8 MiB were freed; nearly all of it leaves.
+        return before - after >= 7 * 1024 ? 0 : 1;
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
 #endif
 }
 
