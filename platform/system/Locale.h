@@ -15,7 +15,7 @@ class FixedLocaleScope {
 
   private:
     void* previous = nullptr;
-    int previousMode = 0;
+    [[maybe_unused]] int previousMode = 0; // the thread's locale mode before, on Windows
 };
 
 // A character's upper and lower case by Unicode's own tables (one character for one; a

@@ -281,7 +281,7 @@ TEST(PlatformProcess, AChildHasAnotherProcessId) {
 }
 
 // What the process holds in memory now: its working set on Windows.
-static long residentKiB() {
+[[maybe_unused]] static long residentKiB() {
 #ifdef _WIN32
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
