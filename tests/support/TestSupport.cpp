@@ -211,12 +211,14 @@ ChildResult runInChild(const std::function<int()>& body) {
     fflush(nullptr);
     BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                   &process);
+    const DWORD startError = started ? 0 : GetLastError();
     SetEnvironmentVariableW(L"KELVARA_TEST_CHILD", wanted ? platform::widen(wanted).c_str() : nullptr);
     if (!parent)
         SetEnvironmentVariableW(L"KELVARA_TEST_PARENT", nullptr);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
+        result.output = "the child could not be started: error " + std::to_string(startError);
         return result;
     }
     // The output ends with the child, not with the pipe: a process the child started may hold

@@ -79,7 +79,7 @@ class IsolatedGLWindow : public GLWindowBase {
             CloseWindow();
             return ::testing::Test::HasFailure() ? 1 : 0;
         });
-        EXPECT_TRUE(result.exited) << result.output;
+        EXPECT_TRUE(result.exited) << "ended by signal or exception " << result.signal << "\n" << result.output;
         EXPECT_EQ(result.exitCode, 0) << result.output;
     }
 };
