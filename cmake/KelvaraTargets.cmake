@@ -1,4 +1,9 @@
 set(KELVARA_WARNINGS -Wall -Wextra)
+# In a unity build every source file is an included one, and gcc takes a class of a source file
+# built on a type of that file's anonymous namespace for one of a header.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KELVARA_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 # One library per top-level folder, built from every source file below it, so new classes
 # only need their files added.
@@ -22,10 +27,12 @@ function(kelvara_add_library name folder)
     if(KELVARA_LIBRARY_PCH)
       target_precompile_headers(${name} PRIVATE <algorithm> <cmath> <cstdint> <cstdio> <cstring>
                                 <functional> <map> <memory> <string> <utility> <vector>)
-      # The headers are C++ ones: C files go without.
+      # The headers are C++ ones: C files go without, and so outside the C++ files' unity sources
+      # too (a unity build would precompile them for its C source as well).
       list(FILTER sources INCLUDE REGEX "\\.c$")
       if(sources)
-        set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                                    SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
       if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         target_compile_options(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")

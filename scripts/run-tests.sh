@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless: the threaded test programs under
-# ThreadSanitizer, the whole suite on the optimised gcc build that players run, then the whole
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz targets included, for a
-# bounded time), and last the Windows build: cross-built with mingw-w64 on libraries made from
-# Debian's source packages, its tests run under Wine on a virtual display.
+# ThreadSanitizer; the optimised gcc build that players run, built whole, with the tests the
+# sanitizers skip; the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz
+# targets included, for a bounded time); and last the Windows build, cross-built with mingw-w64
+# on libraries made from Debian's source packages, its whole suite run under Wine on a virtual
+# display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -12,24 +13,30 @@ export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 # Precompiled headers: a clean build spends most of its time parsing the same headers again.
 pch=(-DKELVARA_TEST_PCH=ON -DKELVARA_LIBRARY_PCH=ON)
+# ... and then instantiating the same templates and emitting the same inline code again: sixteen
+# source files compiled as one take well under half the time on two processors.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # A test that fails is run once more, so that a failure which does not come back (one board test
 # failed once on a busy machine and never again in hundreds of reruns) does not turn the whole run
 # red; its first run still shows in the log as "Failed". A fault that reproduces fails both runs.
 retry=(--repeat until-pass:2)
-cmake --preset tsan "${pch[@]}"
+cmake --preset tsan "${pch[@]}" "${unity[@]}"
 cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
 ctest --preset tsan -j "$jobs" "${retry[@]}"
-cmake --preset gcc-optimised "${pch[@]}"
+cmake --preset gcc-optimised "${pch[@]}" "${unity[@]}"
 cmake --build --preset gcc-optimised -j "$jobs"
-ctest --preset gcc-optimised -j "$jobs" "${retry[@]}"
-cmake --preset debug-asan "${pch[@]}"
+# The whole suite runs under the sanitizers below and, built with gcc at -O2, under Wine; here
+# run the tests that the sanitizers' allocator makes skip (what the process gives back to the
+# system).
+ctest --preset gcc-optimised -j "$jobs" -L platform/system "${retry[@]}"
+cmake --preset debug-asan "${pch[@]}" "${unity[@]}"
 cmake --build --preset debug-asan -j "$jobs"
 ctest --preset debug-asan -j "$jobs" "${retry[@]}"
 # The configure step cross-builds the libraries its targets link, and checks that a prefix kept
 # from before still has their current source versions. The Wine prefix is made afresh, by the
 # build's first test listing (the build lists each test program's tests under Wine), and the tests
 # run in the same one.
-cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON
+cmake --preset windows -DKELVARA_WINDOWS_DEPS_CHECK=ON "${unity[@]}"
 build/windows/wine-display.sh stop
 rm -rf build/windows/wine build/windows/wine.*
 cmake --build --preset windows -j "$jobs"

@@ -66,7 +66,7 @@ uint32_t address(KTextureWrap wrap) {
     }
 }
 
-uint32_t colorWord(float r, float g, float b, float a) {
+uint32_t graphicColorWord(float r, float g, float b, float a) {
     auto byte = [](float value) { return uint32_t(int32_t(value * 255.0f)) & 0xFFu; };
     return (uint32_t(int32_t(a * 255.0f)) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
@@ -358,7 +358,7 @@ void KGraphicD3DBase<Traits>::fillScreenRect(float x1, float y1, float x2, float
         stateCache.destinationBlend = kD3dBlendInvSrcAlpha;
     }
     sendIdentityWorld();
-    uint32_t color = colorWord(r, g, b, a);
+    uint32_t color = graphicColorWord(r, g, b, a);
     const Vertex vertices[4] = {{x1, -y1, 0, color, 0, 0},
                                 {x2, -y1, 0, color, 0, 0},
                                 {x1, -y2, 0, color, 0, 0},
@@ -1220,7 +1220,7 @@ template <class Traits> void KGraphicD3DBase<Traits>::setBlendFactors(int32_t so
 }
 
 template <class Traits> uint32_t KGraphicD3DBase<Traits>::blitColorWord(float alpha) const {
-    return colorWord(blitColor[0], blitColor[1], blitColor[2], blitColor[3] * alpha);
+    return graphicColorWord(blitColor[0], blitColor[1], blitColor[2], blitColor[3] * alpha);
 }
 
 template <class Traits> void KGraphicD3DBase<Traits>::sendFilterAndAddress() {
@@ -1350,7 +1350,7 @@ void KGraphicD3DBase<Traits>::plotPixel(float x, float y, float r, float g, floa
         return;
     setColorState();
     sendIdentityWorld();
-    const Vertex vertex{x, -y, 0, colorWord(r, g, b, a), 0, 0};
+    const Vertex vertex{x, -y, 0, graphicColorWord(r, g, b, a), 0, 0};
     drawColored(D3dPrimitive::PointList, 1, &vertex);
 }
 
@@ -1361,7 +1361,7 @@ void KGraphicD3DBase<Traits>::drawLine(float x1, float y1, float x2, float y2, f
         return;
     setColorState();
     sendIdentityWorld();
-    uint32_t color = colorWord(r, g, b, a);
+    uint32_t color = graphicColorWord(r, g, b, a);
     const Vertex vertices[2] = {{x1, -y1, 0, color, 0, 0}, {x2, -y2, 0, color, 0, 0}};
     drawColored(D3dPrimitive::LineList, 1, vertices);
 }
@@ -1373,7 +1373,7 @@ void KGraphicD3DBase<Traits>::fillRect(float x1, float y1, float x2, float y2, f
         return;
     setColorState();
     sendIdentityWorld();
-    uint32_t color = colorWord(r, g, b, a);
+    uint32_t color = graphicColorWord(r, g, b, a);
     const Vertex vertices[4] = {{x1, -y1, 0, color, 0, 0},
                                 {x2, -y1, 0, color, 0, 0},
                                 {x1, -y2, 0, color, 0, 0},
@@ -1388,7 +1388,7 @@ void KGraphicD3DBase<Traits>::fillQuad(float x1, float y1, float x2, float y2, f
         return;
     setColorState();
     sendIdentityWorld();
-    uint32_t color = colorWord(r, g, b, a);
+    uint32_t color = graphicColorWord(r, g, b, a);
     const Vertex vertices[4] = {{x1, -y1, 0, color, 0, 0},
                                 {x2, -y2, 0, color, 0, 0},
                                 {x4, -y4, 0, color, 0, 0},

@@ -10,11 +10,11 @@ namespace {
 
 constexpr size_t kHeaderSize = 18;
 
-uint32_t readWord(const unsigned char* p) {
+uint32_t tgaWord(const unsigned char* p) {
     return p[0] | (uint32_t(p[1]) << 8);
 }
 
-uint32_t rgba(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+uint32_t tgaRgba(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
     return red | (green << 8) | (blue << 16) | (alpha << 24);
 }
 
@@ -24,13 +24,13 @@ uint32_t convertPixel(const unsigned char* p, int depth, const uint32_t* colorTa
         return colorTable[p[0]];
     case 15:
     case 16: {
-        uint32_t v = readWord(p);
-        return rgba(((v >> 10) & 31) * 8, ((v >> 5) & 31) * 8, (v & 31) * 8, 255);
+        uint32_t v = tgaWord(p);
+        return tgaRgba(((v >> 10) & 31) * 8, ((v >> 5) & 31) * 8, (v & 31) * 8, 255);
     }
     case 24:
-        return rgba(p[2], p[1], p[0], 255);
+        return tgaRgba(p[2], p[1], p[0], 255);
     default:
-        return rgba(p[2], p[1], p[0], p[3]);
+        return tgaRgba(p[2], p[1], p[0], p[3]);
     }
 }
 
@@ -44,10 +44,10 @@ bool KImageHandlerTga::decode(const unsigned char* data, size_t size, KImage* im
     size_t position = kHeaderSize + data[0];
     const bool hasColorMap = data[1] != 0;
     const bool runLength = (data[2] & 8) != 0;
-    const uint32_t mapLength = readWord(data + 5);
+    const uint32_t mapLength = tgaWord(data + 5);
     const int mapEntryBits = data[7];
-    const int32_t width = int32_t(readWord(data + 12));
-    const int32_t height = int32_t(readWord(data + 14));
+    const int32_t width = int32_t(tgaWord(data + 12));
+    const int32_t height = int32_t(tgaWord(data + 14));
     const int depth = data[16];
     const bool topDown = (data[17] & 0x20) != 0;
     const bool rightToLeft = (data[17] & 0x10) != 0;
@@ -56,7 +56,7 @@ bool KImageHandlerTga::decode(const unsigned char* data, size_t size, KImage* im
     // a map index a grey ramp.
     uint32_t colorTable[256];
     for (uint32_t i = 0; i < 256; ++i)
-        colorTable[i] = hasColorMap ? rgba(0, 0, 0, 255) : rgba(i, i, i, 255);
+        colorTable[i] = hasColorMap ? tgaRgba(0, 0, 0, 255) : tgaRgba(i, i, i, 255);
     if (hasColorMap) {
         if (mapEntryBits != 24) {
             KMiscTools::logMessage("TGA: unsupported color map entry size of %d bits", mapEntryBits);
@@ -70,7 +70,7 @@ bool KImageHandlerTga::decode(const unsigned char* data, size_t size, KImage* im
         // Indices are 8-bit: entries past 256 can never be used.
         for (uint32_t i = 0; i < mapLength && i < 256; ++i) {
             const unsigned char* entry = data + position + i * 3;
-            colorTable[i] = rgba(entry[2], entry[1], entry[0], 255);
+            colorTable[i] = tgaRgba(entry[2], entry[1], entry[0], 255);
         }
         position += mapBytes;
     }

@@ -82,10 +82,10 @@ class SoundLockGuard {
     SoundLockGuard& operator=(const SoundLockGuard&) = delete;
 };
 
-uint32_t read32(const unsigned char* at) {
+uint32_t waveRead32(const unsigned char* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
-uint16_t read16(const unsigned char* at) {
+uint16_t waveRead16(const unsigned char* at) {
     return uint16_t(at[0] | at[1] << 8);
 }
 
@@ -329,7 +329,7 @@ bool KSound::parseWave(std::vector<unsigned char>& pcm) {
     const unsigned char* data = fileData;
     if (!data || fileSize < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0)
         return false;
-    uint64_t end = std::min<uint64_t>(uint64_t(read32(data + 4)) + 8, fileSize);
+    uint64_t end = std::min<uint64_t>(uint64_t(waveRead32(data + 4)) + 8, fileSize);
     if (end < 20)
         return false;
     bool formatSeen = false;
@@ -339,13 +339,13 @@ bool KSound::parseWave(std::vector<unsigned char>& pcm) {
         const unsigned char* id = data + at;
         uint64_t body = at + 8;
         // Sizes come from the file: a chunk that runs past the readable end is cut there.
-        uint64_t bodyEnd = std::min<uint64_t>(body + read32(data + at + 4), end);
+        uint64_t bodyEnd = std::min<uint64_t>(body + waveRead32(data + at + 4), end);
         if (memcmp(id, "fmt ", 4) == 0) {
             if (body + 16 > end)
                 return false;
-            uint16_t channels = read16(data + body + 2);
-            uint32_t rate = read32(data + body + 4);
-            uint16_t bits = read16(data + body + 14);
+            uint16_t channels = waveRead16(data + body + 2);
+            uint32_t rate = waveRead32(data + body + 4);
+            uint16_t bits = waveRead16(data + body + 14);
             format.formatTag = platform::kWaveFormatPcm;
             format.channels = channels;
             format.samplesPerSec = rate;

@@ -137,7 +137,7 @@ std::atomic<KWindow*> g_currentWindow{nullptr};
 std::atomic<bool> g_pointerHidden{false};
 KMiscToolsWindowHooks g_windowHooks;
 
-void pumpWindow(KWindow* window) {
+void pumpToolsWindow(KWindow* window) {
     if (g_windowHooks.processEvents)
         g_windowHooks.processEvents(window);
     else
@@ -151,7 +151,7 @@ void suspendFullScreen(KWindow* window) {
         window->suspendFullScreen();
 }
 
-void setSystemPointerVisible(bool visible) {
+void setToolsPointerVisible(bool visible) {
     if (g_windowHooks.setSystemPointerVisible)
         g_windowHooks.setSystemPointerVisible(visible);
     else if (visible)
@@ -331,7 +331,7 @@ void KMiscTools::pause(int32_t ms, bool pumpEvents) {
         int32_t elapsed = int32_t(uint32_t(getMilliseconds()) - uint32_t(start));
         if (pumpEvents && elapsed >= 0) {
             if (KWindow* window = g_currentWindow.load())
-                pumpWindow(window);
+                pumpToolsWindow(window);
         }
         if (elapsed < 0 || elapsed >= ms)
             return;
@@ -368,14 +368,14 @@ const char* KMiscTools::makeFilePath(const char* name) {
 void KMiscTools::messageBox(const char* caption, const char* text) {
     bool pointerWasHidden = g_pointerHidden.exchange(false);
     if (pointerWasHidden)
-        setSystemPointerVisible(true);
+        setToolsPointerVisible(true);
     if (KWindow* window = g_currentWindow.load())
         suspendFullScreen(window);
     if (!platform::showWarningBox(caption, text))
         logMessage("System: message box \"%s\": %s", caption ? caption : "", text ? text : "");
     if (pointerWasHidden) {
         g_pointerHidden = true;
-        setSystemPointerVisible(false);
+        setToolsPointerVisible(false);
     }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int32_t kReplacementChar = 0xFFFD;
-constexpr int32_t kByteOrderMark = 0xFEFF;
+constexpr int32_t kTrueTextByteOrderMark = 0xFEFF;
 constexpr int32_t kLastCodePoint = 0x10FFFF;
 constexpr int32_t kPadding = 2;
 
@@ -68,7 +68,7 @@ bool KTrueText::buildCharacterSet(int32_t count, const char* const* texts, int32
         int32_t position = 0;
         for (int32_t c = decodeChar(encoding, text, &position, true); c != 0;
              c = decodeChar(encoding, text, &position, true)) {
-            if (c < 32 || c > kLastCodePoint || c == kByteOrderMark || present[c])
+            if (c < 32 || c > kLastCodePoint || c == kTrueTextByteOrderMark || present[c])
                 continue;
             if (g_characterCount < kMaxCharacters)
                 g_characterSet[g_characterCount++] = c;
@@ -383,7 +383,7 @@ void KTrueText::buildGlyphCache() {
 }
 
 bool KTrueText::lookupGlyph(int32_t codePoint, KTextGlyphMetrics* glyph) {
-    if (glyphCount == 0 || codePoint == kByteOrderMark)
+    if (glyphCount == 0 || codePoint == kTrueTextByteOrderMark)
         return false;
     int32_t position = index.find(codePoint);
     const Glyph& record = glyphs[position >= 0 ? position : replacementGlyph];

@@ -67,7 +67,7 @@ void identity(float m[16]) {
     m[0] = m[5] = m[10] = m[15] = 1;
 }
 
-const char* supported(bool flag) {
+const char* supportedGL(bool flag) {
     return flag ? "supported" : "NOT supported";
 }
 
@@ -334,13 +334,13 @@ bool KWindowGL::createGameWindow(int32_t w, int32_t h, int32_t depth, bool windo
     }
     if (!testMode) {
         KMiscTools::logMessage("OpenGL: non-square textures are %s",
-                               supported(capabilities.textureRectangles));
-        KMiscTools::logMessage("OpenGL: wait for vertical blank is %s", supported(capabilities.swapControl));
-        KMiscTools::logMessage("OpenGL: multitexturing is %s", supported(capabilities.multitexture));
-        KMiscTools::logMessage("OpenGL: clamp to edge is %s", supported(capabilities.edgeClamp != 0));
-        KMiscTools::logMessage("OpenGL: render targets are %s", supported(capabilities.pixelBuffers));
-        KMiscTools::logMessage("OpenGL: VBOs are %s", supported(capabilities.vertexBuffers));
-        KMiscTools::logMessage("OpenGL: pixel shaders are %s", supported(capabilities.fragmentPrograms));
+                               supportedGL(capabilities.textureRectangles));
+        KMiscTools::logMessage("OpenGL: wait for vertical blank is %s", supportedGL(capabilities.swapControl));
+        KMiscTools::logMessage("OpenGL: multitexturing is %s", supportedGL(capabilities.multitexture));
+        KMiscTools::logMessage("OpenGL: clamp to edge is %s", supportedGL(capabilities.edgeClamp != 0));
+        KMiscTools::logMessage("OpenGL: render targets are %s", supportedGL(capabilities.pixelBuffers));
+        KMiscTools::logMessage("OpenGL: VBOs are %s", supportedGL(capabilities.vertexBuffers));
+        KMiscTools::logMessage("OpenGL: pixel shaders are %s", supportedGL(capabilities.fragmentPrograms));
     }
     if (capabilities.fragmentPrograms)
         glDisable(GL_FRAGMENT_PROGRAM_ARB);

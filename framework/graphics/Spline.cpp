@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSplinePi = 3.1415927f;
 
 float FastInverseSqrt(float x) {
     int32_t i = 0x5F3759DF - (std::bit_cast<int32_t>(x) >> 1);
@@ -277,7 +277,7 @@ void SplineSegment::Normalize() {
 float SplineSegment::GetAngle() {
     if (!angleCached) {
         float s = FastAsin(inverseLength * normalX);
-        angle = normalY < 0 ? s : kPi - s;
+        angle = normalY < 0 ? s : kSplinePi - s;
         angleCached = true;
     }
     return angle;

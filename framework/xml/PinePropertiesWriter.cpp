@@ -11,7 +11,7 @@ namespace Pine {
 
 namespace {
 
-const uint8_t kMagic[4] = {0x73, 0x6B, 0x62, 0x70};
+const uint8_t kWriterMagic[4] = {0x73, 0x6B, 0x62, 0x70};
 
 // The reader decodes text twice (once in the XML reader, once for the value), so the text is
 // encoded twice; encoded once, "&" and what follows it would not come back as written. A blank
@@ -83,7 +83,7 @@ bool PinePropertiesWriter::WriteBinary(const std::wstring& path) {
     if (!source)
         return Fail(L"Error: Cannot write NULL Properties Pointer.");
     Buffer buffer;
-    buffer.WriteBytes(kMagic, 4);
+    buffer.WriteBytes(kWriterMagic, 4);
 
     buffer.WriteInt32(2);
     buffer.WriteInt32(int32_t(source->Integers().size()));

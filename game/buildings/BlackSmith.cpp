@@ -3,11 +3,11 @@
 namespace Pine {
 
 namespace {
-const WorkerAnimatorBuilding::Look kLook{
+const WorkerAnimatorBuilding::Look kBlackSmithLook{
     "EP01_WORKER_BLACK_SMITH_HIT", "SND_BLACKSMITH", 5, 3, 7, "EP01_WORKER_BLACK_SMITH_VIEW", true, true};
 } // namespace
 
-BlackSmith::BlackSmith() : WorkerAnimatorBuilding(kLook), sparks(std::make_unique<NPyroEffect>()) {}
+BlackSmith::BlackSmith() : WorkerAnimatorBuilding(kBlackSmithLook), sparks(std::make_unique<NPyroEffect>()) {}
 
 void BlackSmith::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) {
     WorkerAnimatorBuilding::Init(templateMap, record);

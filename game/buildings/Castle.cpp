@@ -11,7 +11,7 @@ namespace Pine {
 
 namespace {
 
-void TurnClockOn(LevelItem& item) {
+void TurnCastleClockOn(LevelItem& item) {
     if (!item.clockOn) {
         item.clockOn = true;
         item.animationClock = 0;
@@ -22,12 +22,12 @@ void TurnClockOn(LevelItem& item) {
 
 void Castle::Init(const TemplateMap& templateMap, const ptr::CountedPointer<ItemTemplate>& record) {
     Building::Init(templateMap, record);
-    TurnClockOn(*this);
+    TurnCastleClockOn(*this);
 }
 
 void Castle::Update(int elapsedMs) {
     Building::Update(elapsedMs);
-    TurnClockOn(*this);
+    TurnCastleClockOn(*this);
 }
 
 void Castle::DrawOverlayImages(Graphics& g) {

@@ -7,11 +7,11 @@
 namespace Pine {
 
 namespace {
-const WorkerAnimatorBuilding::Look kLook{"EP01_WORKER_STORE_WORK", "",   -1,   3, 7,
+const WorkerAnimatorBuilding::Look kStoreLook{"EP01_WORKER_STORE_WORK", "",   -1,   3, 7,
                                          "EP01_WORKER_STORE_READ", true, false};
 } // namespace
 
-Store::Store() : WorkerAnimatorBuilding(kLook) {
+Store::Store() : WorkerAnimatorBuilding(kStoreLook) {
     specialKind = SpecialKind::kStore;
     facesOffset = kStoreFacesOffset;
 }

@@ -14,7 +14,7 @@ namespace Pine {
 
 namespace {
 
-const char* const kIcons[] = {"IMG_II_FLOAT_FOOD", "IMG_II_FLOAT_WOOD", "IMG_II_FLOAT_GOLD",
+const char* const kFloatingIcons[] = {"IMG_II_FLOAT_FOOD", "IMG_II_FLOAT_WOOD", "IMG_II_FLOAT_GOLD",
                               "IMG_II_FLOAT_STONES"};
 
 } // namespace
@@ -42,7 +42,7 @@ void FloatingUpResEffect::Init(int resourceKind, int resourceAmount) {
     alpha = 0.0f;
     scaleX = 0.1f;
     scaleY = 0.1f;
-    icon = resourceKind >= 0 && resourceKind < 4 ? GetImageByName(kIcons[resourceKind], true) : nullptr;
+    icon = resourceKind >= 0 && resourceKind < 4 ? GetImageByName(kFloatingIcons[resourceKind], true) : nullptr;
     text = FormatWideString(L"+%d", resourceAmount);
     amount = resourceAmount;
     kind = resourceKind;

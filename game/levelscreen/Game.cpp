@@ -21,7 +21,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kKeyEscape = 24;
+constexpr int kGameKeyEscape = 24;
 
 // The level's starting values are the numbers of its settings.
 bool ReadGameValue(const LevelData& data, const char* key, int& value) {
@@ -89,7 +89,7 @@ void Game::GotFocus() {
 }
 
 void Game::KeyDown(int key) {
-    if (key != kKeyEscape)
+    if (key != kGameKeyEscape)
         return;
     if (ptr::CountedPointer<DialogManager> dialogs = GetDialogManager())
         dialogs->OpenGameMenu();

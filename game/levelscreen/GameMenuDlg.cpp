@@ -12,7 +12,7 @@
 namespace Pine {
 
 namespace {
-constexpr int kKeyEscape = 24;
+constexpr int kGameMenuKeyEscape = 24;
 }
 
 GameMenuDlg::GameMenuDlg(IGameApp* app) : NDialog(app, "GameMenu", nullptr) {
@@ -48,7 +48,7 @@ void GameMenuDlg::ButtonDepress(ButtonWidget* button) {
 
 void GameMenuDlg::KeyDown(int key) {
     NDialog::KeyDown(key);
-    if (key == kKeyEscape)
+    if (key == kGameMenuKeyEscape)
         CloseAndGoBack();
 }
 

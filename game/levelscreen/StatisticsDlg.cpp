@@ -17,7 +17,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kStatisticsStepMs = 10;
 
 // The tally: each value's burst, then its number, each after the delay before it.
 struct TallyStep {
@@ -87,8 +87,8 @@ bool StatisticsDlg::WonAsExpert() const {
 void StatisticsDlg::Update() {
     NDialog::Update();
     if (stamp)
-        stamp->Update(kStepMs);
-    tally.Update(kStepMs);
+        stamp->Update(kStatisticsStepMs);
+    tally.Update(kStatisticsStepMs);
 }
 
 void StatisticsDlg::Draw(Graphics* g) {

@@ -11,7 +11,7 @@ namespace Pine {
 
 namespace {
 
-bool IsStanding(const Building& building) {
+bool IsBuildingStanding(const Building& building) {
     return building.status == BUILDING_STATUS_NORMAL;
 }
 
@@ -47,13 +47,13 @@ void BuildingsManager::Init(LevelBoard* levelBoard) {
 int BuildingsManager::SumAddValue() const {
     int sum = 0;
     for (const BuildingPtr& storehouse : storehouses)
-        if (storehouse->isStoreHouse && IsStanding(*storehouse))
+        if (storehouse->isStoreHouse && IsBuildingStanding(*storehouse))
             sum += storehouse->GetGameValueInt("add_value");
     return sum;
 }
 
 float BuildingsManager::LevelBoost(const BuildingPtr& building) const {
-    if (!building || !IsStanding(*building))
+    if (!building || !IsBuildingStanding(*building))
         return 0.0f;
     return boostPerBuildingLevel * float(building->level);
 }
@@ -70,7 +70,7 @@ std::vector<ptr::CountedPointer<LevelItem>> BuildingsManager::GetHomes(bool only
     std::vector<ptr::CountedPointer<LevelItem>> homes;
     for (const BuildingPtr& storehouse : storehouses) {
         const bool housesWorkers = !storehouse->GetUnits().empty();
-        if (housesWorkers || (!onlyWithWorkers && IsStanding(*storehouse) && storehouse->IsAccessible()))
+        if (housesWorkers || (!onlyWithWorkers && IsBuildingStanding(*storehouse) && storehouse->IsAccessible()))
             homes.push_back(storehouse);
     }
     return homes;

@@ -23,7 +23,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kCellSize = 16;
+constexpr int kInteractionCellSize = 16;
 constexpr float kFogTooltipMove = 200.0f;
 
 // The square root by halving the float's exponent: coarse, and what the fog tooltip's distance
@@ -139,8 +139,8 @@ void InteractionManager::OnClick(int x, int y) {
         return;
     mouseX = x;
     mouseY = y;
-    const int row = y / kCellSize;
-    const int column = x / kCellSize;
+    const int row = y / kInteractionCellSize;
+    const int column = x / kInteractionCellSize;
     if (board->IsCellFogged(row, column)) {
         std::wstring text;
         int style = 0;
@@ -218,8 +218,8 @@ void InteractionManager::OnMouseMove(int x, int y) {
         return;
     mouseX = x;
     mouseY = y;
-    const int row = y / kCellSize;
-    const int column = x / kCellSize;
+    const int row = y / kInteractionCellSize;
+    const int column = x / kInteractionCellSize;
     if (board->IsCellFogged(row, column)) {
         std::wstring text;
         int style = 0;

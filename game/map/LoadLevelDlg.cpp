@@ -15,7 +15,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kLoadLevelStepMs = 10;
 constexpr int kBonusLevel = 41;
 constexpr const wchar_t* kScreenGroup = L"LEVEL_LOAD_MENU";
 
@@ -88,7 +88,7 @@ void LoadLevelDlg::Update() {
     // The popup of the "minigame" signal holds the bar where it is.
     if (!visible || (dialogs && dialogs->blockingPopupFlag))
         return;
-    waitTimer.Update(kStepMs);
+    waitTimer.Update(kLoadLevelStepMs);
     if (waitTimer.IsRunning() && progressBar)
         progressBar->SetProgress(float(waitTimer.GetElapsed()) / float(waitTimer.GetPeriod()));
 }

@@ -29,10 +29,10 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
-constexpr int kLevelsPerEpisode = 10;
+constexpr int kMapFieldStepMs = 10;
+constexpr int kMapFieldLevelsPerEpisode = 10;
 constexpr int kRegularLevels = 40;
-constexpr int kBonusLevel = 41;
+constexpr int kMapFieldBonusLevel = 41;
 // The decorations' small form on the map.
 constexpr float kMapItemScale = 0.5f;
 // Far beyond any screen, and small enough that the dot's integer geometry cannot overflow.
@@ -233,7 +233,7 @@ void NMapField::PlaceArrow() {
     arrowY = int(mapPoints[size_t(k)].y) - 1;
 
     const bool normal = !profiles || profiles->IsNormalMode();
-    int limit = kBonusLevel;
+    int limit = kMapFieldBonusLevel;
     if (!normal) {
         limit = kRegularLevels;
         k = std::min(k, kRegularLevels);
@@ -312,9 +312,9 @@ std::wstring NMapField::LevelTooltip(const Dot& dot) const {
     const int level = dot.levelIndex + 1;
     std::wstring text = Text("HEAD_COLOR");
     if (level <= kRegularLevels) {
-        text += FormatTableText(Text("TOOLTIP_EPISODE_INDEX"), {(level - 1) / kLevelsPerEpisode + 1});
+        text += FormatTableText(Text("TOOLTIP_EPISODE_INDEX"), {(level - 1) / kMapFieldLevelsPerEpisode + 1});
         text += lineBreak;
-        text += FormatTableText(Text("TOOLTIP_LEVEL_INDEX"), {(level - 1) % kLevelsPerEpisode + 1});
+        text += FormatTableText(Text("TOOLTIP_LEVEL_INDEX"), {(level - 1) % kMapFieldLevelsPerEpisode + 1});
     } else {
         text += Text("TOOLTIP_LEVEL_BONUS");
     }
@@ -414,16 +414,16 @@ void NMapField::Update() {
     if (!OwnerShown())
         return;
     for (const DotPtr& dot : dots)
-        dot->blink.Update(kStepMs, dot->selected && dot->cel != dot->celNotFinished);
+        dot->blink.Update(kMapFieldStepMs, dot->selected && dot->cel != dot->celNotFinished);
     for (const ItemPtr& item : mapItems)
-        item->UpdateVisuals(kStepMs);
-    water->Update(kStepMs);
-    arrow.Update(kStepMs);
-    volcano->Advance(float(kStepMs));
-    birds->Update(kStepMs);
+        item->UpdateVisuals(kMapFieldStepMs);
+    water->Update(kMapFieldStepMs);
+    arrow.Update(kMapFieldStepMs);
+    volcano->Advance(float(kMapFieldStepMs));
+    birds->Update(kMapFieldStepMs);
     if (fish)
-        fish->Update(kStepMs);
-    ribbon.Update(kStepMs);
+        fish->Update(kMapFieldStepMs);
+    ribbon.Update(kMapFieldStepMs);
     MarkDirty();
 }
 

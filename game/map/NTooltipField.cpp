@@ -7,7 +7,7 @@
 namespace Pine {
 
 namespace {
-constexpr int kStepMs = 10;
+constexpr int kTooltipFieldStepMs = 10;
 }
 
 NTooltipField::NTooltipField(NDialog* owner, const std::string& id) : NControl(nullptr, owner) {
@@ -22,7 +22,7 @@ NTooltipField::NTooltipField(NDialog* owner, const std::string& id) : NControl(n
 
 void NTooltipField::Update() {
     Widget::Update();
-    tooltip.Update(kStepMs);
+    tooltip.Update(kTooltipFieldStepMs);
     if (tooltip.state != Tooltip::STATE_HIDDEN && tooltip.state != Tooltip::STATE_NONE)
         MarkDirty();
 }

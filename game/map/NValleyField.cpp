@@ -56,7 +56,7 @@ constexpr int kRibbonLift = 30;
 const std::vector<std::string> kUpgradedInPlace = {SpecialKind::kHouse, SpecialKind::kUnderWater,
                                                    SpecialKind::kBoatStation, SpecialKind::kBalloonStation};
 
-const char kInvalidItem[] = "NValleyField::CreateValleyItem Invalid LevelItem in XML";
+const char kInvalidValleyItem[] = "NValleyField::CreateValleyItem Invalid LevelItem in XML";
 const char kWorkerBuild[] = "IMG_SH_PERS_WORKER_BUILD";
 const char kPorterHappy[] = "IMG_SH_PERS_PORTER_HAPPY";
 const char kHackStones[] = "SND_VALLEY_HACK_STONES";
@@ -356,7 +356,7 @@ NValleyField::ItemPtr NValleyField::CreateValleyItem(const std::string& template
     if (levelRecord->GetTemplate(templateName))
         item = levelRecord->CreateItemByTemplateName(this, false, templateName);
     if (!item) {
-        ShowFatalErrorAndStop(kInvalidItem);
+        ShowFatalErrorAndStop(kInvalidValleyItem);
         return item;
     }
     item->SetBoard(this);

@@ -16,7 +16,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kLevelsPerEpisode = 10;
+constexpr int kValleysLevelsPerEpisode = 10;
 constexpr int kLastEpisode = 4;
 
 } // namespace
@@ -90,10 +90,10 @@ void ValleysDlg::ButtonDepress(ButtonWidget* button) {
         ProfileManager* profiles = application->GetProfileManager();
         const int level = profiles ? profiles->GetCurrentLevel() : 0;
         const int won = profiles ? profiles->CountWonLevels() : 0;
-        if (profiles && level > 0 && level % kLevelsPerEpisode == 0 &&
+        if (profiles && level > 0 && level % kValleysLevelsPerEpisode == 0 &&
             won != profiles->GetLevelTable().wonLevelsCount) {
             // The episode just finished is the level's own, which a gap in the won row cannot shift.
-            const int episode = level / kLevelsPerEpisode;
+            const int episode = level / kValleysLevelsPerEpisode;
             if (episode >= 1 && episode <= kLastEpisode)
                 profiles->GetLevelTable().episodeComicsShown[episode] = 1;
             profiles->SaveProfile();

@@ -19,9 +19,9 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kComicsStepMs = 10;
 constexpr int kComicsTrack = 4;
-constexpr float kMusicFade = 0.6f;
+constexpr float kComicsMusicFade = 0.6f;
 // The window the frames are shown in, and its centre, which layer positions are relative to.
 constexpr int kWindowX = 90;
 constexpr int kWindowY = 93;
@@ -71,7 +71,7 @@ void ComicsDlg::OnActivate() {
     player->repeat = true;
     if (player->currentTrack != -1) {
         if (MusicManager* music = application->GetMusicManager())
-            music->FadeOutStream(player->currentTrack, kMusicFade);
+            music->FadeOutStream(player->currentTrack, kComicsMusicFade);
         player->currentTrack = -1;
     }
     application->PlayMusic(kComicsTrack);
@@ -104,13 +104,13 @@ void ComicsDlg::Update() {
         return;
     NDialog::Update();
     if (effect)
-        effect->Update(kStepMs);
+        effect->Update(kComicsStepMs);
     if (!frame || frameFinished)
         return;
-    elapsed += kStepMs;
+    elapsed += kComicsStepMs;
     if (elapsed < frame->timeMs) {
         for (ComicsXml::Layer& layer : frame->layers)
-            layer.Advance(kStepMs);
+            layer.Advance(kComicsStepMs);
     } else {
         frameFinished = true;
     }

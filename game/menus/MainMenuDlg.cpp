@@ -17,7 +17,7 @@ namespace Pine {
 namespace {
 
 constexpr int kHighscoresDelayMs = 100;
-constexpr int kLevelsPerEpisode = 10;
+constexpr int kMainMenuLevelsPerEpisode = 10;
 constexpr int kEpisodesWithComics = 4;
 
 } // namespace
@@ -80,8 +80,8 @@ void MainMenuDlg::StartGame() {
         return;
     LevelTable& table = profiles->GetLevelTable();
     const int won = profiles->CountWonLevels();
-    const int episode = won / kLevelsPerEpisode;
-    if (won != 0 && won % kLevelsPerEpisode == 0 && episode >= 1 && episode <= kEpisodesWithComics &&
+    const int episode = won / kMainMenuLevelsPerEpisode;
+    if (won != 0 && won % kMainMenuLevelsPerEpisode == 0 && episode >= 1 && episode <= kEpisodesWithComics &&
         !table.episodeComicsShown[episode]) {
         table.episodeComicsShown[episode] = 1;
         profiles->SaveProfile();

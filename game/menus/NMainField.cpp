@@ -18,7 +18,7 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kMainFieldStepMs = 10;
 constexpr int kModeRibbonX = 512;
 constexpr int kModeRibbonY = 94;
 constexpr int kTextRibbonX = 512;
@@ -185,19 +185,19 @@ void NMainField::Update() {
     Widget::Update();
     if (!OwnerShown())
         return;
-    windClock += kStepMs;
+    windClock += kMainFieldStepMs;
     for (auto& piece : pieces)
-        piece->Update(kStepMs);
+        piece->Update(kMainFieldStepMs);
     for (MultiAnimObject& eye : eyes)
-        eye.Update(kStepMs);
+        eye.Update(kMainFieldStepMs);
     for (MultiAnimObject& glow : glows)
-        glow.Update(kStepMs);
+        glow.Update(kMainFieldStepMs);
     ProfileManager* profiles = Profiles();
     if (profiles && profiles->GetProgress().mode != modeShown)
         ShowMode();
-    weather.Update(kStepMs);
-    modeRibbon.Update(kStepMs);
-    textRibbon.Update(kStepMs);
+    weather.Update(kMainFieldStepMs);
+    modeRibbon.Update(kMainFieldStepMs);
+    textRibbon.Update(kMainFieldStepMs);
     MarkDirty();
 }
 

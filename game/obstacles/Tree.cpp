@@ -14,7 +14,7 @@ namespace Pine {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kTreePi = 3.1415927f;
 
 } // namespace
 
@@ -46,7 +46,7 @@ void Tree::Update(int elapsedMs) {
 
 std::array<TreeCorner, 4> Tree::RotateCorners(const std::array<TreeCorner, 4>& corners, float pivotX,
                                               float pivotY, float angleDegrees, bool otherSide) {
-    float angle = angleDegrees * kPi / 180.0f;
+    float angle = angleDegrees * kTreePi / 180.0f;
     if (!otherSide)
         angle = -angle;
     const float cosine = std::cos(angle);

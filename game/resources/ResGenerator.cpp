@@ -16,7 +16,7 @@ namespace Pine {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kGeneratorPi = 3.1415927f;
 const char kListMismatch[] = "\"resources\" and \"probabilities\" MUST have same elements count";
 
 // The pieces between ','; empty ones dropped.
@@ -91,7 +91,7 @@ void ResGenerator::Init(const TemplateMap& templateMap, const ptr::CountedPointe
         swayHeight = kBushSwayHeight;
         skew = RandomFloat(0.0f, 5.0f);
         swayMaximum = kBushSwayMaximum;
-        riseSpeed = skewSpeed = (RandomFloat(-1.0f, 1.0f) + 2.0f * kPi) / 2.0f;
+        riseSpeed = skewSpeed = (RandomFloat(-1.0f, 1.0f) + 2.0f * kGeneratorPi) / 2.0f;
         fallSpeed = riseSpeed / 2.0f;
     }
     if (bonusGenerator)

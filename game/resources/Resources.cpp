@@ -9,7 +9,7 @@ namespace Pine {
 
 namespace {
 
-ptr::CountedPointer<Resources>& instanceHolder() {
+ptr::CountedPointer<Resources>& resourcesHolder() {
     static ptr::CountedPointer<Resources> holder;
     return holder;
 }
@@ -17,24 +17,24 @@ ptr::CountedPointer<Resources>& instanceHolder() {
 } // namespace
 
 ptr::CountedPointer<Resources> Resources::GetInstance() {
-    ptr::CountedPointer<Resources> instance = instanceHolder();
+    ptr::CountedPointer<Resources> instance = resourcesHolder();
     if (!instance)
         throw ptr::NullPointerException();
     return instance;
 }
 
 ptr::CountedPointer<Resources> Resources::CreateInstance() {
-    instanceHolder().reset(new Resources());
-    instanceHolder()->Reset();
-    return instanceHolder();
+    resourcesHolder().reset(new Resources());
+    resourcesHolder()->Reset();
+    return resourcesHolder();
 }
 
 bool Resources::HasInstance() {
-    return bool(instanceHolder());
+    return bool(resourcesHolder());
 }
 
 void Resources::ReleaseInstance() {
-    instanceHolder().reset();
+    resourcesHolder().reset();
 }
 
 void Resources::Change(int& amount, int value, int eventId) {

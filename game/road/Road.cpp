@@ -12,7 +12,7 @@ namespace Pine {
 
 namespace {
 
-constexpr float kCellSize = 16.0f;
+constexpr float kRoadCellSize = 16.0f;
 
 SharedItemRef<PineImage> LookUpImage(const wchar_t* id, bool throwing) {
     ResourceManager* resources = gApp ? gApp->GetResourceManager() : nullptr;
@@ -70,8 +70,8 @@ void Road::Build(LevelBoard* levelBoard, const std::string& tag, const std::vect
         const int beforeEnd = controlSamples[size_t(i)] - 1;
         const SplinePoint third = beforeEnd >= 0 ? samples[size_t(beforeEnd)] : section->end;
         section->markerPoint = Midpoint(section->start, third);
-        section->workRow = int(section->middle.y / kCellSize);
-        section->workColumn = int(section->middle.x / kCellSize);
+        section->workRow = int(section->middle.y / kRoadCellSize);
+        section->workColumn = int(section->middle.x / kRoadCellSize);
         section->firstSample = controlSamples[size_t(i) - 1];
         section->lastSample = controlSamples[size_t(i)];
         const int type = points[size_t(i) - 1].type;

@@ -12,7 +12,7 @@ namespace Pine {
 
 namespace {
 
-constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+constexpr float kWeatherRadiansPerDegree = 3.14159265f / 180.0f;
 
 // The fastest spawning each kind reaches.
 int MinimumSpawnInterval(enWeather kind) {
@@ -134,7 +134,7 @@ bool Weather::SpawnParticle() {
         // The drops lean a little more the further left they fall.
         p.lifetime = RandomInt(1000, 1500);
         speed = RandomFloat(35, 70) * 6;
-        heading = (90 - float(1034 - x0) / 1024 * 12.5f) * kRadiansPerDegree;
+        heading = (90 - float(1034 - x0) / 1024 * 12.5f) * kWeatherRadiansPerDegree;
         p.ax = std::cos(heading) * -150;
         p.ay = std::sin(heading) * -150;
         p.startAngle = -heading;
@@ -150,13 +150,13 @@ bool Weather::SpawnParticle() {
         const bool snow = kind == WEATHER_SNOW;
         p.lifetime = snow ? RandomInt(5000, 6000) : RandomInt(1000, 1500);
         speed = RandomFloat(7, 15) * 5;
-        heading = RandomFloat(45, 135) * kRadiansPerDegree;
-        p.startAngle = -45 * kRadiansPerDegree;
+        heading = RandomFloat(45, 135) * kWeatherRadiansPerDegree;
+        p.startAngle = -45 * kWeatherRadiansPerDegree;
         p.startScale = RandomFloat(0.85f, 1.0f);
         p.scaleVelocity = speed / 75 * -0.4f;
         // Ash fades out over its last half second like the snow.
         p.fadeInRate = snow ? 8 : 4, p.fadeOutRate = 2;
-        p.spinAmplitude = 45 * kRadiansPerDegree, p.spinFrequency = 3;
+        p.spinAmplitude = 45 * kWeatherRadiansPerDegree, p.spinFrequency = 3;
         p.wobbleAmplitude = 6, p.wobbleFrequency = 3;
         p.image = snow ? snowflake : volcano;
         break;
@@ -165,12 +165,12 @@ bool Weather::SpawnParticle() {
         x0 -= 100;
         p.lifetime = RandomInt(5000, 6000);
         speed = RandomFloat(7, 15) * 20;
-        heading = RandomFloat(-25, 25) * kRadiansPerDegree;
-        p.startAngle = -45 * kRadiansPerDegree;
+        heading = RandomFloat(-25, 25) * kWeatherRadiansPerDegree;
+        p.startAngle = -45 * kWeatherRadiansPerDegree;
         p.startScale = RandomFloat(0.75f, 0.95f);
         p.scaleVelocity = speed / 300 * -0.2f;
         p.fadeInRate = 4, p.fadeOutRate = 4;
-        p.spinAmplitude = 45 * kRadiansPerDegree, p.spinFrequency = 3;
+        p.spinAmplitude = 45 * kWeatherRadiansPerDegree, p.spinFrequency = 3;
         p.wobbleAmplitude = 6, p.wobbleFrequency = 3;
         p.image = sand;
         break;

@@ -11,17 +11,17 @@ namespace Pine {
 
 namespace {
 
-constexpr float kFadeMs = 250.0f;
-constexpr int kStepMs = 10;
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr float kLoadingFadeMs = 250.0f;
+constexpr int kLoadingStepMs = 10;
+constexpr int kLoadingScreenWidth = 1024;
+constexpr int kLoadingScreenHeight = 768;
 constexpr int kLogoY = 420;
 
 } // namespace
 
 LoadingScreen::LoadingScreen(IGameApp* app)
-    : application(app), fadeOutTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f),
-      fadeInTween(kFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f) {
+    : application(app), fadeOutTween(kLoadingFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f),
+      fadeInTween(kLoadingFadeMs, tween::LINEAR, tween::EASE_OUT, 0.0f) {
     fadeOutTween.addProperty(&fadeAlpha, 0.0f);
     fadeInTween.addProperty(&fadeAlpha, 255.0f);
     fadeAlpha = 0.0f;
@@ -57,7 +57,7 @@ void LoadingScreen::AddedToManager(WidgetManager* widgetManager) {
 
 void LoadingScreen::Update() {
     Widget::Update();
-    tweener.step(kStepMs);
+    tweener.step(kLoadingStepMs);
     bar->SetProgress(application->GetLoadingProgress());
     MarkDirty();
 }
@@ -66,7 +66,7 @@ void LoadingScreen::Draw(Graphics* g) {
     if (background)
         g->DrawImage(background, 0, 0);
     if (logo)
-        g->DrawImage(logo, (kScreenWidth - logo->GetWidth()) / 2, kLogoY);
+        g->DrawImage(logo, (kLoadingScreenWidth - logo->GetWidth()) / 2, kLogoY);
     g->Translate(bar->x, bar->y);
     bar->Draw(g);
     if (font) {
@@ -77,7 +77,7 @@ void LoadingScreen::Draw(Graphics* g) {
     g->Translate(-bar->x, -bar->y);
     if (fadeAlpha < 255.0f) {
         g->SetColor(Color(0, 0, 0, 255 - int(fadeAlpha)));
-        g->FillRect(0, 0, kScreenWidth, kScreenHeight);
+        g->FillRect(0, 0, kLoadingScreenWidth, kLoadingScreenHeight);
     }
 }
 

@@ -16,10 +16,10 @@ namespace Pine {
 
 namespace {
 
-constexpr int kStepMs = 10;
+constexpr int kLogoStepMs = 10;
 constexpr int kSmallestSide = 50; // pictures this small in either direction are no logos
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int kLogoScreenWidth = 1024;
+constexpr int kLogoScreenHeight = 768;
 
 int32_t ParseTime(const char* text) {
     int32_t value = 0;
@@ -86,7 +86,7 @@ void LogoDlg::Update() {
     if (!visible)
         return;
     Widget::Update();
-    effect->Update(kStepMs);
+    effect->Update(kLogoStepMs);
     MarkDirty();
 }
 
@@ -94,10 +94,10 @@ void LogoDlg::Draw(Graphics* g) {
     if (!visible)
         return;
     if (currentImage)
-        g->DrawImage(currentImage.get(), kScreenWidth / 2 - currentImage->GetWidth() / 2,
-                     kScreenHeight / 2 - currentImage->GetHeight() / 2);
+        g->DrawImage(currentImage.get(), kLogoScreenWidth / 2 - currentImage->GetWidth() / 2,
+                     kLogoScreenHeight / 2 - currentImage->GetHeight() / 2);
     g->SetColor(Color(0, 0, 0, 255 - int(effect->valueAlpha)));
-    g->FillRect(0, 0, kScreenWidth, kScreenHeight);
+    g->FillRect(0, 0, kLogoScreenWidth, kLogoScreenHeight);
 }
 
 } // namespace Pine

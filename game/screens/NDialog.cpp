@@ -17,7 +17,7 @@ namespace Pine {
 namespace {
 
 constexpr int kKeyEnter = 7;
-constexpr int kKeyEscape = 24;
+constexpr int kDialogKeyEscape = 24;
 constexpr int kSignalStep = 10;
 
 } // namespace
@@ -156,7 +156,7 @@ void NDialog::KeyChar(wchar_t character) {
 void NDialog::KeyDown(int key) {
     if (key == kKeyEnter)
         OnCommand(nullptr, "keycode", "enter");
-    else if (key == kKeyEscape)
+    else if (key == kDialogKeyEscape)
         OnCommand(nullptr, "keycode", "escape");
 }
 

@@ -23,7 +23,7 @@ namespace {
 const char* const kAnimalTag = "animal";
 
 // The text a tag or completion event carries; empty for a plain event.
-std::string EventText(const Event& event) {
+std::string TutorialEventText(const Event& event) {
     if (auto* tagged = dynamic_cast<const TagEvent*>(&event))
         return tagged->tag;
     if (auto* complete = dynamic_cast<const CompleteEvent*>(&event))
@@ -64,28 +64,28 @@ void TutorialsManager::OnEvent(Event& event) {
         CheckEvent("resource_stones", "", Resources::GetInstance()->GetStones());
         break;
     case ToInt(GameEventId::first_click):
-        CheckEvent("first_click", EventText(event), 0);
+        CheckEvent("first_click", TutorialEventText(event), 0);
         break;
     case ToInt(GameEventId::is_accessible):
         // Only an item still on the board counts as the sender.
-        CheckEvent("is_accessible", EventText(event), 0,
+        CheckEvent("is_accessible", TutorialEventText(event), 0,
                    board ? board->FindItem(static_cast<const LevelItem*>(event.sender))
                          : ptr::CountedPointer<LevelItem>());
         break;
     case ToInt(GameEventId::bonus_generated):
-        CheckEvent("bonus_generated", EventText(event), 0);
+        CheckEvent("bonus_generated", TutorialEventText(event), 0);
         break;
     case ToInt(GameEventId::road_segment_complete):
         CheckEvent("road_segment_complete", "", 0);
         break;
     case ToInt(GameEventId::road_segment_busy):
-        CheckEvent("road_segment_busy", EventText(event), 0);
+        CheckEvent("road_segment_busy", TutorialEventText(event), 0);
         break;
     case ToInt(GameEventId::building_complete):
-        CheckEvent("building_complete", EventText(event), 0);
+        CheckEvent("building_complete", TutorialEventText(event), 0);
         break;
     case ToInt(GameEventId::on_break):
-        CheckEvent("on_break", EventText(event), 0);
+        CheckEvent("on_break", TutorialEventText(event), 0);
         break;
     case ToInt(GameEventId::clicks_action_complete):
         CheckEvent("clicks_action_complete", "", clickCounter);
@@ -97,7 +97,7 @@ void TutorialsManager::OnEvent(Event& event) {
         ++clickCounter;
         break;
     case ToInt(GameEventId::tag_action):
-        HideArrowsTagged(EventText(event));
+        HideArrowsTagged(TutorialEventText(event));
         break;
     case ToInt(GameEventId::road):
         HideArrowsTagged("road");

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kBonusBoots = 1;
 
-bool IsCheatMode() {
+bool IsUnitCheatMode() {
     IBoardHost* game = GetBoardHost();
     return game && game->IsCheatMode();
 }
@@ -344,7 +344,7 @@ float BaseUnit::GetAnimationSpeedFactor(int state) {
     if (riding && board) {
         ptr::CountedPointer<LevelManager> level = board->GetLevelManager();
         const bool boots =
-            level && (level->activeBonus == kBonusBoots || (IsCheatMode() && level->fastWorkers));
+            level && (level->activeBonus == kBonusBoots || (IsUnitCheatMode() && level->fastWorkers));
         const float workerSpeed = board->GetWorkerSpeed();
         if (boots && workerSpeed != 0.0f)
             factor = (workerSpeed + board->GetBonusSpeed(IsHeadingHome())) / workerSpeed;

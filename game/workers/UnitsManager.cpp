@@ -73,7 +73,7 @@ int GlobalInt(const char* name) {
     return gApp ? gApp->GetGlobalInt(name) : 0;
 }
 
-void PlaySound(const char* name) {
+void PlayUnitsSound(const char* name) {
     NPlayer::GetInstance()->PlaySound(name);
 }
 
@@ -266,7 +266,7 @@ bool UnitsManager::SendWorkerToItem(const ItemPtr& item) {
             return false;
         const bool started = StartWorker(worker, item);
         if (started)
-            PlaySound("SND_B_BUILD_BTN");
+            PlayUnitsSound("SND_B_BUILD_BTN");
         return started;
     }
     static const std::vector<std::string> kSent = {
@@ -393,7 +393,7 @@ void UnitsManager::CelebrateAll() {
         worker.SetState(BaseUnit::STATE_AT_HOME, -1);
         worker.SetState(BaseUnit::STATE_HAPPY, kHappyMs);
     }
-    PlaySound("SND_HAPPY");
+    PlayUnitsSound("SND_HAPPY");
 }
 
 void UnitsManager::OnEvent(Event& event) {
@@ -402,10 +402,10 @@ void UnitsManager::OnEvent(Event& event) {
         if (UserUnit* worker = static_cast<UserUnit*>(event.sender))
             if (IsOwnWorker(worker))
                 OnDelivery(*worker);
-        PlaySound("SND_WORKER_IN");
+        PlayUnitsSound("SND_WORKER_IN");
         break;
     case ToInt(GameEventId::worker_home_empty): {
-        PlaySound("SND_WORKER_IN");
+        PlayUnitsSound("SND_WORKER_IN");
         UserUnit* worker = static_cast<UserUnit*>(event.sender);
         if (IsOwnWorker(worker) && worker->target)
             worker->target->NotifyTaskProgress();
@@ -423,11 +423,11 @@ void UnitsManager::OnEvent(Event& event) {
     case ToInt(GameEventId::bridge_built):
     case ToInt(GameEventId::gather_complete):
         board->GetRoad().Refresh();
-        PlaySound("SND_UNIT_ACTION_COMPLETE");
+        PlayUnitsSound("SND_UNIT_ACTION_COMPLETE");
         break;
     case ToInt(GameEventId::artefact_found):
     case ToInt(GameEventId::obstacle_dug):
-        PlaySound("SND_UNIT_ACTION_COMPLETE");
+        PlayUnitsSound("SND_UNIT_ACTION_COMPLETE");
         break;
     case ToInt(GameEventId::road_segment_complete):
         OnRoadSectionComplete();
@@ -500,7 +500,7 @@ void UnitsManager::OnDelivery(UserUnit& worker) {
 }
 
 void UnitsManager::OnRoadSectionComplete() {
-    PlaySound("SND_UNIT_ACTION_COMPLETE");
+    PlayUnitsSound("SND_UNIT_ACTION_COMPLETE");
     roadWorker.reset();
     Road& road = board->GetRoad();
     road.Refresh();

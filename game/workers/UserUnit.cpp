@@ -33,7 +33,7 @@ constexpr int kTreeFallMs = 700;
 // States that only show the pick-up.
 constexpr int kPickUpMs = 100;
 
-void PlaySound(const char* name) {
+void PlayUserUnitSound(const char* name) {
     NPlayer::GetInstance()->PlaySound(name);
 }
 
@@ -74,7 +74,7 @@ void StartTree(UserUnit& worker, LevelItem& tree) {
 
 void FinishChop(UserUnit& worker, LevelItem& item, int) {
     if (item.IsKind(KindCode::kTree)) {
-        PlaySound("SND_TREE_FALL");
+        PlayUserUnitSound("SND_TREE_FALL");
         worker.ReturnHome(true);
         return;
     }
@@ -142,7 +142,7 @@ void FinishDig(UserUnit& worker, LevelItem& item, int) {
 // Picking up.
 
 void StartResource(UserUnit& worker, LevelItem& resource) {
-    PlaySound("SND_TAKE_RES");
+    PlayUserUnitSound("SND_TAKE_RES");
     if (resource.IsSubtype("cave")) {
         worker.SetState(BaseUnit::STATE_ENTER_CAVE, kPickUpMs);
     } else if (resource.IsSubtype("floating")) {
@@ -169,7 +169,7 @@ void FinishResource(UserUnit& worker, LevelItem& resource, int state) {
 }
 
 void StartBonus(UserUnit& worker, LevelItem& bonus) {
-    PlaySound("SND_TAKE_RES");
+    PlayUserUnitSound("SND_TAKE_RES");
     worker.SetState(BaseUnit::STATE_TAKE_BONUS, kPickUpMs);
     bonus.StartAction();
 }
@@ -183,7 +183,7 @@ void FinishBonus(UserUnit& worker, LevelItem& bonus, int) {
 }
 
 void StartKey(UserUnit& worker, LevelItem& key) {
-    PlaySound("SND_TAKE_RES");
+    PlayUserUnitSound("SND_TAKE_RES");
     worker.SetState(BaseUnit::STATE_TAKE_KEY, kPickUpMs);
     key.StartAction();
 }
@@ -243,7 +243,7 @@ void StartTeleport(UserUnit& worker, LevelItem& teleport) {
     worker.Post(ToInt(GameEventId::teleport_work_started), 0, 0);
     worker.SetState(BaseUnit::STATE_TELEPORT, teleport.actionTime);
     teleport.StartAction();
-    PlaySound("SND_TELEPORT_KEY");
+    PlayUserUnitSound("SND_TELEPORT_KEY");
 }
 
 void FinishTeleport(UserUnit& worker, LevelItem& teleport, int) {
@@ -255,7 +255,7 @@ void FinishTeleport(UserUnit& worker, LevelItem& teleport, int) {
 }
 
 void StartGuard(UserUnit& worker, LevelItem& guard) {
-    PlaySound("SND_GIVE");
+    PlayUserUnitSound("SND_GIVE");
     worker.SetState(BaseUnit::STATE_GIVE_GUARD, guard.actionTime);
     worker.Post(ToInt(GameEventId::guard_work_started), 0, 0);
     guard.StartAction();
@@ -547,7 +547,7 @@ void UserUnit::ShowCave() {
     if (!cave->dialogImage.empty() && resources)
         picture = resources->GetImage(ToWideString(cave->dialogImage));
     const std::wstring text = GetStringByName(cave->dialogText);
-    PlaySound("SND_CAVE");
+    PlayUserUnitSound("SND_CAVE");
     if (IBoardDialogs* dialogs = GetBoardDialogs())
         dialogs->OpenItemInfo(picture, text);
 }

@@ -24,8 +24,12 @@ constexpr uint32_t FloatOverflow = 0xC0000091;
 constexpr uint32_t FloatUnderflow = 0xC0000093;
 constexpr uint32_t IntegerDivideByZero = 0xC0000094;
 constexpr uint32_t IntegerOverflow = 0xC0000095;
-// An abort has no exception code of its own; it is reported as a fatal application exit.
+// An abort has no exception code of its own; it is reported as a fatal application exit. The
+// Windows headers name a system call so by a macro: this name stays ours whatever came before.
+#pragma push_macro("FatalAppExit")
+#undef FatalAppExit
 constexpr uint32_t FatalAppExit = 0x40000015;
+#pragma pop_macro("FatalAppExit")
 } // namespace crashcode
 
 struct CrashReport {

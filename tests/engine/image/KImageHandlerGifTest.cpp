@@ -125,7 +125,7 @@ void putFrame(Bytes& out, const Frame& f, int minimumCodeSize = 2) {
     out.insert(out.end(), lzw.begin(), lzw.end());
 }
 
-const std::vector<Rgb> kPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+const std::vector<Rgb> kGifPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
 
 uint32_t colour(const std::vector<Rgb>& table, int index) {
     return rgba(table[index].r, table[index].g, table[index].b);
@@ -142,7 +142,7 @@ Frame patternFrame(int width, int height) {
 }
 
 Bytes oneFrameGif(const Frame& f, int screenWidth, int screenHeight, int background = 0) {
-    Bytes out = gifHeader(screenWidth, screenHeight, kPalette, background);
+    Bytes out = gifHeader(screenWidth, screenHeight, kGifPalette, background);
     putFrame(out, f);
     out.push_back(0x3B);
     return out;
@@ -164,7 +164,7 @@ TEST(KImageHandlerGif, DecodesPlainAndInterlacedFramesAlike) {
     EXPECT_EQ(d.width, 5);
     EXPECT_EQ(d.height, 11);
     EXPECT_FALSE(d.hasAlpha);
-    EXPECT_EQ(d.pixels, expectedPixels(plain, kPalette));
+    EXPECT_EQ(d.pixels, expectedPixels(plain, kGifPalette));
 
     Frame interlaced = plain;
     interlaced.interlaced = true;
@@ -203,7 +203,7 @@ TEST(KImageHandlerGif, PlacesTheFirstFrameOnTheBackground) {
         for (int x = 0; x < 20; ++x) {
             bool inside = x >= 10 && x < 14 && y >= 10 && y < 14;
             uint32_t want =
-                inside ? colour(kPalette, small.rows[(y - 10) * 4 + (x - 10)]) : colour(kPalette, 3);
+                inside ? colour(kGifPalette, small.rows[(y - 10) * 4 + (x - 10)]) : colour(kGifPalette, 3);
             ASSERT_EQ(d.pixels[y * 20 + x], want) << x << "," << y;
         }
     }
@@ -215,14 +215,14 @@ TEST(KImageHandlerGif, PlacesTheFirstFrameOnTheBackground) {
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(wide.width, 4);
     EXPECT_EQ(wide.height, 4);
-    EXPECT_EQ(wide.pixels[3 * 4 + 3], colour(kPalette, beyond.rows[8]));
+    EXPECT_EQ(wide.pixels[3 * 4 + 3], colour(kGifPalette, beyond.rows[8]));
 }
 
 TEST(KImageHandlerGif, TakesTheFirstFrameAndIgnoresTransparency) {
     Frame first = patternFrame(3, 2);
     first.local = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
     Frame second = patternFrame(3, 2);
-    Bytes file = gifHeader(3, 2, kPalette, 0);
+    Bytes file = gifHeader(3, 2, kGifPalette, 0);
     // Graphic control with transparent index 1, an application block, a comment.
     file.insert(file.end(), {0x21, 0xF9, 4, 0x01, 10, 0, 1, 0});
     file.insert(file.end(),
@@ -248,11 +248,11 @@ TEST(KImageHandlerGif, BrokenFilesFail) {
     Bytes good = oneFrameGif(patternFrame(4, 4), 4, 4);
     Bytes badSignature = good;
     badSignature[0] = 'J';
-    Bytes noImage = gifHeader(4, 4, kPalette, 0);
+    Bytes noImage = gifHeader(4, 4, kGifPalette, 0);
     noImage.push_back(0x3B);
-    Bytes bigCodes = gifHeader(4, 4, kPalette, 0);
+    Bytes bigCodes = gifHeader(4, 4, kGifPalette, 0);
     putFrame(bigCodes, patternFrame(4, 4), 12);
-    Bytes unknownBlock = gifHeader(4, 4, kPalette, 0);
+    Bytes unknownBlock = gifHeader(4, 4, kGifPalette, 0);
     unknownBlock.push_back(0x99);
     Bytes cutTable(good.begin(), good.begin() + 16);
     const struct {
@@ -274,7 +274,7 @@ TEST(KImageHandlerGif, BrokenFilesFail) {
 
 TEST(KImageHandlerGif, BadCodesKeepWhatWasDecoded) {
     // Clear (4), literal 2, then code 7 while the next free code is 6: three 3-bit codes.
-    Bytes file = gifHeader(3, 1, kPalette, 3);
+    Bytes file = gifHeader(3, 1, kGifPalette, 3);
     file.insert(file.end(),
                 {0x2C, 0, 0, 0, 0, 3, 0, 1, 0, 0, 2, 2, (4 | (2 << 3) | (7 << 6)) & 255, 7 >> 2, 0, 0x3B});
     LogCapture log;
@@ -282,5 +282,5 @@ TEST(KImageHandlerGif, BadCodesKeepWhatWasDecoded) {
     ASSERT_TRUE(d.ok);
     EXPECT_TRUE(log.contains("GIF: invalid LZW code"));
     EXPECT_EQ(d.pixels,
-              (std::vector<uint32_t>{colour(kPalette, 2), colour(kPalette, 3), colour(kPalette, 3)}));
+              (std::vector<uint32_t>{colour(kGifPalette, 2), colour(kGifPalette, 3), colour(kGifPalette, 3)}));
 }

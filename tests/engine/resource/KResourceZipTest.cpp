@@ -138,7 +138,7 @@ TEST_F(ZipArchiveTest, MemberReadsPastItsEndAsZeros) {
     }
 }
 
-bool collect(const char* name, bool isFolder, void* user) {
+bool collectZipEntry(const char* name, bool isFolder, void* user) {
     static_cast<std::vector<std::string>*>(user)->push_back(std::string(name) +
                                                             (isFolder ? " [folder]" : ""));
     return true;
@@ -159,7 +159,7 @@ TEST_F(ZipArchiveTest, EnumeratesOneLevelAndStats) {
     KResourceArchiveZip archive;
     ASSERT_EQ(archive.open("e.zip", 0, nullptr), K_RES_OK);
     std::vector<std::string> names;
-    EXPECT_TRUE(archive.enumerateFolder("res", collect, &names));
+    EXPECT_TRUE(archive.enumerateFolder("res", collectZipEntry, &names));
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub/ [folder]", "c.txt"}));
     names.clear();
     EXPECT_FALSE(archive.enumerateFolder("res/", stopAtFirst, &names));

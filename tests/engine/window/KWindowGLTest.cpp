@@ -72,7 +72,7 @@ TEST(KWindowGLCapabilities, ExtensionsNeedTheirEntryPoints) {
                      .multitexture);
 }
 
-std::vector<std::string> messages(const std::string& log) {
+std::vector<std::string> glMessages(const std::string& log) {
     // Each line is "hh:mm:ss: message".
     std::vector<std::string> out;
     std::istringstream in(log);
@@ -91,7 +91,7 @@ TEST_F(GLWindowTest, LogsItsCreationAndCleanup) {
     char adapter[256];
     window->getAdapterName(adapter, sizeof(adapter));
     window.reset();
-    std::vector<std::string> lines = messages(testsupport::readFile(logPath));
+    std::vector<std::string> lines = glMessages(testsupport::readFile(logPath));
     char texturesLine[128];
     snprintf(texturesLine, sizeof(texturesLine), "OpenGL: display adapter supports %dx%d textures", w, w);
     const std::vector<std::string> expected = {

@@ -147,10 +147,10 @@ TEST(MainLoop, ShutdownRequestedBeforeTheLoopRunsNoPass) {
     EXPECT_EQ(app.fake->flips, 0);
 }
 
-class Probe : public Pine::Widget {
+class LoopProbe : public Pine::Widget {
   public:
-    explicit Probe(bool* deleted) : deleted(deleted) {}
-    ~Probe() override { *deleted = true; }
+    explicit LoopProbe(bool* deleted) : deleted(deleted) {}
+    ~LoopProbe() override { *deleted = true; }
     bool* deleted;
 };
 
@@ -158,7 +158,7 @@ TEST(MainLoop, DeferredDeletionWaitsForTheEndOfThePass) {
     LoopApp app;
     app.SetWaitForVSync(false);
     bool deleted = false;
-    auto* probe = new Probe(&deleted);
+    auto* probe = new LoopProbe(&deleted);
     bool deletedDuringPass = true;
     app.onUpdate = [&] {
         if (app.updates == 3) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kTransformPi = 3.1415927f;
 
 Matrix3::Vector Map(Pine::Transform& t, float x, float y) {
     return Matrix3::TransformPoint(t.GetMatrix(), x, y, 1);
@@ -33,12 +33,12 @@ TEST(Transform, SimpleAndComplexForms) {
         {"translate then rotate",
          [](Pine::Transform& t) {
              t.Translate(10, 0);
-             t.Rotate(kPi / 2);
+             t.Rotate(kTransformPi / 2);
          },
          0, -10, false},
         {"rotate then translate",
          [](Pine::Transform& t) {
-             t.Rotate(kPi / 2);
+             t.Rotate(kTransformPi / 2);
              t.Translate(10, 0);
          },
          10, 0, false},
@@ -63,7 +63,7 @@ TEST(Transform, SimpleAndComplexForms) {
         {"rotate after scale",
          [](Pine::Transform& t) {
              t.Scale(2, 2);
-             t.Rotate(kPi / 2);
+             t.Rotate(kTransformPi / 2);
              t.Translate(1, 1);
          },
          1, 1, true},
@@ -82,7 +82,7 @@ TEST(Transform, SimpleAndComplexForms) {
     // turned a quarter counter-clockwise on screen, then moved by (1, 1).
     Pine::Transform chain;
     chain.Scale(2, 2);
-    chain.Rotate(kPi / 2);
+    chain.Rotate(kTransformPi / 2);
     chain.Translate(1, 1);
     Matrix3::Vector p = Map(chain, 1, 0);
     EXPECT_NEAR(p.x, 1, 1e-4);
@@ -128,9 +128,9 @@ TEST(FastMath, Values) {
     EXPECT_NEAR(FastAsin(-0.5f), -FastAsin(0.5f), 1e-7);
     EXPECT_NEAR(FastSin(1.5707964f), 1.0f, 1e-6);
     EXPECT_NEAR(FastSin(7), FastSin(7 - 6.2831855f), 1e-5);
-    EXPECT_NEAR(FastSin(-kPi / 2), -1.0f, 1e-6);
+    EXPECT_NEAR(FastSin(-kTransformPi / 2), -1.0f, 1e-6);
     EXPECT_NEAR(FastCos(0), 1.0f, 1e-6);
-    EXPECT_NEAR(FastCos(kPi), -1.0f, 1e-5);
+    EXPECT_NEAR(FastCos(kTransformPi), -1.0f, 1e-5);
     // Far-off and infinite arguments end (a plain 2-pi loop would never finish).
     EXPECT_LE(std::fabs(FastSin(1e30f)), 1.0f);
     EXPECT_TRUE(std::isnan(FastCos(INFINITY)));

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kBom = "\xEF\xBB\xBF";
+const std::string kWriterBom = "\xEF\xBB\xBF";
 
 TEST(XMLWriter, GoldenOutput) {
     testsupport::TempDir dir;
@@ -36,7 +36,7 @@ TEST(XMLWriter, GoldenOutput) {
         EXPECT_TRUE(writer.Close());
         EXPECT_TRUE(writer.Close());
     }
-    EXPECT_EQ(testsupport::readFile(path), kBom + "<Properties>\n"
+    EXPECT_EQ(testsupport::readFile(path), kWriterBom + "<Properties>\n"
                                                   "\t<Integer id=\"a\">5</Integer>\n"
                                                   "\t<Empty/>\n"
                                                   "\t<Quoted v=\"&quot;&lt;&amp;\xC3\xA9\"><raw></Quoted>\n"
@@ -84,7 +84,7 @@ TEST(XMLWriter, Errors) {
         EXPECT_FALSE(writer.StartElement(L"later"));
         EXPECT_FALSE(writer.Close());
         // What came before the error is still written.
-        EXPECT_EQ(testsupport::readFile(path).substr(0, kBom.size() + 8), kBom + "<root/>\n");
+        EXPECT_EQ(testsupport::readFile(path).substr(0, kWriterBom.size() + 8), kWriterBom + "<root/>\n");
     }
     {
         Pine::XMLWriter unopened;

@@ -19,9 +19,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class EpisodeApp : public leveltest::RecordingApp {
+class DemoLevelsApp : public leveltest::RecordingApp {
   public:
-    explicit EpisodeApp(KWindow* openWindow) : leveltest::RecordingApp(openWindow) {
+    explicit DemoLevelsApp(KWindow* openWindow) : leveltest::RecordingApp(openWindow) {
         // The score values.
         globalValues->ParseGlobalsFile("res/xml/globals.xml");
     }
@@ -37,7 +37,7 @@ class DemoLevels : public leveltest::BoardFixture {
 
     void SetUp() override {
         GLTestWindow::SetUp();
-        auto owned = std::make_unique<EpisodeApp>(window.get());
+        auto owned = std::make_unique<DemoLevelsApp>(window.get());
         episodeApp = owned.get();
         app = std::move(owned);
         ASSERT_EQ(app->error, "");
@@ -241,7 +241,7 @@ class DemoLevels : public leveltest::BoardFixture {
         EXPECT_EQ(result.resources, left);
     }
 
-    EpisodeApp* episodeApp = nullptr;
+    DemoLevelsApp* episodeApp = nullptr;
     int animalWait = 0;
     int kicks = 0;
     Strings clicks;

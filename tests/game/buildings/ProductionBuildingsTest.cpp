@@ -38,7 +38,7 @@ const Strings kGenerationSounds = {"SND_B_GEN_FARM", "SND_B_GEN_FISHER", "SND_B_
                                    "SND_B_GEN_MINE"};
 
 // Records the animated draws too, and every cel drawn through a transform as "transform".
-class AnimRecorder : public boardtest::RecordingGraphics {
+class ProductionAnimRecorder : public boardtest::RecordingGraphics {
   public:
     void DrawImageAnim(Pine::PineImage* image, int x, int y, int timeMs) override {
         calls.push_back("anim " + Name(image) + " " + std::to_string(x) + "," + std::to_string(y) + " t" +
@@ -310,7 +310,7 @@ TEST_F(ProductionBuildings, TheIdleWorkerKindsShowTheWorkerOrTheStillPicture) {
         building.level = c.level;
         building.happyWorker = c.happy;
         building.GetStateMachine().SetState(c.state, -1);
-        AnimRecorder g;
+        ProductionAnimRecorder g;
         g.names = {{still, "still"}, {building.unitAnimation, "spot"}};
         building.DrawOverlayImages(g);
         const int x = building.positionX + building.animationOffset.x - still->GetCelWidth() / 2;
@@ -346,7 +346,7 @@ TEST_F(ProductionBuildings, ProducersShowTheirWorkerOnlyWhileProducing) {
         EXPECT_EQ(worker.GetPauseFrame(), pauseFrame);
         EXPECT_EQ(worker.GetPauseTime(), 1500);
         EXPECT_EQ(worker.GetPauseElapsed(), 1505);
-        AnimRecorder g;
+        ProductionAnimRecorder g;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             building.GetStateMachine().SetState(BUILDING_STATE_IDLE, -1);
@@ -420,7 +420,7 @@ TEST_F(ProductionBuildings, CopiesAndTheLitMineStandWhereTheyShould) {
         building.GetStateMachine().SetState(BUILDING_STATE_GENERATE, 3000);
         Step(building);
         building.animationTime = 40;
-        AnimRecorder g;
+        ProductionAnimRecorder g;
         g.names = {{building.animation, "copy"}};
         building.DrawOverlayImages(g);
         const int width = building.animation->GetCelWidth();
@@ -461,7 +461,7 @@ TEST_F(ProductionBuildings, CopiesAndTheLitMineStandWhereTheyShould) {
         mine.level = m.level;
         mine.frame = m.frame;
         mine.GetStateMachine().SetState(m.state, -1);
-        AnimRecorder g;
+        ProductionAnimRecorder g;
         g.names = {{mine.image, "mine"}};
         mine.DrawImage(g, false);
         ASSERT_FALSE(g.calls.empty());
@@ -479,7 +479,7 @@ TEST_F(ProductionBuildings, TheSawTurnsOnlyWhileTheMillCuts) {
     ASSERT_EQ(mill.sawImage, GetImageByName("EP01_BUILDING_SAWMILL_SAW_STAT", true));
     Step(mill);
     EXPECT_FALSE(mill.clockOn);
-    AnimRecorder g;
+    ProductionAnimRecorder g;
     g.names = {{mill.sawImage, "saw"}, {mill.unitAnimation, "worker"}};
     mill.DrawOverlayImages(g);
     EXPECT_EQ(
@@ -586,7 +586,7 @@ TEST_F(ProductionOnOwnBoard, TheSecondEpisodesFisherCastsANet) {
     fisher.animation = GetImageByName("IMG_EP01_FISHER_ANIM", true);
     fisher.GetStateMachine().SetState(BUILDING_STATE_GENERATE, 3000);
     fisher.Update(10);
-    AnimRecorder g;
+    ProductionAnimRecorder g;
     fisher.DrawOverlayImages(g);
     ASSERT_EQ(g.calls.size(), 1u);
     const int centreX = fisher.positionX + fisher.unitAnimationOffset.x - 1;

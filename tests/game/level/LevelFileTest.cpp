@@ -9,14 +9,14 @@
 
 namespace {
 
-const char kTemplates[] =
+const char kLevelFileTemplates[] =
     "<templates><different><template name=\"tree_1\" type=\"tree\"/></different></templates>";
 
 class LevelFile : public LevelFiles {
   protected:
     void SetUp() override {
         LevelFiles::SetUp();
-        WriteTemplates(kTemplates);
+        WriteTemplates(kLevelFileTemplates);
     }
     // Loads a level made of the body; the load must succeed without a fatal error.
     void Load(const std::string& body) {

@@ -18,7 +18,7 @@ class MainMenu : public flowtest::ScreenFlow {
     void SetUp() override { profiletest::clearUserFolder(); }
 };
 
-Pine::MainMenuDlg* ShowMenu(FlowApp& app, bool showHighscores = false) {
+Pine::MainMenuDlg* ShowMainMenu(FlowApp& app, bool showHighscores = false) {
     app.Dialogs().OpenMainMenu(showHighscores);
     app.Settle();
     return dynamic_cast<Pine::MainMenuDlg*>(app.Named("MainMenu"));
@@ -69,7 +69,7 @@ TEST_F(MainMenu, StartPlaysTheComicsThatAreDueElseOpensTheMap) {
             SCOPED_TRACE(std::to_string(c.won) + " won");
             for (const char* expected : {c.first, c.second}) {
                 // The menu reloads the player's progress as it comes up: change it afterwards.
-                ASSERT_NE(ShowMenu(app), nullptr);
+                ASSERT_NE(ShowMainMenu(app), nullptr);
                 if (expected == c.first) {
                     profiles->GetProgress().Reset();
                     Pine::LevelTable& table = profiles->GetLevelTable();
@@ -92,7 +92,7 @@ TEST_F(MainMenu, StartPlaysTheComicsThatAreDueElseOpensTheMap) {
 TEST_F(MainMenu, GreetsThePlayerByNameOnceTheFirstNameIsGiven) {
     Run([](FlowApp& app, LogReader& log) {
         app.GetProfileManager()->DeleteProfileFile(L"PLAYER"); // no player now
-        ShowMenu(app);
+        ShowMainMenu(app);
         EXPECT_EQ(Greeting(app), L"Welcome to Kelvara!");
         EXPECT_EQ(app.Stack(), "MainMenu:1 EnterNameMenu:9");
         EXPECT_TRUE(log.Has("Open EnterName dialog"));
@@ -110,7 +110,7 @@ TEST_F(MainMenu, GreetsThePlayerByNameOnceTheFirstNameIsGiven) {
 // Escape asks whether to quit, over the menu, which stays in sight; No goes back to it.
 TEST_F(MainMenu, EscapeAsksToQuitOverTheMenu) {
     Run([](FlowApp& app, LogReader& log) {
-        Pine::MainMenuDlg* menu = ShowMenu(app);
+        Pine::MainMenuDlg* menu = ShowMainMenu(app);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(Greeting(app), L"Hello, PLAYER!");
         log.Mark();
@@ -128,7 +128,7 @@ TEST_F(MainMenu, EscapeAsksToQuitOverTheMenu) {
 // closes; the mode switch, once confirmed, is saved with the player.
 TEST_F(MainMenu, ButtonsOpenTheirDialogsAndTheModeSwitchIsSaved) {
     Run([](FlowApp& app, LogReader& log) {
-        ShowMenu(app);
+        ShowMainMenu(app);
         const struct {
             const char* button;
             const char* dialog;
@@ -165,7 +165,7 @@ TEST_F(MainMenu, ButtonsOpenTheirDialogsAndTheModeSwitchIsSaved) {
 // is shown; otherwise it does not.
 TEST_F(MainMenu, ShowsTheHighscoresShortlyWhenAsked) {
     Run([](FlowApp& app, LogReader& log) {
-        ShowMenu(app, false);
+        ShowMainMenu(app, false);
         app.Ticks(20);
         EXPECT_EQ(app.Stack(), "MainMenu:1");
         app.Dialogs().OpenMap(false);
@@ -189,7 +189,7 @@ TEST_F(MainMenu, TheBackdropComesAndGoesWithTheMenu) {
     Run([](FlowApp& app, LogReader&) {
         Pine::ResourceManager* resources = app.GetResourceManager();
         resources->UnloadGroup(L"MAIN_MENU_ONLY");
-        Pine::MainMenuDlg* menu = ShowMenu(app);
+        Pine::MainMenuDlg* menu = ShowMainMenu(app);
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(menu->GetMainField(), nullptr);
         EXPECT_EQ(menu->controls.front().get(), static_cast<Pine::NControl*>(menu->GetMainField()));

@@ -24,18 +24,18 @@ using playtest::PlayRecords;
 using programtest::ProgramScript;
 
 // The map, after a level: the level screen stays, without a level.
-bool BackOnTheMap(ProgramScript& g) {
+bool PlayBackOnTheMap(ProgramScript& g) {
     return g.Settled("MapMenu") && (!g.GetGameScreen() || g.GetGameScreen()->GetLevel() < 0);
 }
 
-bool LevelRunning(ProgramScript& g, int level) {
+bool PlayLevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
     return screen && screen->GetLevel() == level && !screen->IsPaused() && screen->GetBoard() &&
            screen->GetBoard()->IsRunning();
 }
 
 // The level's record in the player's table as the program holds it.
-std::string Progress(ProgramScript& g, int level) {
+std::string PlayProgress(ProgramScript& g, int level) {
     const Pine::LevelProgress& progress = g.GetProfileManager()->GetLevelTable().levels[level];
     return "state " + std::to_string(progress.state) + " score " + std::to_string(progress.score);
 }
@@ -70,18 +70,18 @@ TEST(Play, ALevelLeftThroughTheGameMenuStartsAgainFromTheMap) {
         {"start.rec", "quit01.rec"},
         [](playtest::RecordPlayer& game, std::string& result) {
             game.steps = {
-                [](ProgramScript& g) { return LevelRunning(g, 1); },
+                [](ProgramScript& g) { return PlayLevelRunning(g, 1); },
                 // The bridge ordered: its wood is spent.
                 [](ProgramScript&) { return Pine::Resources::GetInstance()->GetWood() == 20; },
                 [](ProgramScript& g) { return g.Settled("GameMenu"); },
                 [&result](ProgramScript& g) {
-                    if (!BackOnTheMap(g))
+                    if (!PlayBackOnTheMap(g))
                         return false;
-                    result += Progress(g, 1) + "; ";
+                    result += PlayProgress(g, 1) + "; ";
                     return true;
                 },
                 [&result](ProgramScript& g) {
-                    if (!LevelRunning(g, 1))
+                    if (!PlayLevelRunning(g, 1))
                         return false;
                     result += "wood " + std::to_string(Pine::Resources::GetInstance()->GetWood()) + "; ";
                     return true;
@@ -149,7 +149,7 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
             const std::shared_ptr<int> checked = CheckClicksOnItems(game, "win01.rec", 1, result);
             levelpictures::TakePictures(game, 1, kHalfway, pictures.path());
             game.steps = {
-                [](ProgramScript& g) { return LevelRunning(g, 1); },
+                [](ProgramScript& g) { return PlayLevelRunning(g, 1); },
                 [&result, checked](ProgramScript& g) {
                     Pine::Game* screen = g.GetGameScreen();
                     if (!screen || !screen->GetBoard() || !screen->GetBoard()->IsWon())
@@ -164,7 +164,7 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
                 [&result](ProgramScript& g) {
                     if (!g.Settled("StatisticsMenu"))
                         return false;
-                    result += Progress(g, 1) + "; ";
+                    result += PlayProgress(g, 1) + "; ";
                     return true;
                 },
                 [&result](ProgramScript& g) {
@@ -175,7 +175,7 @@ TEST(Play, TheFirstLevelIsWonAndTheMapOpensTheSecond) {
                 },
                 [](ProgramScript& g) { return g.Settled("ValleysMenu"); },
                 [&result](ProgramScript& g) {
-                    if (!BackOnTheMap(g))
+                    if (!PlayBackOnTheMap(g))
                         return false;
                     auto* map = dynamic_cast<Pine::MapDlg*>(g.Named("MapMenu"));
                     const Pine::NMapField::DotPtr second = map ? map->GetMapField()->GetDot(1) : nullptr;

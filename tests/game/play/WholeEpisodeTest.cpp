@@ -23,9 +23,9 @@ using playtest::PlayRecords;
 using programtest::ProgramScript;
 
 // As in the single-level tests: nothing depends on how often the game is drawn.
-constexpr int kDrawEvery = 100;
+constexpr int kWholeDrawEvery = 100;
 
-constexpr int kLevels = 8;
+constexpr int kWholeLevels = 8;
 
 // The records played one after the other. One random source serves the whole run, so a level
 // played after others draws other numbers than when it is played alone.
@@ -36,19 +36,19 @@ const std::vector<std::string> kRecords = {
 // What the real program scores each level in this run, from the first. The levels' animals come
 // out at other times and places here than when each is played alone (the grove's and the
 // stronghold's bears).
-const std::vector<int> kScores = {3500, 3840, 5030, 4810, 2910, 3320, 2900, 4260};
+const std::vector<int> kWholeScores = {3500, 3840, 5030, 4810, 2910, 3320, 2900, 4260};
 
-bool LevelRunning(ProgramScript& g, int level) {
+bool WholeLevelRunning(ProgramScript& g, int level) {
     Pine::Game* screen = g.GetGameScreen();
     return screen && screen->GetLevel() == level && !screen->IsPaused() && screen->GetBoard() &&
            screen->GetBoard()->IsRunning();
 }
 
-bool BackOnTheMap(ProgramScript& g) {
+bool WholeBackOnTheMap(ProgramScript& g) {
     return g.Settled("MapMenu") && (!g.GetGameScreen() || g.GetGameScreen()->GetLevel() < 0);
 }
 
-size_t Count(const std::string& text, const std::string& line) {
+size_t WholeCount(const std::string& text, const std::string& line) {
     size_t count = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
         ++count;
@@ -70,7 +70,7 @@ std::string Digest(const std::string& bytes) {
 std::vector<std::string> ExpectedScreens() {
     std::vector<std::string> lines = {"Open MainMenu", "Open EnterName dialog", "Open Comics dialog",
                                       "Open Map"};
-    for (int level = 1; level <= kLevels; ++level) {
+    for (int level = 1; level <= kWholeLevels; ++level) {
         lines.push_back("Open loading level dialog (level=" + std::to_string(level) + ")");
         lines.push_back("Open Statistics dialog");
         lines.push_back("Open Valleys");
@@ -94,8 +94,8 @@ TEST(WholeEpisode, ANewPlayerWinsEveryLevelInOneRun) {
     const auto outcome = PlayRecords(
         kRecords,
         [](playtest::RecordPlayer& game, std::string& result) {
-            for (int level = 1; level <= kLevels; ++level) {
-                game.steps.push_back([level](ProgramScript& g) { return LevelRunning(g, level); });
+            for (int level = 1; level <= kWholeLevels; ++level) {
+                game.steps.push_back([level](ProgramScript& g) { return WholeLevelRunning(g, level); });
                 game.steps.push_back([level, &result](ProgramScript& g) {
                     Pine::Game* screen = g.GetGameScreen();
                     if (!screen || screen->GetLevel() != level || !screen->GetBoard() ||
@@ -115,7 +115,7 @@ TEST(WholeEpisode, ANewPlayerWinsEveryLevelInOneRun) {
                 });
                 game.steps.push_back([](ProgramScript& g) { return g.Settled("ValleysMenu"); });
                 game.steps.push_back([&result](ProgramScript& g) {
-                    if (!BackOnTheMap(g))
+                    if (!WholeBackOnTheMap(g))
                         return false;
                     result += "; ";
                     return true;
@@ -130,33 +130,33 @@ TEST(WholeEpisode, ANewPlayerWinsEveryLevelInOneRun) {
                           NarrowString(g.Text("HighscoresMenu", "idV7")) + "; ";
                 return true;
             });
-            game.drawEvery = kDrawEvery;
+            game.drawEvery = kWholeDrawEvery;
         },
         "ANNA");
     ASSERT_TRUE(outcome.ran) << outcome.output;
 
-    const int total = std::accumulate(kScores.begin(), kScores.end(), 0);
+    const int total = std::accumulate(kWholeScores.begin(), kWholeScores.end(), 0);
     std::string expected;
-    for (int level = 1; level <= kLevels; ++level)
+    for (int level = 1; level <= kWholeLevels; ++level)
         expected += std::to_string(level) + " won, state 2 score " +
-                    std::to_string(kScores[size_t(level - 1)]) + "; ";
+                    std::to_string(kWholeScores[size_t(level - 1)]) + "; ";
     expected += "highscores ANNA " + std::to_string(total) + "; steps ";
-    for (size_t step = 0; step < size_t(kLevels) * 5 + 2; ++step)
+    for (size_t step = 0; step < size_t(kWholeLevels) * 5 + 2; ++step)
         expected += std::to_string(step);
     EXPECT_EQ(outcome.result, expected) << outcome.log;
 
-    for (int level = 1; level <= kLevels; ++level) {
+    for (int level = 1; level <= kWholeLevels; ++level) {
         EXPECT_EQ(playtest::LevelState(outcome.profile, level), Pine::LevelProgress::kWonExpert) << level;
-        EXPECT_EQ(playtest::LevelScore(outcome.profile, level), kScores[size_t(level - 1)]) << level;
+        EXPECT_EQ(playtest::LevelScore(outcome.profile, level), kWholeScores[size_t(level - 1)]) << level;
     }
-    EXPECT_EQ(playtest::LevelState(outcome.profile, kLevels + 1), Pine::LevelProgress::kNotWon);
+    EXPECT_EQ(playtest::LevelState(outcome.profile, kWholeLevels + 1), Pine::LevelProgress::kNotWon);
     EXPECT_EQ(playtest::RelaxLevelState(outcome.profile, 1), Pine::LevelProgress::kNotWon);
 
     EXPECT_EQ(playtest::MissingInOrder(outcome.log, ExpectedScreens()), "") << outcome.log;
-    EXPECT_EQ(Count(outcome.log, "Open Valley tutorial dialog"), 1u);
-    EXPECT_EQ(Count(outcome.log, "Open Comics dialog"), 1u);
-    EXPECT_EQ(Count(outcome.log, "Open TimeOut dialog"), 0u);
-    EXPECT_EQ(Count(outcome.log, "Open GameMenu"), 0u);
+    EXPECT_EQ(WholeCount(outcome.log, "Open Valley tutorial dialog"), 1u);
+    EXPECT_EQ(WholeCount(outcome.log, "Open Comics dialog"), 1u);
+    EXPECT_EQ(WholeCount(outcome.log, "Open TimeOut dialog"), 0u);
+    EXPECT_EQ(WholeCount(outcome.log, "Open GameMenu"), 0u);
 
     // The highscores file keeps the player's total in the normal mode's rows.
     Pine::HighscoreTable scores;

@@ -52,7 +52,7 @@ Pine::EnterNameDlg* NamePrompt(FlowApp& app) {
 }
 
 // The rows of the players list, the selected one marked with '*'.
-std::string Rows(FlowApp& app) {
+std::string PlayerRows(FlowApp& app) {
     Pine::ProfilesDlg* profiles = Profiles(app);
     if (!profiles)
         return "<closed>";
@@ -196,7 +196,7 @@ TEST_F(Players, AddsUpToEightPlayers) {
     Run([](FlowApp& app, LogReader&) {
         Start(app, {L"ANN", L"BOB", L"CAT", L"DAN", L"EVE", L"FAY"});
         ASSERT_TRUE(app.Click("MainMenu", "idChangePlayer"));
-        EXPECT_EQ(Rows(app), "ANN,BOB,CAT,DAN,EVE,*FAY");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB,CAT,DAN,EVE,*FAY");
         EXPECT_TRUE(NewShown(app));
 
         ASSERT_TRUE(app.Click("ProfilesMenu", "idNewBtn"));
@@ -205,7 +205,7 @@ TEST_F(Players, AddsUpToEightPlayers) {
         Type(app, L"gus");
         app.Key(kEnter);
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8");
-        EXPECT_EQ(Rows(app), "ANN,BOB,CAT,DAN,EVE,FAY,*GUS");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB,CAT,DAN,EVE,FAY,*GUS");
         EXPECT_EQ(Saved(), "ANN,BOB,CAT,DAN,EVE,FAY,GUS");
         EXPECT_EQ(app.GetProfileManager()->GetUserName(), L"GUS");
         EXPECT_TRUE(NewShown(app));
@@ -213,15 +213,15 @@ TEST_F(Players, AddsUpToEightPlayers) {
         ASSERT_TRUE(app.Click("ProfilesMenu", "idNewBtn"));
         Type(app, L"hal");
         ASSERT_TRUE(app.Click("EnterNameMenu", "idOkBtn"));
-        EXPECT_EQ(Rows(app), "ANN,BOB,CAT,DAN,EVE,FAY,GUS,*HAL");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB,CAT,DAN,EVE,FAY,GUS,*HAL");
         EXPECT_FALSE(NewShown(app));
         EXPECT_FALSE(app.Click("ProfilesMenu", "idNewBtn") && NamePrompt(app));
 
         ClickRow(app, 1);
-        EXPECT_EQ(Rows(app), "ANN,*BOB,CAT,DAN,EVE,FAY,GUS,HAL");
+        EXPECT_EQ(PlayerRows(app), "ANN,*BOB,CAT,DAN,EVE,FAY,GUS,HAL");
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         ASSERT_TRUE(app.Click("YesNoMenu", "idYesBtn"));
-        EXPECT_EQ(Rows(app), "ANN,*CAT,DAN,EVE,FAY,GUS,HAL");
+        EXPECT_EQ(PlayerRows(app), "ANN,*CAT,DAN,EVE,FAY,GUS,HAL");
         EXPECT_TRUE(NewShown(app));
 
         // Closing makes the selected player the current one, and the menu greets them.
@@ -244,7 +244,7 @@ TEST_F(Players, RenamesAPlayerWithTheirProgress) {
         profiles->SaveProfile();
         ASSERT_TRUE(profiletest::userFileExists("profile_ANN.dat"));
         ASSERT_TRUE(app.Click("MainMenu", "idChangePlayer"));
-        EXPECT_EQ(Rows(app), "BOB,*ANN");
+        EXPECT_EQ(PlayerRows(app), "BOB,*ANN");
 
         ASSERT_TRUE(app.Click("ProfilesMenu", "idEditBtn"));
         EXPECT_EQ(NamePrompt(app)->GetTag(), "edit");
@@ -255,14 +255,14 @@ TEST_F(Players, RenamesAPlayerWithTheirProgress) {
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8 EnterNameMenu:9 MessageMenu:9");
         ASSERT_TRUE(app.Click("MessageMenu", "idOkBtn"));
         ASSERT_TRUE(app.Click("EnterNameMenu", "idCancelBtn"));
-        EXPECT_EQ(Rows(app), "BOB,*ANN");
+        EXPECT_EQ(PlayerRows(app), "BOB,*ANN");
         EXPECT_EQ(Saved(), "BOB,ANN");
 
         ASSERT_TRUE(app.Click("ProfilesMenu", "idEditBtn"));
         Type(app, L"amy");
         app.Key(kEnter);
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8");
-        EXPECT_EQ(Rows(app), "BOB,*AMY");
+        EXPECT_EQ(PlayerRows(app), "BOB,*AMY");
         EXPECT_EQ(Saved(), "BOB,AMY");
         EXPECT_EQ(profiles->GetUserName(), L"AMY");
         EXPECT_FALSE(profiletest::userFileExists("profile_ANN.dat"));
@@ -284,7 +284,7 @@ TEST_F(Players, RemovesPlayersAndAlwaysKeepsOne) {
         Pine::ProfileManager* profiles = app.GetProfileManager();
         profiles->SaveProfile();
         ASSERT_TRUE(app.Click("MainMenu", "idChangePlayer"));
-        EXPECT_EQ(Rows(app), "ANN,BOB,*CAT");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB,*CAT");
 
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8 YesNoMenu:9");
@@ -292,11 +292,11 @@ TEST_F(Players, RemovesPlayersAndAlwaysKeepsOne) {
             dynamic_cast<Pine::NText*>(app.Named("YesNoMenu")->FindControl("idHeaderText").get());
         EXPECT_EQ(question->GetText(), L"Remove this player and all of their progress?");
         ASSERT_TRUE(app.Click("YesNoMenu", "idNoBtn"));
-        EXPECT_EQ(Rows(app), "ANN,BOB,*CAT");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB,*CAT");
 
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         ASSERT_TRUE(app.Click("YesNoMenu", "idYesBtn"));
-        EXPECT_EQ(Rows(app), "ANN,*BOB");
+        EXPECT_EQ(PlayerRows(app), "ANN,*BOB");
         EXPECT_EQ(Saved(), "ANN,BOB");
         EXPECT_FALSE(profiletest::userFileExists("profile_CAT.dat"));
         EXPECT_EQ(profiles->GetUserName(), L"");
@@ -308,16 +308,16 @@ TEST_F(Players, RemovesPlayersAndAlwaysKeepsOne) {
         log.Mark();
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         EXPECT_EQ(log.Lines(), Strings{});
-        EXPECT_EQ(Rows(app), "ANN,BOB");
+        EXPECT_EQ(PlayerRows(app), "ANN,BOB");
 
         ClickRow(app, 0);
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         ASSERT_TRUE(app.Click("YesNoMenu", "idYesBtn"));
-        EXPECT_EQ(Rows(app), "*BOB");
+        EXPECT_EQ(PlayerRows(app), "*BOB");
         ASSERT_TRUE(app.Click("ProfilesMenu", "idRemoveBtn"));
         ASSERT_TRUE(app.Click("YesNoMenu", "idYesBtn"));
         app.Tick();
-        EXPECT_EQ(Rows(app), "");
+        EXPECT_EQ(PlayerRows(app), "");
         EXPECT_EQ(Saved(), "");
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8 EnterNameMenu:9");
         ASSERT_NE(NamePrompt(app), nullptr);
@@ -332,7 +332,7 @@ TEST_F(Players, RemovesPlayersAndAlwaysKeepsOne) {
         Type(app, L"dot");
         app.Key(kEnter);
         EXPECT_EQ(app.Stack(), "MainMenu:1 ProfilesMenu:8");
-        EXPECT_EQ(Rows(app), "*DOT");
+        EXPECT_EQ(PlayerRows(app), "*DOT");
         EXPECT_EQ(Saved(), "DOT");
         app.Key(kEscape); // closes the players dialog, keeping the selection
         EXPECT_EQ(app.Stack(), "MainMenu:1");
@@ -349,7 +349,7 @@ TEST_F(Players, ADamagedPlayersFileIsReported) {
                                                                                4));
         log.Mark();
         ASSERT_TRUE(app.Click("MainMenu", "idChangePlayer"));
-        EXPECT_EQ(Rows(app), "");
+        EXPECT_EQ(PlayerRows(app), "");
         bool reported = false;
         for (const std::string& line : log.Lines())
             reported = reported || line.find("Could not read contents of users.dat") != std::string::npos;

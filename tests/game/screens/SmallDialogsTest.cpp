@@ -24,7 +24,7 @@ class Answers : public Pine::IDialogResult {
     Strings answers;
 };
 
-class EventCounter : public Pine::EventListener {
+class DialogEventCounter : public Pine::EventListener {
   public:
     void OnEvent(Pine::Event& event) override { count += event.id == 70 ? 1 : 0; }
     int count = 0;
@@ -124,7 +124,7 @@ std::string OpenStack(FlowApp& app) {
 
 TEST_F(SmallDialogs, InputTableOfTheNineSmallDialogs) {
     Run([](FlowApp& app, LogReader&) {
-        EventCounter events;
+        DialogEventCounter events;
         for (const InputCase& row : kInputs) {
             SCOPED_TRACE(std::string(row.dialog) + " " + row.input);
             // A fresh level below each dialog; a screen shown goes with the fade.

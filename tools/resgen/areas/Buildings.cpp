@@ -811,7 +811,7 @@ void PaintIdleSaw(Canvas& canvas, const Picture& picture) {
     });
 }
 
-const Painter kPainters[] = {
+const Painter kBuildingsPainters[] = {
     {"ep01_house", PaintHouse},
     {"ep01_house_left", PaintHouseLeft},
     {"ep01_house_right", PaintHouseRight},
@@ -853,7 +853,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> BuildingPainters() {
-    return kPainters;
+    return kBuildingsPainters;
 }
 
 } // namespace art

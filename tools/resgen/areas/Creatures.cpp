@@ -264,7 +264,7 @@ void PaintLegate(Canvas& canvas, const Picture& picture) {
     });
 }
 
-const Painter kPainters[] = {
+const Painter kCreaturesPainters[] = {
     {"ep01_bear", PaintBear},
     {"ep01_bear_out", PaintBearOut},
     {"sh_octopus", PaintOctopus},
@@ -286,7 +286,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> CreaturePainters() {
-    return kPainters;
+    return kCreaturesPainters;
 }
 
 } // namespace art

@@ -1080,7 +1080,7 @@ void PaintTutorialBuilding(Canvas& canvas, const Picture& picture) {
     cairo_stroke(cr);
 }
 
-const Painter kPainters[] = {
+const Painter kInterfacePainters[] = {
     {"cursor", PaintCursor},
     {"cursor_busy", PaintBusyCursor},
     {"ii_mainbar_bg", PaintMainBar},
@@ -1146,7 +1146,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> InterfacePainters() {
-    return kPainters;
+    return kInterfacePainters;
 }
 
 } // namespace art

@@ -211,7 +211,7 @@ void PaintLevelWater(Canvas& canvas, const Picture& picture) {
     PaintWaterMask(canvas.Context(), LevelTerrain(picture.stem, picture.Width(), picture.Height()));
 }
 
-const Painter kPainters[] = {
+const Painter kLevelsPainters[] = {
     {"level*_bg", PaintLevelBackground},
     {"level*_bg_alpha", PaintLevelWater, true},
 };
@@ -219,7 +219,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> LevelPainters() {
-    return kPainters;
+    return kLevelsPainters;
 }
 
 } // namespace art

@@ -395,7 +395,7 @@ void PaintSculpture(Canvas& canvas, const Picture& picture) {
     });
 }
 
-const Painter kPainters[] = {
+const Painter kMapPainters[] = {
     {"map_bg", PaintMapBackground},        {"map_alpha", PaintMapWater, true},
     {"map_checks", PaintMapChecks},        {"map_arrow", PaintMapArrow},
     {"main_under_up_double", PaintFrieze}, {"load_level_bg", PaintLoadLevel},
@@ -406,7 +406,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> MapPainters() {
-    return kPainters;
+    return kMapPainters;
 }
 
 } // namespace art

@@ -731,7 +731,7 @@ void PaintMist(Canvas& canvas, const Picture& picture) {
     }
 }
 
-const Painter kPainters[] = {
+const Painter kNaturePainters[] = {
     {"ep01_tree", PaintTree},
     {"ep01_tree_stump", PaintStump},
     {"sh_palm", PaintPalm},
@@ -772,7 +772,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> NaturePainters() {
-    return kPainters;
+    return kNaturePainters;
 }
 
 } // namespace art

@@ -684,7 +684,7 @@ void PaintHero(Canvas& canvas, const Picture& picture) {
     DrawFigure(cr, w / 2, h - 6, f);
 }
 
-const Painter kPainters[] = {
+const Painter kScreensPainters[] = {
     {"logo_studio", PaintStudioLogo},
     {"logo_kelvara", PaintTitleLogo},
     {"loading_logo", PaintTitleLogo},
@@ -714,7 +714,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> ScreenPainters() {
-    return kPainters;
+    return kScreensPainters;
 }
 
 } // namespace art

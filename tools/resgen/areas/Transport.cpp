@@ -308,7 +308,7 @@ void PaintLanding(Canvas& canvas, const Picture& picture) {
 
 // --- Stations ---------------------------------------------------------------------------------
 
-struct Lot {
+struct Berth {
     double width, height;
     double left() const { return (width - 32) / 2; }
     double right() const { return left() + 32; }
@@ -316,7 +316,7 @@ struct Lot {
     double ground() const { return height - 5; }
 };
 
-void Jetty(cairo_t* cr, const Lot& lot) {
+void Jetty(cairo_t* cr, const Berth& lot) {
     // Planks running out to the right, towards the water.
     const double y = lot.ground() - 6;
     for (double x : {lot.centre(), lot.right() - 2, lot.width - 1}) {
@@ -328,7 +328,7 @@ void Jetty(cairo_t* cr, const Lot& lot) {
     Body(cr, kPlank, 0.8);
 }
 
-void Shed(cairo_t* cr, const Lot& lot, Colour roof) {
+void Shed(cairo_t* cr, const Berth& lot, Colour roof) {
     const double x0 = lot.left() + 1, x1 = lot.centre() + 4, base = lot.ground() - 4, top = base - 12;
     cairo_rectangle(cr, x0, top, x1 - x0, base - top);
     Body(cr, kWood, 0.9);
@@ -338,7 +338,7 @@ void Shed(cairo_t* cr, const Lot& lot, Colour roof) {
     Body(cr, roof, 0.9);
 }
 
-template <typename Ghost> void StationSite(cairo_t* cr, const Lot& lot, Ghost ghost) {
+template <typename Ghost> void StationSite(cairo_t* cr, const Berth& lot, Ghost ghost) {
     cairo_push_group(cr);
     ghost();
     cairo_pop_group_to_source(cr);
@@ -355,7 +355,7 @@ template <typename Ghost> void StationSite(cairo_t* cr, const Lot& lot, Ghost gh
     Emoji(cr, U'\U0001F528', lot.centre(), lot.ground() - 18, 5.5, EmojiStyle{.outline = false});
 }
 
-void BoatStation(cairo_t* cr, const Lot& lot) {
+void BoatStation(cairo_t* cr, const Berth& lot) {
     GroundShadow(cr, lot.centre(), lot.ground(), 17, 4, 0.3);
     Jetty(cr, lot);
     Shed(cr, lot, Hex(0x3F6E8C));
@@ -365,7 +365,7 @@ void BoatStation(cairo_t* cr, const Lot& lot) {
     Line(cr, kPlank, 1.1);
 }
 
-void BalloonStation(cairo_t* cr, const Lot& lot) {
+void BalloonStation(cairo_t* cr, const Berth& lot) {
     GroundShadow(cr, lot.centre(), lot.ground(), 17, 4, 0.3);
     // A round launch deck with a mast and sandbags.
     Ellipse(cr, lot.centre() + 4, lot.ground() - 5, 13, 5);
@@ -379,10 +379,10 @@ void BalloonStation(cairo_t* cr, const Lot& lot) {
     Body(cr, kRoof, 0.5);
     for (int i = 0; i < 3; i++)
         DrawSack(cr, lot.left() + 4 + i * 5, lot.ground() - 3, 5);
-    Shed(cr, Lot{lot.width - 6, lot.height - 8}, kRoof);
+    Shed(cr, Berth{lot.width - 6, lot.height - 8}, kRoof);
 }
 
-void SubStation(cairo_t* cr, const Lot& lot) {
+void SubStation(cairo_t* cr, const Berth& lot) {
     GroundShadow(cr, lot.centre(), lot.ground(), 17, 4, 0.3);
     Jetty(cr, lot);
     Shed(cr, lot, Hex(0x4E5660));
@@ -396,32 +396,32 @@ void SubStation(cairo_t* cr, const Lot& lot) {
     Line(cr, kIron, 0.7, false);
 }
 
-template <typename Function> void PaintLot(Canvas& canvas, const Picture& picture, Function paint) {
+template <typename Function> void PaintBerth(Canvas& canvas, const Picture& picture, Function paint) {
     ForEachCel(canvas, picture, [&](cairo_t* cr, int, int, int) {
-        paint(cr, Lot{double(picture.celWidth), double(picture.celHeight)});
+        paint(cr, Berth{double(picture.celWidth), double(picture.celHeight)});
     });
 }
 
 void PaintBoatStation(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture, [](cairo_t* cr, const Lot& lot) { BoatStation(cr, lot); });
+    PaintBerth(canvas, picture, [](cairo_t* cr, const Berth& lot) { BoatStation(cr, lot); });
 }
 void PaintBoatPlace(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture,
-             [](cairo_t* cr, const Lot& lot) { StationSite(cr, lot, [&] { BoatStation(cr, lot); }); });
+    PaintBerth(canvas, picture,
+             [](cairo_t* cr, const Berth& lot) { StationSite(cr, lot, [&] { BoatStation(cr, lot); }); });
 }
 void PaintBalloonStation(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture, [](cairo_t* cr, const Lot& lot) { BalloonStation(cr, lot); });
+    PaintBerth(canvas, picture, [](cairo_t* cr, const Berth& lot) { BalloonStation(cr, lot); });
 }
 void PaintBalloonPlace(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture,
-             [](cairo_t* cr, const Lot& lot) { StationSite(cr, lot, [&] { BalloonStation(cr, lot); }); });
+    PaintBerth(canvas, picture,
+             [](cairo_t* cr, const Berth& lot) { StationSite(cr, lot, [&] { BalloonStation(cr, lot); }); });
 }
 void PaintSubStation(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture, [](cairo_t* cr, const Lot& lot) { SubStation(cr, lot); });
+    PaintBerth(canvas, picture, [](cairo_t* cr, const Berth& lot) { SubStation(cr, lot); });
 }
 void PaintSubPlace(Canvas& canvas, const Picture& picture) {
-    PaintLot(canvas, picture,
-             [](cairo_t* cr, const Lot& lot) { StationSite(cr, lot, [&] { SubStation(cr, lot); }); });
+    PaintBerth(canvas, picture,
+             [](cairo_t* cr, const Berth& lot) { StationSite(cr, lot, [&] { SubStation(cr, lot); }); });
 }
 
 // --- Vehicles, drawn centred on the river cell ----------------------------------------------
@@ -482,7 +482,7 @@ void PaintSubmarineDive(Canvas& canvas, const Picture& picture) {
     });
 }
 
-const Painter kPainters[] = {
+const Painter kTransportPainters[] = {
     {"sh_road_dirt", PaintRoadBuilt},
     {"sh_road_height", PaintRoadHeight, true},
     {"sh_road_empty", PaintRoadPlanned},
@@ -507,7 +507,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> TransportPainters() {
-    return kPainters;
+    return kTransportPainters;
 }
 
 } // namespace art

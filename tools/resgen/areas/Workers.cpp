@@ -580,7 +580,7 @@ void PaintWorkerFace(Canvas& canvas, const Picture& picture) {
     });
 }
 
-const Painter kPainters[] = {
+const Painter kWorkersPainters[] = {
     {"sh_pers_porter_run", PaintRun},
     {"sh_pers_porter_run_bag", PaintRunBag},
     {"sh_pers_porter_chop", PaintChop},
@@ -624,7 +624,7 @@ const Painter kPainters[] = {
 } // namespace
 
 std::span<const Painter> WorkerPainters() {
-    return kPainters;
+    return kWorkersPainters;
 }
 
 } // namespace art
