@@ -14,6 +14,15 @@ enum KBatchBufferKind : int32_t {
     K_BATCH_STAT3D = 2, // static 3D vertices with normals
 };
 
+// One flat textured triangle of a run: screen points, texels of the picture's first texture, each
+// corner's colour (r, g, b fractions), and the tint the picture's blit colour takes for it.
+struct KBatchTriangle {
+    float x[3], y[3];
+    float u[3], v[3];
+    float rgb[9];
+    float tint[4];
+};
+
 // Collects textured quads and triangles that use one picture and draws them with one draw call
 // per flush. Coordinates and colours are floats; angles degrees; texture-space arguments are
 // texels of the picture's first texture. One implementation per renderer.
@@ -58,6 +67,10 @@ class KBatch : public KObjectListable {
                                                 float g1, float b1, float x2, float y2, float z2, float w2,
                                                 float r2, float g2, float b2, float x3, float y3, float z3,
                                                 float w3, float r3, float g3, float b3) = 0;
+    // A run of triangles of the batch's picture, each drawn as setBlitColor(tint) and then
+    // blitPerspectiveTriangleColored at z 0 and w 1 would draw it, and the picture's blit colour left
+    // as the last one set. A long run (a shower's drops, an effect's particles) pays one call.
+    virtual void addTintedTriangles(KGraphic* picture, const KBatchTriangle* triangles, int32_t count);
     virtual void lockVertexBuffer() = 0;
     virtual void setVertex(int32_t index, float x, float y, float z, float nx, float ny, float nz, float u,
                            float v) = 0;
@@ -71,4 +84,17 @@ class KBatch : public KObjectListable {
     static void transformedCorners(float x1, float y1, float x2, float y2, float destX, float destY,
                                    float angle, float zoom, float centerX, float centerY, float shift,
                                    float out[8]);
+
+  protected:
+    // A tint as the picture's blit colour holds it: each channel within [0, 1], NaN as 0.
+    static void clampTint(const float in[4], float out[4]) {
+        for (int i = 0; i < 4; i++) {
+            float value = in[i];
+            if (!(value >= 0.0f))
+                value = 0.0f;
+            if (value > 1.0f)
+                value = 1.0f;
+            out[i] = value;
+        }
+    }
 };

@@ -364,6 +364,33 @@ void KBatchD3DBase<Traits>::blitPerspectiveTriangleColored(float tu1, float tv1,
     perspective(tex, xyzw, colors);
 }
 
+template <class Traits>
+void KBatchD3DBase<Traits>::addTintedTriangles(KGraphic* picture, const KBatchTriangle* triangles,
+                                               int32_t count) {
+    if (count <= 0)
+        return;
+    if (!inBatch || picture != static_cast<KGraphic*>(graphic) || kind != K_BATCH_DYNTL) {
+        KBatch::addTintedTriangles(picture, triangles, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        const KBatchTriangle& t = triangles[i];
+        // A flush draws under the blit colour of the triangle that did not fit, as it did when each
+        // triangle set its own.
+        if (first + pending + 3 > capacity)
+            picture->setBlitColor(t.tint[0], t.tint[1], t.tint[2], t.tint[3]);
+        if (!roomFor(3))
+            continue;
+        float c[4];
+        clampTint(t.tint, c);
+        for (int k = 0; k < 3; k++)
+            put(t.x[k], t.y[k], t.u[k] / textureWidth, t.v[k] / textureHeight,
+                colorWord(c[0] * t.rgb[3 * k], c[1] * t.rgb[3 * k + 1], c[2] * t.rgb[3 * k + 2], c[3]));
+    }
+    const float* last = triangles[count - 1].tint;
+    picture->setBlitColor(last[0], last[1], last[2], last[3]);
+}
+
 template <class Traits> void KBatchD3DBase<Traits>::lockVertexBuffer() {
     if (kind != K_BATCH_STAT3D || lockedData || !vertexBuffer)
         return;

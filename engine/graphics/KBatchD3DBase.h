@@ -54,6 +54,7 @@ template <class Traits> class KBatchD3DBase : public KBatch {
                                         float x2, float y2, float z2, float w2, float r2, float g2, float b2,
                                         float x3, float y3, float z3, float w3, float r3, float g3,
                                         float b3) override;
+    void addTintedTriangles(KGraphic* picture, const KBatchTriangle* triangles, int32_t count) override;
     void lockVertexBuffer() override;
     void setVertex(int32_t index, float x, float y, float z, float nx, float ny, float nz, float u,
                    float v) override;

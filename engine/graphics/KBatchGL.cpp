@@ -325,6 +325,46 @@ void KBatchGL::blitPerspectiveTriangleColored(float tu1, float tv1, float tu2, f
     addPerspective(tex, xyzw, colorsIn);
 }
 
+void KBatchGL::addTintedTriangles(KGraphic* picture, const KBatchTriangle* triangles, int32_t count) {
+    if (count <= 0)
+        return;
+    if (!inBatch || picture != graphic) {
+        KBatch::addTintedTriangles(picture, triangles, count);
+        return;
+    }
+    const float h = KGraphicGL::stateCache.flipHeight;
+    for (int32_t i = 0; i < count; i++) {
+        const KBatchTriangle& t = triangles[i];
+        // A flush draws under the blit colour of the triangle that did not fit, as it did when each
+        // triangle set its own.
+        if (quadVertices > 0 || triangleVertices + 3 > capacity)
+            picture->setBlitColor(t.tint[0], t.tint[1], t.tint[2], t.tint[3]);
+        if (!roomForTriangle())
+            continue;
+        float c[4];
+        clampTint(t.tint, c);
+        const int32_t at = triangleVertices;
+        float* v = positions + 4 * at;
+        float* uv = texCoords + 2 * at;
+        float* rgba = colors + 4 * at;
+        for (int k = 0; k < 3; k++) {
+            v[4 * k] = t.x[k];
+            v[4 * k + 1] = h - t.y[k];
+            v[4 * k + 2] = 1;
+            v[4 * k + 3] = 1;
+            uv[2 * k] = t.u[k] / textureWidth;
+            uv[2 * k + 1] = t.v[k] / textureHeight;
+            rgba[4 * k] = c[0] * t.rgb[3 * k];
+            rgba[4 * k + 1] = c[1] * t.rgb[3 * k + 1];
+            rgba[4 * k + 2] = c[2] * t.rgb[3 * k + 2];
+            rgba[4 * k + 3] = c[3];
+        }
+        triangleVertices += 3;
+    }
+    const float* last = triangles[count - 1].tint;
+    picture->setBlitColor(last[0], last[1], last[2], last[3]);
+}
+
 void KBatchGL::lockVertexBuffer() {
     if (staticVertices)
         locked = true;

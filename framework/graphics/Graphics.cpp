@@ -838,8 +838,56 @@ void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* triangles
     }
     picture->setBlendMode(int32_t(drawMode));
     picture->setTextureFiltering(linearFilter);
-    if (batch)
+    if (batch) {
         batch->beginBatch(picture);
+        // Handed over in runs: one call for a run, where each triangle took a chain of calls.
+        const float w = picture->getWidth(), h = picture->getHeight();
+        const bool spliced = picture->isSpliced();
+        constexpr int kRun = 64;
+        KBatchTriangle run[kRun];
+        int held = 0;
+        for (int i = 0; i < count; i++) {
+            const PineTriVertex* v = triangles + 3 * i;
+            if ((v[0].color >> 24) == 0 && (v[1].color >> 24) == 0 && (v[2].color >> 24) == 0)
+                continue;
+            KBatchTriangle& t = run[held];
+            const uint32_t c = v[0].color;
+            t.tint[0] = ByteFraction(c >> 16) * base[0];
+            t.tint[1] = ByteFraction(c >> 8) * base[1];
+            t.tint[2] = ByteFraction(c) * base[2];
+            t.tint[3] = ByteFraction(c >> 24) * base[3];
+            VertexRgb(v, t.rgb);
+            for (int k = 0; k < 3; k++) {
+                t.u[k] = v[k].u * w;
+                t.v[k] = v[k].v * h;
+                t.x[k] = v[k].x + translateX;
+                t.y[k] = v[k].y + translateY;
+            }
+            if (spliced) {
+                float dx = 0, dy = 0;
+                if (!OffsetInFirstTexture(picture, t.u, t.v, &dx, &dy)) {
+                    // Across pieces: drawn on its own, after the run before it.
+                    if (held)
+                        batch->addTintedTriangles(picture, run, held);
+                    held = 0;
+                    picture->setBlitColor(t.tint[0], t.tint[1], t.tint[2], t.tint[3]);
+                    TriangleToEngine(picture, v, t.rgb);
+                    continue;
+                }
+                for (int k = 0; k < 3; k++)
+                    t.u[k] += dx, t.v[k] += dy;
+            }
+            if (++held == kRun) {
+                batch->addTintedTriangles(picture, run, held);
+                held = 0;
+            }
+        }
+        if (held)
+            batch->addTintedTriangles(picture, run, held);
+        batch->endBatch();
+        return;
+    }
+    // Without a batch only the pieces of a spliced picture draw, each at once.
     for (int i = 0; i < count; i++) {
         const PineTriVertex* v = triangles + 3 * i;
         if ((v[0].color >> 24) == 0 && (v[1].color >> 24) == 0 && (v[2].color >> 24) == 0)
@@ -851,8 +899,6 @@ void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* triangles
         VertexRgb(v, rgb);
         TriangleToEngine(picture, v, rgb);
     }
-    if (batch)
-        batch->endBatch();
 }
 
 void Graphics::DrawImageSkewed(PineImage* image, float x, float y, float shift, float pivot) {

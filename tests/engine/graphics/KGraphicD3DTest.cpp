@@ -10,9 +10,11 @@
 #include "engine/window/KWindowD3D9.h"
 #include "platform/direct3d/Direct3D9.h"
 #include "tests/support/TestSupport.h"
+#include "tests/engine/graphics/TintedTriangles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +195,39 @@ TYPED_TEST(D3DPictureTest, BatchFlushesAppendingToTheRingAndWrappingShowEverySpr
         }
         window.flipBackBuffer(false);
     }
+}
+
+// A run of triangles handed over at once draws what the same triangles drew one call each, across
+// the flushes and wraps of a ring too small for the run, and leaves the picture's blit colour as
+// they did.
+TYPED_TEST(D3DPictureTest, ARunOfTintedTrianglesDrawsAsOneTriangleAtATime) {
+    KWindow& window = *this->window;
+    const std::vector<uint32_t> texels = tintedtriangles::Texels();
+    typename TypeParam::Graphic picture;
+    ASSERT_TRUE(picture.makePictureFromArray(texels.data(), 4, 4, true, true, false, nullptr));
+    const std::vector<KBatchTriangle> run = tintedtriangles::Run(150);
+    typename TypeParam::Batch batch;
+    ASSERT_TRUE(batch.allocateVertexBuffer(30, K_BATCH_DYNTL));
+    std::vector<uint32_t> shots[2];
+    float blitColors[2][4];
+    for (int way = 0; way < 2; way++) {
+        window.setClearColor(0.2f, 0.3f, 0.4f, 1);
+        window.setWorldView(0, 0, 0, 1, true);
+        picture.setBlitColor(1, 1, 1, 1);
+        batch.beginBatch(&picture);
+        if (way == 0)
+            tintedtriangles::OneAtATime(batch, picture, run);
+        else
+            batch.addTintedTriangles(&picture, run.data(), int32_t(run.size()));
+        batch.endBatch();
+        shots[way] = this->Capture();
+        std::memcpy(blitColors[way], picture.getBlitColor(), sizeof blitColors[way]);
+        window.flipBackBuffer(false);
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_NE(this->At(shots[0], 30, 30), this->At(shots[0], 0, 0)) << "the triangles show";
+    EXPECT_TRUE(shots[0] == shots[1]);
+    EXPECT_EQ(std::memcmp(blitColors[0], blitColors[1], sizeof blitColors[0]), 0);
 }
 
 } // namespace

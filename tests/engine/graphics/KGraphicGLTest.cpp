@@ -1,10 +1,13 @@
 #include "GLWindowFixture.h"
+#include "TintedTriangles.h"
 
 #include "engine/graphics/KBatchGL.h"
 #include "engine/resource/KResource.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+#include <cstring>
 
 namespace {
 
@@ -569,6 +572,36 @@ TEST_F(KBatchGLDrawing, StaticBuffersAndPerspectiveTrianglesDraw) {
     EXPECT_EQ(at(90, 700), 0u);
     EXPECT_EQ(at(510, 110), 0x0000FFu);
     EXPECT_EQ(at(590, 190), 0u);
+}
+
+// A run of triangles handed over at once draws what the same triangles drew one call each, across
+// flushes of a batch too small for the run, and leaves the picture's blit colour as they did.
+TEST_F(KBatchGLDrawing, ARunOfTintedTrianglesDrawsAsOneTriangleAtATime) {
+    const std::vector<uint32_t> texels = tintedtriangles::Texels();
+    KGraphicGL picture;
+    ASSERT_TRUE(picture.makePictureFromArray(texels.data(), 4, 4, true, true, false, nullptr));
+    const std::vector<KBatchTriangle> run = tintedtriangles::Run(150);
+    KBatchGL batch;
+    ASSERT_TRUE(batch.allocateVertexBuffer(30, K_BATCH_DYNTL));
+    std::vector<uint32_t> shots[2];
+    float blitColors[2][4];
+    for (int way = 0; way < 2; way++) {
+        window->setClearColor(0.2f, 0.3f, 0.4f, 1);
+        window->setWorldView(0, 0, 0, 1, true);
+        picture.setBlitColor(1, 1, 1, 1);
+        batch.beginBatch(&picture);
+        if (way == 0)
+            tintedtriangles::OneAtATime(batch, picture, run);
+        else
+            batch.addTintedTriangles(&picture, run.data(), int32_t(run.size()));
+        batch.endBatch();
+        shots[way] = captureBackBuffer();
+        std::memcpy(blitColors[way], picture.getBlitColor(), sizeof blitColors[way]);
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_NE(shots[0][size_t(30) * 1024 + 30], shots[0][0]) << "the triangles show";
+    EXPECT_TRUE(shots[0] == shots[1]);
+    EXPECT_EQ(std::memcmp(blitColors[0], blitColors[1], sizeof blitColors[0]), 0);
 }
 
 } // namespace
