@@ -369,15 +369,26 @@ void LevelBoard::LoadOverImages(const ptr::CountedPointer<LevelData>& record) {
 }
 
 void LevelBoard::BuildTilesImage() {
+    // The picture is a render target of the board's size, 4 MiB on the demo levels, and only the
+    // debug view shows it: a level that starts with the view off holds the cells alone.
+    tilesImage.reset();
+    tiledCells.assign(cells.size(), false);
+    for (size_t i = 0; i < cells.size(); i++)
+        tiledCells[i] = cells[i]->kind != LevelCell::KIND_NOT_SET && cells[i]->kind != LevelCell::KIND_BLOCKED;
+    if (showTiles)
+        MakeTilesImage();
+}
+
+void LevelBoard::MakeTilesImage() {
     tilesImage.reset(new PineImage());
     tilesImage->Create(columnCount * kCellSize, rowCount * kCellSize);
     PineImage* tile = GetImageByName("IMG_SH_TILE16", false);
     if (!tile)
         return;
     Graphics g(tilesImage.get(), true, true);
-    for (const CellPtr& cell : cells)
-        if (cell->kind != LevelCell::KIND_NOT_SET && cell->kind != LevelCell::KIND_BLOCKED)
-            g.DrawImage(tile, cell->column * kCellSize, cell->row * kCellSize);
+    for (size_t i = 0; i < cells.size() && i < tiledCells.size(); i++)
+        if (tiledCells[i])
+            g.DrawImage(tile, cells[i]->column * kCellSize, cells[i]->row * kCellSize);
     Graphics::EndRenderTarget();
 }
 

@@ -123,7 +123,10 @@ class LevelBoard : public Widget,
     void Init(int levelNumber, const ptr::CountedPointer<LevelData>& levelData);
     void ClearLevel();
     void LoadOverImages(const ptr::CountedPointer<LevelData>& levelData);
+    // Notes the cells the tiles picture shows at the level's start, and makes the picture when it
+    // is shown then; otherwise the debug view makes it when it is first switched on.
     void BuildTilesImage();
+    void MakeTilesImage();
     void OnTweenFinished(tween::TweenerParam& param);
     // The kinds of weather of a level, by its episode and number.
     static std::vector<enWeather> GetWeatherKinds(const std::string& episode, int level);
@@ -465,6 +468,8 @@ class LevelBoard : public Widget,
     PineImage* backgroundImage = nullptr;
     PineImage* secondImage = nullptr;
     std::unique_ptr<PineImage> tilesImage;
+    // The cells drawn in the tiles picture, row by row, as they were when the level started.
+    std::vector<bool> tiledCells;
     PineImage* selectionImages[3] = {nullptr, nullptr, nullptr};
     PineImage* inaccessibleHighlight = nullptr;
     PineImage* tileImage = nullptr;

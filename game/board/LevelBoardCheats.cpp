@@ -62,6 +62,8 @@ void LevelBoard::HandleCheatKey(wchar_t character) {
         break;
     case L'T':
         showTiles = !showTiles;
+        if (showTiles && !valley && !tilesImage && !tiledCells.empty())
+            MakeTilesImage();
         break;
     case L'V':
         CheatCompleteLevel();

@@ -1,4 +1,6 @@
+#include "engine/graphics/KTextureCount.h"
 #include "engine/system/KMiscTools.h"
+#include "framework/graphics/Graphics.h"
 #include "game/effects/EffectsLayer.h"
 #include "game/managers/LevelManager.h"
 #include "tests/game/board/LevelTestSupport.h"
@@ -128,6 +130,54 @@ TEST_F(CheatKeys, EachKeyActsAndLogs) {
         else
             EXPECT_EQ(ends, Strings());
     }
+}
+
+// The tiles view's picture, a render target of the board's size, is made when T first shows it,
+// not when the level starts, and it shows the cells as they were at the start: a free cell closed
+// since still has its tile, a blocked cell has none.
+TEST_F(CheatKeys, TheTilesPictureIsMadeWhenFirstShown) {
+    StartLevel(true);
+    leveltest::WorkersBoard& board = *ownBoard;
+    EXPECT_EQ(board.GetTilesImage(), nullptr);
+    LevelCell* closed = nullptr;
+    LevelCell* blocked = nullptr;
+    for (const auto& cell : board.GetCells()) {
+        if (!closed && cell->kind == LevelCell::KIND_FREE)
+            closed = cell.get();
+        if (!blocked && cell->kind == LevelCell::KIND_BLOCKED)
+            blocked = cell.get();
+    }
+    ASSERT_TRUE(closed && blocked);
+    closed->kind = LevelCell::KIND_BLOCKED;
+
+    const uint64_t targetsBefore = KTextureCount::targetsMade();
+    Type(L"T");
+    ASSERT_NE(board.GetTilesImage(), nullptr);
+    EXPECT_EQ(board.GetTilesImage()->GetWidth(), board.GetColumnCount() * 16);
+    EXPECT_EQ(board.GetTilesImage()->GetHeight(), board.GetRowCount() * 16);
+    EXPECT_EQ(KTextureCount::targetsMade() - targetsBefore, 1u);
+    const uint64_t made = KTextureCount::made();
+    Type(L"TT");
+    EXPECT_EQ(KTextureCount::made(), made) << "switched off and on, the view keeps its picture";
+
+    {
+        Pine::Graphics g(nullptr);
+        g.SetColor(Pine::Color(0, 0, 0));
+        g.FillRect(0, 0, 1024, 768);
+        g.SetColor(Pine::Color(255, 255, 255));
+        g.DrawImage(board.GetTilesImage(), 0, 0);
+        Pine::Graphics::EndRenderTarget();
+    }
+    const std::vector<uint32_t> screen = Capture();
+    const auto lit = [&screen](const LevelCell* cell) {
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                if (At(screen, cell->column * 16 + x, cell->row * 16 + y) != 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(lit(closed));
+    EXPECT_FALSE(lit(blocked));
 }
 
 // After D the day runs out at 10 % and the level is lost.

@@ -180,6 +180,7 @@ class WorkersBoard : public Pine::LevelBoard {
         levelNumber = level;
     }
     void SetValley(bool on) { valley = on; }
+    Pine::PineImage* GetTilesImage() const { return tilesImage.get(); }
     Pine::MultiEffects<Pine::CrossEffect>& GetCrossEffects() {
         return dynamic_cast<Pine::CrossEffects&>(*crossEffects).effects;
     }
