@@ -267,11 +267,26 @@ bool PineImage::LoadFromFile(const std::wstring& filePath, bool loadAlpha, bool 
     path = found;
     if (loadAlpha)
         LoadAlphaFromFile(path);
+    heldDecode = HeldDecode::None;
     decodedFromFile = UploadFileData(K_LOAD_DECODE, splice);
     if (decodedFromFile && picture) {
         picture->setTextureFiltering(true);
         width = int32_t(picture->getWidth());
         height = int32_t(picture->getHeight());
+    }
+    // The engine picture holds the decoded pixels until the first draw makes the texture; the
+    // file's bytes beside them would be a second copy of a picture that many screens never draw
+    // (the comics, the map, the dialogs' backgrounds stay loaded through every level). The upload
+    // needs only the decoded pixels, and asking for the pixels reads the file again.
+    if (decodedFromFile && purgeAfterUpload) {
+        const bool colour = fileBytes && !path.empty();
+        heldDecode = !colour                               ? HeldDecode::AlphaOnly
+                     : alphaBytes && !alphaPath.empty() ? HeldDecode::ColourWithMask
+                                                         : HeldDecode::Colour;
+        fileBytes.reset();
+        fileSize = 0;
+        alphaBytes.reset();
+        alphaSize = 0;
     }
     return decodedFromFile;
 }
@@ -310,7 +325,20 @@ bool PineImage::UploadFileData(int mode, bool spliceFlag) {
     if (!picture)
         return false;
     bool result;
-    if (fileBytes && !path.empty()) {
+    if (mode == K_LOAD_UPLOAD && heldDecode != HeldDecode::None && !fileBytes && !alphaBytes) {
+        // The decode at load kept no bytes: the engine uploads what it decoded then.
+        std::string name = NarrowString(heldDecode == HeldDecode::AlphaOnly ? alphaPath : path);
+        if (heldDecode == HeldDecode::ColourWithMask) {
+            std::string maskName = NarrowString(alphaPath);
+            result = picture->loadPictureWithMaskFromMemory(name.c_str(), nullptr, 0, maskName.c_str(), nullptr,
+                                                            0, true, spliceFlag, mode, nullptr);
+        } else {
+            result = picture->loadPictureFromMemory(name.c_str(), nullptr, 0, true,
+                                                    heldDecode == HeldDecode::Colour, spliceFlag, mode, nullptr);
+        }
+        if (result)
+            heldDecode = HeldDecode::None;
+    } else if (fileBytes && !path.empty()) {
         std::string name = NarrowString(path);
         if (alphaBytes && !alphaPath.empty()) {
             std::string maskName = NarrowString(alphaPath);

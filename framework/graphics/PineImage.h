@@ -131,6 +131,10 @@ class PineImage {
     int32_t celCount = 1;
     AnimInfo anim;
     bool decodedFromFile = false;
+    // What the engine picture decoded at load once the file bytes were let go: the colour file,
+    // the colour file with its alpha companion as mask, or the alpha file alone.
+    enum class HeldDecode : uint8_t { None, Colour, ColourWithMask, AlphaOnly };
+    HeldDecode heldDecode = HeldDecode::None;
     bool uploaded = false;
     std::unique_ptr<unsigned char[]> fileBytes;
     uint32_t fileSize = 0;

@@ -85,7 +85,7 @@ TEST_F(PineImageFiles, DecodeAtLoadUploadAtFirstUseThenPurge) {
     ASSERT_EQ(image.fake()->calls.size(), 1u);
     EXPECT_EQ(image.fake()->calls[0], "load " + at("pic.png") + " 1");
     EXPECT_TRUE(image.fake()->getLinearFiltering());
-    EXPECT_TRUE(image.HasFileData());
+    EXPECT_FALSE(image.HasFileData()); // the engine picture holds the decoded pixels alone
     EXPECT_FALSE(image.IsUploaded());
 
     EXPECT_EQ(image.GetKGraphic(), image.fake());
@@ -111,8 +111,28 @@ TEST_F(PineImageFiles, DecodeAtLoadUploadAtFirstUseThenPurge) {
     FakeImage kept;
     kept.SetPurgeBits(false);
     ASSERT_TRUE(kept.LoadFromFile(wide("pic.png"), false, true));
+    EXPECT_TRUE(kept.HasFileData());
     kept.GetKGraphic();
     EXPECT_TRUE(kept.HasFileData());
+}
+
+// A picture with an alpha companion keeps neither file's bytes after the decode; its first use
+// uploads what the engine decoded with the mask, and its pixels come from both files read again.
+TEST_F(PineImageFiles, MaskedPictureUploadsWithoutItsFilesBytes) {
+    ASSERT_TRUE(WriteImageFile(at("m.png"), 2, 1, {0xFF102030, 0xFF405060}));
+    ASSERT_TRUE(WriteImageFile(at("_m.png"), 2, 1, {0xFF000080, 0xFFFFFF00}));
+    FakeImage image;
+    ASSERT_TRUE(image.LoadFromFile(wide("m.png"), true, true));
+    EXPECT_FALSE(image.HasFileData());
+    EXPECT_FALSE(image.HasAlphaData());
+    EXPECT_EQ(image.GetKGraphic(), image.fake());
+    EXPECT_TRUE(image.IsUploaded());
+    EXPECT_EQ(image.fake()->calls, (std::vector<std::string>{"mask " + at("m.png") + " " + at("_m.png") + " 1",
+                                                             "mask " + at("m.png") + " " + at("_m.png") + " 2"}));
+    uint32_t* bits = image.GetBits();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0], 0x80102030u);
+    EXPECT_EQ(bits[1], 0x00405060u);
 }
 
 TEST_F(PineImageFiles, PixelsFromColourAndAlphaFiles) {
