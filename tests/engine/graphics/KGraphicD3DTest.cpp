@@ -208,22 +208,19 @@ TYPED_TEST(D3DPictureTest, ARunOfTintedTrianglesDrawsAsOneTriangleAtATime) {
     const std::vector<KBatchTriangle> run = tintedtriangles::Run(150);
     typename TypeParam::Batch batch;
     ASSERT_TRUE(batch.allocateVertexBuffer(30, K_BATCH_DYNTL));
-    std::vector<uint32_t> shots[2];
-    float blitColors[2][4];
-    for (int way = 0; way < 2; way++) {
-        window.setClearColor(0.2f, 0.3f, 0.4f, 1);
-        window.setWorldView(0, 0, 0, 1, true);
-        picture.setBlitColor(1, 1, 1, 1);
-        batch.beginBatch(&picture);
-        if (way == 0)
-            tintedtriangles::OneAtATime(batch, picture, run);
-        else
-            batch.addTintedTriangles(&picture, run.data(), int32_t(run.size()));
-        batch.endBatch();
-        shots[way] = this->Capture();
-        std::memcpy(blitColors[way], picture.getBlitColor(), sizeof blitColors[way]);
-        window.flipBackBuffer(false);
-    }
+    const tintedtriangles::BothWays drawn = tintedtriangles::DrawBothWays(
+        batch, picture, run,
+        [&] {
+            window.setClearColor(0.2f, 0.3f, 0.4f, 1);
+            window.setWorldView(0, 0, 0, 1, true);
+        },
+        [&] {
+            std::vector<uint32_t> shot = this->Capture();
+            window.flipBackBuffer(false);
+            return shot;
+        });
+    const auto& shots = drawn.shots;
+    const auto& blitColors = drawn.blitColors;
     ASSERT_FALSE(shots[0].empty());
     EXPECT_NE(this->At(shots[0], 30, 30), this->At(shots[0], 0, 0)) << "the triangles show";
     EXPECT_TRUE(shots[0] == shots[1]);

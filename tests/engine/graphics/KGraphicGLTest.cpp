@@ -583,21 +583,15 @@ TEST_F(KBatchGLDrawing, ARunOfTintedTrianglesDrawsAsOneTriangleAtATime) {
     const std::vector<KBatchTriangle> run = tintedtriangles::Run(150);
     KBatchGL batch;
     ASSERT_TRUE(batch.allocateVertexBuffer(30, K_BATCH_DYNTL));
-    std::vector<uint32_t> shots[2];
-    float blitColors[2][4];
-    for (int way = 0; way < 2; way++) {
-        window->setClearColor(0.2f, 0.3f, 0.4f, 1);
-        window->setWorldView(0, 0, 0, 1, true);
-        picture.setBlitColor(1, 1, 1, 1);
-        batch.beginBatch(&picture);
-        if (way == 0)
-            tintedtriangles::OneAtATime(batch, picture, run);
-        else
-            batch.addTintedTriangles(&picture, run.data(), int32_t(run.size()));
-        batch.endBatch();
-        shots[way] = captureBackBuffer();
-        std::memcpy(blitColors[way], picture.getBlitColor(), sizeof blitColors[way]);
-    }
+    const tintedtriangles::BothWays drawn = tintedtriangles::DrawBothWays(
+        batch, picture, run,
+        [&] {
+            window->setClearColor(0.2f, 0.3f, 0.4f, 1);
+            window->setWorldView(0, 0, 0, 1, true);
+        },
+        [&] { return captureBackBuffer(); });
+    const auto& shots = drawn.shots;
+    const auto& blitColors = drawn.blitColors;
     ASSERT_FALSE(shots[0].empty());
     EXPECT_NE(shots[0][size_t(30) * 1024 + 30], shots[0][0]) << "the triangles show";
     EXPECT_TRUE(shots[0] == shots[1]);

@@ -5,6 +5,7 @@
 #include "engine/graphics/KBatch.h"
 #include "engine/graphics/KGraphic.h"
 
+#include <cstring>
 #include <vector>
 
 namespace tintedtriangles {
@@ -49,6 +50,33 @@ inline std::vector<uint32_t> Texels() {
     for (uint32_t i = 0; i < 16; i++)
         texels[i] = 0xFF000000u | (i * 16) | ((255 - i * 16) << 8) | ((i * 7 % 16) * 16 << 16);
     return texels;
+}
+
+// What the run drew each way: once a triangle a call, then in one call.
+struct BothWays {
+    std::vector<uint32_t> shots[2];
+    float blitColors[2][4];
+};
+
+// Draws the run both ways on a cleared frame: `prepare` clears it and sets the view, `capture`
+// reads the frame back (and ends it where the renderer needs that).
+template <typename Prepare, typename Capture>
+BothWays DrawBothWays(KBatch& batch, KGraphic& picture, const std::vector<KBatchTriangle>& run,
+                      Prepare prepare, Capture capture) {
+    BothWays drawn;
+    for (int way = 0; way < 2; way++) {
+        prepare();
+        picture.setBlitColor(1, 1, 1, 1);
+        batch.beginBatch(&picture);
+        if (way == 0)
+            OneAtATime(batch, picture, run);
+        else
+            batch.addTintedTriangles(&picture, run.data(), int32_t(run.size()));
+        batch.endBatch();
+        drawn.shots[way] = capture();
+        std::memcpy(drawn.blitColors[way], picture.getBlitColor(), sizeof drawn.blitColors[way]);
+    }
+    return drawn;
 }
 
 } // namespace tintedtriangles
