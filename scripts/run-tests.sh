@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless: the threaded test programs under
-# ThreadSanitizer; the optimised gcc build that players run, built whole, with the tests the
+# ThreadSanitizer; the optimised gcc build of the program players run, with the tests the
 # sanitizers skip; the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (fuzz
 # targets included, for a bounded time); and last the Windows build, cross-built with mingw-w64
 # on libraries made from Debian's source packages, its whole suite run under Wine on a virtual
@@ -24,10 +24,11 @@ cmake --preset tsan "${pch[@]}" "${unity[@]}"
 cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
 ctest --preset tsan -j "$jobs" "${retry[@]}"
 cmake --preset gcc-optimised "${pch[@]}" "${unity[@]}"
-cmake --build --preset gcc-optimised -j "$jobs"
-# The whole suite runs under the sanitizers below and, built with gcc at -O2, under Wine; here
-# run the tests that the sanitizers' allocator makes skip (what the process gives back to the
-# system).
+# The whole suite is built and run under the sanitizers below and, built with gcc at -O2, under
+# Wine. Here: the program players run, the data tree (which the Windows build takes too), the tests
+# that the sanitizers' allocator makes skip (what the process gives back to the system) and the
+# play tests, whose player folders the Windows stage carries across.
+cmake --build --preset gcc-optimised -j "$jobs" --target kelvara kelvara_assets test_platform_system test_game_play
 ctest --preset gcc-optimised -j "$jobs" -L platform/system "${retry[@]}"
 cmake --preset debug-asan "${pch[@]}" "${unity[@]}"
 cmake --build --preset debug-asan -j "$jobs"
