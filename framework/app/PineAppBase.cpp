@@ -646,6 +646,10 @@ void PineAppBase::PresentFrame(int32_t& lastReading, double& owedTime) {
     DrawDebugOverlay();
     if (window)
         window->flipBackBuffer(true);
+    // A picture first drawn in this frame let go of its decoded pixels; lying between blocks that
+    // stay, their pages would otherwise stay with the process for the rest of the level.
+    if (PineImage::TakeDecodeReleased())
+        platform::releaseFreedMemory();
     if (!firstFrameShown) {
         firstFrameShown = true;
         KMiscTools::logMessage("First frame shown");

@@ -221,9 +221,18 @@ KGraphic* PineImage::GetKGraphic() {
         uploaded = UploadBits(splice);
         bitsChanged = false;
     }
-    if (decodedFromFile && !uploaded)
+    if (decodedFromFile && !uploaded) {
         uploaded = UploadFileData(K_LOAD_UPLOAD, splice);
+        if (uploaded)
+            decodeReleased = true;
+    }
     return picture;
+}
+
+std::atomic<bool> PineImage::decodeReleased{false};
+
+bool PineImage::TakeDecodeReleased() {
+    return decodeReleased.exchange(false);
 }
 
 // --- Files -------------------------------------------------------------------------------------

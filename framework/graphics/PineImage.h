@@ -2,6 +2,7 @@
 
 #include "framework/widgets/Rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,8 @@ class PineImage {
     static std::unique_ptr<uint32_t[]> AllocatePixels(int width, int height, bool zeroed);
     // The file-name extensions tried, in order, after the bare path.
     static const std::vector<std::wstring>& SearchExtensions();
+    // True once after a first draw uploaded what a load had decoded and let those pixels go.
+    static bool TakeDecodeReleased();
 
   protected:
     // Takes over a picture made elsewhere (tests supply one that records its calls).
@@ -123,6 +126,7 @@ class PineImage {
 
     bool splice = true;
     uint32_t screenModeGeneration = 0;
+    static std::atomic<bool> decodeReleased;
     std::wstring path;
     std::wstring alphaPath;
     int32_t width = 0, height = 0;

@@ -87,14 +87,19 @@ TEST_F(PineImageFiles, DecodeAtLoadUploadAtFirstUseThenPurge) {
     EXPECT_TRUE(image.fake()->getLinearFiltering());
     EXPECT_FALSE(image.HasFileData()); // the engine picture holds the decoded pixels alone
     EXPECT_FALSE(image.IsUploaded());
+    EXPECT_FALSE(Pine::PineImage::TakeDecodeReleased());
 
+    // The first use lets the decoded pixels go, which the frame's end is told once.
     EXPECT_EQ(image.GetKGraphic(), image.fake());
     ASSERT_EQ(image.fake()->calls.size(), 2u);
     EXPECT_EQ(image.fake()->calls[1], "load " + at("pic.png") + " 2");
     EXPECT_TRUE(image.IsUploaded());
     EXPECT_FALSE(image.HasFileData()); // purged once on the GPU
+    EXPECT_TRUE(Pine::PineImage::TakeDecodeReleased());
+    EXPECT_FALSE(Pine::PineImage::TakeDecodeReleased());
     image.GetKGraphic();
     EXPECT_EQ(image.fake()->calls.size(), 2u);
+    EXPECT_FALSE(Pine::PineImage::TakeDecodeReleased());
 
     // Asking for the pixels reads the file again and keeps them from then on.
     uint32_t* bits = image.GetBits();
