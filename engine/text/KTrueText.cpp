@@ -19,6 +19,8 @@ constexpr int32_t kReplacementChar = 0xFFFD;
 constexpr int32_t kTrueTextByteOrderMark = 0xFEFF;
 constexpr int32_t kLastCodePoint = 0x10FFFF;
 constexpr int32_t kPadding = 2;
+constexpr unsigned long kReadWindowBytes = 16 * 1024;
+constexpr size_t kReadWindows = 4;
 
 // The characters every TrueType font renders, ascending.
 int32_t g_characterSet[KTrueText::kMaxCharacters];
@@ -114,13 +116,40 @@ KTrueText::~KTrueText() {
 unsigned long KTrueText::readStream(FT_StreamRec_* stream, unsigned long offset, unsigned char* buffer,
                                     unsigned long count) {
     auto* font = static_cast<KTrueText*>(stream->descriptor.pointer);
-    bool seeked = offset <= static_cast<unsigned long>(INT32_MAX) &&
-                  font->resource.seek(K_RES_SEEK_SET, static_cast<int32_t>(offset)) == K_RES_OK;
     if (count == 0)
-        return seeked ? 0 : 1;
-    if (!seeked || count > UINT32_MAX ||
-        font->resource.read(buffer, static_cast<uint32_t>(count)) != K_RES_OK)
+        return offset <= stream->size ? 0 : 1;
+    if (offset > stream->size || count > stream->size - offset)
         return 0;
+    auto readAt = [font](unsigned long at, unsigned char* into, unsigned long bytes) {
+        return at <= static_cast<unsigned long>(INT32_MAX) && bytes <= UINT32_MAX &&
+               font->resource.seek(K_RES_SEEK_SET, static_cast<int32_t>(at)) == K_RES_OK &&
+               font->resource.read(into, static_cast<uint32_t>(bytes)) == K_RES_OK;
+    };
+    if (font->readWindows.empty() || count > kReadWindowBytes / 2)
+        return readAt(offset, buffer, count) ? count : 0;
+    // A glyph's load reads its metrics and its outline, each from a table of its own, and the
+    // glyphs come in the order of their characters, which mostly runs forward through both:
+    // a few stretches of the file, the least recently used one refilled, serve the many small
+    // reads.
+    ReadWindow* oldest = &font->readWindows.front();
+    for (ReadWindow& window : font->readWindows) {
+        if (offset >= window.start && offset + count <= window.start + window.bytes.size()) {
+            window.lastUse = ++font->readWindowUses;
+            memcpy(buffer, window.bytes.data() + (offset - window.start), count);
+            return count;
+        }
+        if (window.lastUse < oldest->lastUse)
+            oldest = &window;
+    }
+    const unsigned long length = std::min<unsigned long>(kReadWindowBytes, stream->size - offset);
+    oldest->bytes.resize(length);
+    if (!readAt(offset, oldest->bytes.data(), length)) {
+        oldest->bytes.clear();
+        return 0;
+    }
+    oldest->start = offset;
+    oldest->lastUse = ++font->readWindowUses;
+    memcpy(buffer, oldest->bytes.data(), count);
     return count;
 }
 
@@ -273,6 +302,14 @@ void KTrueText::buildGlyphCache() {
         FT_Set_Char_Size(face, 768, 768, 96, 96);
     if (g_characterCount < 0)
         buildDefaultCharacterSet();
+    // Every glyph is loaded twice below, each a few small reads of the file: read in stretches
+    // while the pages are built (system calls are dear, and dearer still under a compatibility
+    // layer), and give the stretch back afterwards.
+    readWindows.assign(kReadWindows, ReadWindow());
+    struct WindowRelease {
+        std::vector<ReadWindow>& windows;
+        ~WindowRelease() { std::vector<ReadWindow>().swap(windows); }
+    } release{readWindows};
 
     extraAscent = 0;
     const int32_t ascender = static_cast<int32_t>(face->size->metrics.ascender >> 6);

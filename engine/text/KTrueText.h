@@ -76,6 +76,14 @@ class KTrueText : public KTextFace {
     FT_StreamRec_* stream = nullptr;
     FT_FaceRec_* face = nullptr;
     KResource resource;
+    // Stretches of the file, while the glyph pages are built (none otherwise).
+    struct ReadWindow {
+        std::vector<unsigned char> bytes;
+        unsigned long start = 0;
+        unsigned long lastUse = 0;
+    };
+    std::vector<ReadWindow> readWindows;
+    unsigned long readWindowUses = 0;
     float color[4] = {1, 1, 1, 1};
     int32_t blendMode = 1;
     bool sizeSet = false;
