@@ -2,6 +2,11 @@
 # generators (custom commands), through a launcher that gives them the build folder's own Wine
 # prefix (never the user's) and, while the tests' virtual display runs, that display.
 set(KELVARA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+# The build machine's folders as the Windows programs name them: the prefix's drive Z: is its
+# root. Wine takes a bare "/work/..." too, but as a Unix name, which it turns back into a drive
+# name by testing every folder above it, at each file opened or looked up: most of the tests'
+# file system time.
+set(KELVARA_HOST_DRIVE "Z:")
 find_program(KELVARA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KELVARA_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KELVARA_XVFB NAMES Xvfb NO_CMAKE_FIND_ROOT_PATH)

@@ -521,8 +521,10 @@ void shareTree(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
     // Made first: the walk may meet a file at the top before any folder (it does under Wine).
     fs::create_directories(to);
+    // The walk's names all begin with "from" as given: the rest is found by name, not by
+    // asking the file system about every folder above both (which Wine answers slowly).
     for (const auto& entry : fs::recursive_directory_iterator(from)) {
-        const fs::path target = fs::path(to) / fs::relative(entry.path(), from);
+        const fs::path target = fs::path(to) / entry.path().lexically_relative(from);
         if (entry.is_directory())
             fs::create_directories(target);
         else
