@@ -22,6 +22,7 @@ bool isRegularFile(const std::string& path) {
     return platform::statPath(path, &status) && !status.isFolder;
 }
 
+#ifndef _WIN32
 // The names in folders that lookups had to search ignoring letter case. Listing a folder costs
 // far more than the lookup itself, and a missing name (a file tried under several extensions) is
 // searched for every time, so a folder's names are kept while its modification time stays the
@@ -93,6 +94,7 @@ bool findIgnoringCase(const std::string& folder, const std::string& component, s
     });
     return any;
 }
+#endif
 
 } // namespace
 
@@ -103,6 +105,12 @@ bool KResourceArchiveDirect::resolvePath(const std::string& path, std::string& f
         found = path;
         return true;
     }
+#ifdef _WIN32
+    // The system itself looks names up ignoring letter case: a name it does not find is not
+    // there in any case, and listing the folders again would only cost a file tried under
+    // several extensions a full listing of its folder for every extension.
+    return false;
+#else
     std::string result = path[0] == '/' ? "/" : "";
     size_t start = path[0] == '/' ? 1 : 0;
     while (start <= path.size()) {
@@ -126,6 +134,7 @@ bool KResourceArchiveDirect::resolvePath(const std::string& path, std::string& f
         result.pop_back();
     found = result;
     return platform::statPath(found);
+#endif
 }
 
 int32_t KResourceArchiveDirect::open(const char*, uint32_t, const char*) {
