@@ -86,6 +86,10 @@ inline PlayOutcome PlayRecords(const std::vector<std::string>& records,
                 const char* pictures = std::getenv("KELVARA_PLAY_PICTURES");
                 game.TraceInto(folder, pictures ? std::atoi(pictures) : 0);
             }
+            // A frame a second of the script's clock: the game plays the same however often it
+            // is drawn (the drawing cadence test), and the checks that look at the screen draw
+            // their own frames.
+            game.drawEvery = 100;
             prepare(game, result);
             // The run ends with the last record, or earlier where `prepare` says so.
             game.tickLimit = std::min(game.tickLimit, game.End());
