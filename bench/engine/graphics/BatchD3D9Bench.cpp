@@ -4,6 +4,7 @@
 // device to a finished device (an event query on Direct3D 9, glFinish on OpenGL), so the time is
 // the drawing's and not only the queueing of it. The counter d3d9_vs_gl is the Direct3D 9
 // batch's median time over OpenGL's (the goal: at most 1.3).
+#include "bench/Runs.h"
 #include "engine/graphics/KBatchD3D9.h"
 #include "engine/graphics/KBatchGL.h"
 #include "engine/graphics/KGraphicD3D9.h"
@@ -191,7 +192,7 @@ void BM_BatchD3D9AgainstGL(benchmark::State& state) {
 BENCHMARK(BM_BatchD3D9AgainstGL)
     ->Arg(500)
     ->Arg(5000)
-    ->Iterations(2)
+    ->Iterations(benchruns::Runs(2))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

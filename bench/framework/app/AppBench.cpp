@@ -1,6 +1,7 @@
 // The application's own costs: start-up to the first presented frame, and the main loop's
 // overhead per update with an empty widget tree.
 
+#include "bench/Runs.h"
 #include "framework/app/PineAppBase.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -131,14 +132,14 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(benchruns::Runs(5))->Unit(benchmark::kMillisecond);
 
 // Baseline: a process that starts and ends at once.
 void BM_EmptyProcess(benchmark::State& state) {
     for (auto _ : state)
         state.SetIterationTime(timeChild(benchHome(), [] { return 0; }));
 }
-BENCHMARK(BM_EmptyProcess)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyProcess)->UseManualTime()->Iterations(benchruns::Runs(5))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // share can be told from the engine's. BM_LoadingAgainstDecoding runs the manager's load and the
 // codecs' decodes by turns, each timed on the processor, and gives the medians and their ratio
 // (goal: loading_over_decoding at most 1.15).
+#include "bench/Runs.h"
 #include "engine/graphics/KGraphic.h"
 #include "engine/image/KImage.h"
 #include "engine/resource/KResource.h"
@@ -314,7 +315,7 @@ void BM_LoadingAgainstDecoding(benchmark::State& state) {
     state.counters["wall_loading_over_decoding"] = Median(loadingWall) / Median(decodingWall);
     state.SetLabel("goal: loading_over_decoding <= 1.15");
 }
-BENCHMARK(BM_LoadingAgainstDecoding)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadingAgainstDecoding)->Unit(benchmark::kMillisecond)->Iterations(benchruns::Runs(5));
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // replayed, so the comparison is the frame's own cost over the bare drawing.
 #include "bench/game/board/RawReplay.h"
 #include "bench/game/board/BenchApp.h"
+#include "bench/Runs.h"
 #include "engine/window/KWindow.h"
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/FontManager.h"
@@ -246,11 +247,11 @@ void RunAgainstRawReplay(benchmark::State& state, bool busyEffects) {
 void BM_LevelFrameAgainstRawReplay(benchmark::State& state) {
     RunAgainstRawReplay(state, false);
 }
-BENCHMARK(BM_LevelFrameAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LevelFrameAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(benchruns::Runs(2));
 
 void BM_LevelFrameEffectsBusyAgainstRawReplay(benchmark::State& state) {
     RunAgainstRawReplay(state, true);
 }
-BENCHMARK(BM_LevelFrameEffectsBusyAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LevelFrameEffectsBusyAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(benchruns::Runs(2));
 
 } // namespace

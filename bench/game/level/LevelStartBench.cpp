@@ -6,6 +6,7 @@
 // program fails when it costs more.
 #include "engine/system/KRendererFactory.h"
 #include "bench/game/board/BenchApp.h"
+#include "bench/Runs.h"
 #include "engine/window/KWindow.h"
 #include "framework/events/EventsManager.h"
 #include "framework/graphics/FontManager.h"
@@ -40,12 +41,7 @@
 namespace {
 
 constexpr int kSide = 128;
-// Sanitizer builds only keep the program running; the figures come from an optimised build.
-#ifdef NDEBUG
-constexpr int kStarts = 3;
-#else
-constexpr int kStarts = 1;
-#endif
+constexpr int kStarts = benchruns::Runs(3);
 const int kItemCounts[] = {1000, 10000};
 // Items after the castle, in turn; each stands on a cell of its own.
 const char* const kKinds[] = {"tree_1", "pile_wood", "obst_stones", "pile_food", "obst_sands", "pile_gold"};

@@ -5,6 +5,8 @@
 //   their fades, the loader's pause after each resource, the loading screen's fade-out and the
 //   menu's fade to black and back) plus 0.5 s. The counters give both. A first start is measured:
 //   the menu is up when it asks for the first player's name.
+#include "bench/Runs.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -142,7 +144,7 @@ void BM_FirstFrameBareProgram(benchmark::State& state) {
     }
     state.SetLabel("baseline");
 }
-BENCHMARK(BM_FirstFrameBareProgram)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameBareProgram)->UseManualTime()->Iterations(benchruns::Runs(3))->Unit(benchmark::kMillisecond);
 
 // Waits for a line of the game's log; the time it appeared, or none after a minute.
 bool waitForLine(const Home& home, const char* line, Clock::time_point& when) {
@@ -172,7 +174,7 @@ void BM_FirstFrameGame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
 }
-BENCHMARK(BM_FirstFrameGame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameGame)->UseManualTime()->Iterations(benchruns::Runs(3))->Unit(benchmark::kMillisecond);
 
 // Processor time and time waiting for a processor of each thread of a running program, by the
 // scheduler's own accounts, with the thread's name and when it was first seen.
@@ -273,7 +275,7 @@ void BM_MainMenuGame(benchmark::State& state) {
     state.counters["rasteriser_cpu_s"] = median(rasteriser);
     state.SetLabel("goal: designed_s + 0.5 s; loading designed: 10 ms a resource");
 }
-BENCHMARK(BM_MainMenuGame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuGame)->UseManualTime()->Iterations(benchruns::Runs(2))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 // Both read the same data tree (the Windows build copies the Linux build's) and play the same
 // records; the ratio to watch is the Windows figure over the Linux one.
 #include "bench/PeakMemory.h"
+#include "bench/Runs.h"
 #include "game/board/LevelBoard.h"
 #include "game/levelscreen/Game.h"
 #include "tools/playback/InputRecord.h"
@@ -202,7 +203,7 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
 }
-BENCHMARK(BM_StartUpToMainMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToMainMenu)->UseManualTime()->Iterations(benchruns::Runs(3))->Unit(benchmark::kMillisecond);
 
 // The case's process: plays the records to the first level's win; writes "peak seconds" or an
 // error to `result`.
