@@ -5,6 +5,14 @@
 
 namespace testsupport {
 
+// A locale whose decimal mark is a comma, as the system names it: the conversions of numbers in
+// files and texts must not take it up.
+#ifdef _WIN32
+inline constexpr const char* kDecimalCommaLocale = "German_Germany.1252";
+#else
+inline constexpr const char* kDecimalCommaLocale = "de_DE.UTF-8";
+#endif
+
 // A fresh folder under the build's test area, removed with everything in it when destroyed.
 class TempDir {
 public:

@@ -19,11 +19,13 @@ class LocaleTest : public ::testing::TestWithParam<const char*> {
         const char* name = GetParam();
         if (!setlocale(LC_ALL, name))
             GTEST_SKIP() << "locale " << name << " is not installed";
+        if (std::string(name) != "C")
+            ASSERT_STREQ(localeconv()->decimal_point, ",") << name;
     }
     void TearDown() override { setlocale(LC_ALL, "C"); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::Values("C", "de_DE.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::Values("C", testsupport::kDecimalCommaLocale));
 
 TEST_P(LocaleTest, StringToIntTable) {
     struct Case {

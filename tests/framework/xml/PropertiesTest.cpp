@@ -113,7 +113,8 @@ class PropertiesRoundTrip : public ::testing::TestWithParam<const char*> {
     void TearDown() override { setlocale(LC_ALL, "C"); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, PropertiesRoundTrip, ::testing::Values("C", "de_DE.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, PropertiesRoundTrip,
+                         ::testing::Values("C", testsupport::kDecimalCommaLocale));
 
 TEST_P(PropertiesRoundTrip, BothForms) {
     testsupport::TempDir dir;
