@@ -16,6 +16,20 @@ add_executable(kelvara_wine_desktop ${PROJECT_SOURCE_DIR}/scripts/wine/WineDeskt
 set_target_properties(kelvara_wine_desktop PROPERTIES OUTPUT_NAME kelvara-wine-desktop
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(kelvara_wine_desktop PRIVATE ${KELVARA_WARNINGS})
+# Marks the display's windows shown and withdrawn as a window manager would (see its source): a
+# program of the build machine, made with its own C compiler beside the cross-build.
+find_program(KELVARA_HOST_CC NAMES cc gcc NO_CMAKE_FIND_ROOT_PATH)
+set(KELVARA_WINDOW_STATES ${CMAKE_BINARY_DIR}/kelvara-window-states)
+if(KELVARA_HOST_CC)
+  add_custom_command(OUTPUT ${KELVARA_WINDOW_STATES}
+    COMMAND ${KELVARA_HOST_CC} -O2 -Wall -Wextra -std=c11 -o ${KELVARA_WINDOW_STATES}
+            ${PROJECT_SOURCE_DIR}/scripts/wine/WindowStates.c -lX11
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/wine/WindowStates.c
+    COMMENT "Building the virtual display's window states keeper")
+  add_custom_target(kelvara_window_states ALL DEPENDS ${KELVARA_WINDOW_STATES})
+else()
+  message(WARNING "No C compiler for the build machine: the tests' windows wait for a window manager")
+endif()
 if(NOT KELVARA_WINE OR NOT KELVARA_WINESERVER)
   message(WARNING "Wine was not found: the Windows programs cannot run here (scripts/install-deps.sh)")
 endif()

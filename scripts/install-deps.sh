@@ -10,7 +10,7 @@ packages=(
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri locales lld
   # The Windows build: the cross compiler, the source packages of its libraries, and Wine on a
   # virtual display for its tests.
-  g++-mingw-w64-x86-64-posix dpkg-dev nasm wine wine64 xvfb
+  g++-mingw-w64-x86-64-posix dpkg-dev nasm wine wine64 xvfb libx11-dev
 )
 missing=()
 for p in "${packages[@]}"; do
