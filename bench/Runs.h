@@ -5,11 +5,11 @@
 // from an optimised build.
 namespace benchruns {
 
-constexpr int Runs(int optimised) {
+constexpr int Runs([[maybe_unused]] int optimised) {
 #ifdef NDEBUG
     return optimised;
 #else
-    return optimised > 0 ? 1 : optimised;
+    return 1;
 #endif
 }
 

@@ -132,7 +132,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(benchruns::Runs(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->UseManualTime()
+    ->Iterations(benchruns::Runs(5))
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: a process that starts and ends at once.
 void BM_EmptyProcess(benchmark::State& state) {

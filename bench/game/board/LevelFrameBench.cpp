@@ -252,6 +252,8 @@ BENCHMARK(BM_LevelFrameAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterati
 void BM_LevelFrameEffectsBusyAgainstRawReplay(benchmark::State& state) {
     RunAgainstRawReplay(state, true);
 }
-BENCHMARK(BM_LevelFrameEffectsBusyAgainstRawReplay)->Unit(benchmark::kMillisecond)->Iterations(benchruns::Runs(2));
+BENCHMARK(BM_LevelFrameEffectsBusyAgainstRawReplay)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchruns::Runs(2));
 
 } // namespace

@@ -144,7 +144,10 @@ void BM_FirstFrameBareProgram(benchmark::State& state) {
     }
     state.SetLabel("baseline");
 }
-BENCHMARK(BM_FirstFrameBareProgram)->UseManualTime()->Iterations(benchruns::Runs(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameBareProgram)
+    ->UseManualTime()
+    ->Iterations(benchruns::Runs(3))
+    ->Unit(benchmark::kMillisecond);
 
 // Waits for a line of the game's log; the time it appeared, or none after a minute.
 bool waitForLine(const Home& home, const char* line, Clock::time_point& when) {

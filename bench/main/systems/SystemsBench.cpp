@@ -203,7 +203,10 @@ void BM_StartUpToMainMenu(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
 }
-BENCHMARK(BM_StartUpToMainMenu)->UseManualTime()->Iterations(benchruns::Runs(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToMainMenu)
+    ->UseManualTime()
+    ->Iterations(benchruns::Runs(3))
+    ->Unit(benchmark::kMillisecond);
 
 // The case's process: plays the records to the first level's win; writes "peak seconds" or an
 // error to `result`.
