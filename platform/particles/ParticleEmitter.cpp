@@ -28,8 +28,8 @@ inline bool isDead(float age, float life) {
 }
 
 // Moves every particle of `count` slots (a multiple of four) on by h seconds, as advanceParticle
-// does, and turns it; returns how many are alive after it. Each slot's sums are the same, bit for
-// bit, whether worked four at a time or one by one.
+// does, and turns it where the emitter's particles turn; returns how many are alive after it.
+// Each slot's sums are the same, bit for bit, whether worked four at a time or one by one.
 #if defined(__GNUC__)
 typedef float Floats4 __attribute__((vector_size(16)));
 typedef int32_t Ints4 __attribute__((vector_size(16)));
@@ -44,6 +44,7 @@ inline void store4(float* to, Floats4 v) {
     std::memcpy(to, &v, sizeof v);
 }
 
+template <bool kTurns>
 size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragFactor, float* x, float* y,
                     float* vx, float* vy, float* age, const float* life, float* angle, const float* spin) {
     const Floats4 h4 = {h, h, h, h}, pullX4 = {pullX, pullX, pullX, pullX},
@@ -59,13 +60,15 @@ size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragF
         store4(vy + i, newVY);
         store4(x + i, load4(x + i) + newVX * h4);
         store4(y + i, load4(y + i) + newVY * h4);
-        store4(angle + i, load4(angle + i) + load4(spin + i) * h4);
+        if constexpr (kTurns)
+            store4(angle + i, load4(angle + i) + load4(spin + i) * h4);
         // Comparisons give -1 where true: one more for each slot that is not dead.
         alive -= ~(newAge >= load4(life + i));
     }
     return size_t(alive[0]) + size_t(alive[1]) + size_t(alive[2]) + size_t(alive[3]);
 }
 #else
+template <bool kTurns>
 size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragFactor, float* x, float* y,
                     float* vx, float* vy, float* age, const float* life, float* angle, const float* spin) {
     size_t alive = 0;
@@ -75,7 +78,8 @@ size_t advanceSlots(size_t count, float h, float pullX, float pullY, float dragF
         vy[i] = (vy[i] + pullY) * dragFactor;
         x[i] += vx[i] * h;
         y[i] += vy[i] * h;
-        angle[i] += spin[i] * h;
+        if constexpr (kTurns)
+            angle[i] += spin[i] * h;
         alive += isDead(age[i], life[i]) ? 0 : 1;
     }
     return alive;
@@ -177,6 +181,19 @@ void turnOf4(const float* degrees, const TurnTerms&, Block4& cosine, Block4& sin
 }
 #endif
 
+// Whether four angles are all +0 (their bits all zero), tested in one register: read back as
+// whole words from a vector just written, they would wait for the write to reach memory.
+inline bool unturned4(const float* degrees) {
+#if defined(__GNUC__) && defined(__SSE2__)
+    const Ints4 bits = (Ints4)load4(degrees);
+    return __builtin_ia32_movmskps((Floats4)(bits == 0)) == 15;
+#else
+    uint64_t turned[2];
+    std::memcpy(turned, degrees, sizeof turned);
+    return (turned[0] | turned[1]) == 0;
+#endif
+}
+
 // Four slots' quads, each written only where `alive` says (a bit a slot): corners at (-1, -1),
 // (1, -1), (1, 1), (-1, 1) turned and scaled by (c, s) about (x, y), counter-clockwise on screen,
 // where y grows downward. Only each corner's position and colour are written: the rest of every
@@ -249,8 +266,17 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // Room for dead slots beside the most particles there may be, so that a full emitter is not
     // packed at every birth.
     const size_t most = size_t(std::max(d->maxParticles, 0));
-    capacity = (most + most / 4 + 8 + 3) & ~size_t(3);
-    store = std::make_unique<float[]>(capacity * kFields);
+    // Each quantity's array starts a cache line of its own, so that a small emitter's particles
+    // take as few lines as they can: a frame of a level full of small emitters reads them all.
+    constexpr size_t kLine = 64 / sizeof(float);
+    capacity = (most + most / 4 + 8 + kLine - 1) & ~(kLine - 1);
+    store = std::make_unique<float[]>(capacity * kFields + kLine);
+    fields = store.get();
+    while (reinterpret_cast<uintptr_t>(fields) % 64 != 0)
+        ++fields;
+    // An emitter whose particles neither start turned nor spin keeps every angle at +0 (a range of
+    // zeros draws +0): its angles are neither moved nor read.
+    turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
     Reset();
 }
 
@@ -353,9 +379,10 @@ void ParticleEmitter::step(double h, float fromX, float fromY, float toX, float 
     const float dragFactor = d->drag > 0 ? std::exp(-d->drag * hf) : 1.0f;
     // Whole blocks of four slots, four at a time; the dead slots move too, which is harmless, and
     // stay dead, as their age only grows.
-    live = advanceSlots((slots + 3) & ~size_t(3), hf, d->gravityX * hf, d->gravityY * hf, dragFactor,
-                        field(kX), field(kY), field(kVX), field(kVY), field(kAge), field(kLife),
-                        field(kAngle), field(kSpin));
+    live = (turns ? advanceSlots<true> : advanceSlots<false>)((slots + 3) & ~size_t(3), hf, d->gravityX * hf,
+                                                              d->gravityY * hf, dragFactor, field(kX),
+                                                              field(kY), field(kVX), field(kVY), field(kAge),
+                                                              field(kLife), field(kAngle), field(kSpin));
     // Packed once the dead are a quarter as many as the living (and more than two): each survivor
     // moves now and then, not every step.
     if (slots - live > live / 4 + 2)
@@ -467,11 +494,22 @@ void ParticleEmitter::Render() {
     G::IVertexBuffer* vertices = core->quadBuffer(uint32_t(std::max(d->maxParticles, 0)));
     if (!vertices || vertices->Lock() != 0)
         return;
-    auto* out = static_cast<uint8_t*>(vertices->GetData());
-    if (!out) {
+    auto* const quads = static_cast<uint8_t*>(vertices->GetData());
+    if (!quads) {
         vertices->Unlock();
         return;
     }
+    device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);
+    device->SetTexture(0, size_t(d->texture) < data->textures.size() ? data->textures[size_t(d->texture)]
+                                                                     : nullptr);
+    // The quads go to the device a few hundred at a time as they are written, while their bytes
+    // are still in the processor's nearest cache: written whole first, a large emitter's quads
+    // have left it by the time the device reads them back. Whole hundreds, the size of the
+    // device's batches, so that the batches are the same as in one hand-over.
+    constexpr size_t kHandOver = 100;
+    constexpr size_t kQuadBytes = 4 * G::kVertexSize;
+    uint8_t* out = quads;
+    size_t handed = 0;
     const float* const x = field(kX);
     const float* const y = field(kY);
     const float* const age = field(kAge);
@@ -499,9 +537,7 @@ void ParticleEmitter::Render() {
             const size_t i = first + b * 4;
             // Four unturned particles (angle +0, as every particle of an effect without rotation
             // is) take the cosine 1 and sine +0 the series give them, without the series.
-            uint64_t turned[2];
-            std::memcpy(turned, angle + i, sizeof turned);
-            if ((turned[0] | turned[1]) == 0) {
+            if (!turns || unturned4(angle + i)) {
                 for (int k = 0; k < 4; ++k)
                     runC[b][k] = 1.0f, runS[b][k] = 0.0f;
             } else {
@@ -554,12 +590,19 @@ void ParticleEmitter::Render() {
         for (size_t b = 0; b < blocks; ++b)
             out = putQuads4(out, x + first + b * 4, y + first + b * 4, runC[b], runS[b], runColor[b],
                             runAlive[b]);
+        const size_t waiting = size_t(out - quads) / kQuadBytes - handed;
+        if (waiting >= kHandOver && first + kRunBlocks * 4 < slots) {
+            const size_t count = waiting / kHandOver * kHandOver;
+            vertices->Unlock();
+            device->RenderQuads(vertices, uint32_t(handed), uint32_t(count), 0);
+            handed += count;
+            if (vertices->Lock() != 0)
+                return;
+        }
     }
     vertices->Unlock();
-    device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);
-    device->SetTexture(0, size_t(d->texture) < data->textures.size() ? data->textures[size_t(d->texture)]
-                                                                     : nullptr);
-    device->RenderQuads(vertices, 0, uint32_t(live), 0);
+    if (live > handed)
+        device->RenderQuads(vertices, uint32_t(handed), uint32_t(live - handed), 0);
 }
 
 } // namespace platform

@@ -37,7 +37,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
                  float toY);
     bool emissionPending() const;
     double windowEnd() const;
-    float* field(Field f) { return store.get() + size_t(f) * capacity; }
+    float* field(Field f) { return fields + size_t(f) * capacity; }
     // Moves the live particles to the front, in their order, and makes every slot after them dead.
     void pack();
     // Empties the slots from first up to the end of the last block of four in use.
@@ -53,8 +53,10 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     // packed: the survivors keep their order, which is the order they are drawn in, without moving
     // every step. Every slot at or past `slots` is dead.
     std::unique_ptr<float[]> store;
-    size_t capacity = 0; // slots in each array, a multiple of four
-    size_t slots = 0;    // slots in use, live or dead
+    float* fields = nullptr; // the arrays, from the first cache line boundary in `store`
+    size_t capacity = 0;     // slots in each array, a whole cache line's worth
+    bool turns = true;       // whether any particle's angle may be other than +0
+    size_t slots = 0;        // slots in use, live or dead
     size_t live = 0;
     double clock = 0;
     double nextEmission = 0;

@@ -48,7 +48,18 @@ class ParticleFixture : public ::testing::Test {
     std::vector<Vertex> render() {
         device.calls.clear();
         emitter->Render();
-        return device.calls.empty() ? std::vector<Vertex>{} : device.calls.back().vertices;
+        // A large emitter hands its quads over in several calls, all alike but for their quads,
+        // and each but the last with whole hundreds of quads: a device that draws a hundred at a
+        // time draws the same batches as from a single call.
+        std::vector<Vertex> quads;
+        for (const RenderCall& call : device.calls) {
+            EXPECT_EQ(call.additive, device.calls[0].additive);
+            EXPECT_EQ(call.texture, device.calls[0].texture);
+            if (&call != &device.calls.back())
+                EXPECT_EQ(call.vertices.size() % 400, 0u);
+            quads.insert(quads.end(), call.vertices.begin(), call.vertices.end());
+        }
+        return quads;
     }
 
     RecordingDevice device;
@@ -563,8 +574,11 @@ TEST(ParticleLibrary, GameEffectsDrawTheSameQuadsBitForBit) {
                 emitter->Render();
                 const int live = emitter->GetNumParticles();
                 digest.add(&live, sizeof live);
+                // One render's quads as one, however many calls hand them over.
+                if (!device.calls.empty())
+                    digest.add(&device.calls[0].additive, sizeof device.calls[0].additive);
                 for (const RenderCall& call : device.calls) {
-                    digest.add(&call.additive, sizeof call.additive);
+                    EXPECT_EQ(call.additive, device.calls[0].additive) << effect.name;
                     digest.add(call.vertices.data(), call.vertices.size() * sizeof(Vertex));
                 }
             }
