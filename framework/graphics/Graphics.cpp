@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Pine {
 
@@ -126,6 +127,7 @@ Graphics::~Graphics() {
         delete batch;
     }
     savedStates.clear();
+    spareStates.clear();
     matrices.clear();
 }
 
@@ -144,15 +146,23 @@ void Graphics::ForgetImage(PineImage* image) {
 
 // --- State -----------------------------------------------------------------------------------
 
+// Items push and pop a state around each draw, hundreds of times a frame. A popped state's list
+// node, and the matrix stack's memory in it, are kept for the next push, which copies over them:
+// a fresh node and a fresh copy of the stack cost three allocations and three frees each time.
 void Graphics::PushState() {
-    savedStates.push_back(static_cast<const GraphicsState&>(*this));
+    if (spareStates.empty()) {
+        savedStates.push_back(static_cast<const GraphicsState&>(*this));
+        return;
+    }
+    savedStates.splice(savedStates.end(), spareStates, spareStates.begin());
+    savedStates.back() = static_cast<const GraphicsState&>(*this);
 }
 
 void Graphics::PopState() {
     if (savedStates.empty())
         return;
     static_cast<GraphicsState&>(*this) = savedStates.back();
-    savedStates.pop_back();
+    spareStates.splice(spareStates.begin(), savedStates, std::prev(savedStates.end()));
 }
 
 void Graphics::ClearTransforms() {

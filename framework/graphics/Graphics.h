@@ -229,6 +229,8 @@ class Graphics : public GraphicsState {
     void ApplyFaceState();
 
     std::list<GraphicsState> savedStates;
+    // Nodes of states popped, kept for the pushes to come.
+    std::list<GraphicsState> spareStates;
     KBatch* batch = nullptr;
     // The screen context's own image, shared with its copies.
     std::shared_ptr<PineImage> ownedTarget;

@@ -66,14 +66,29 @@ void ItemsContainer::Remove(const ElementPtr& element) {
 }
 
 template <typename Visit> void ItemsContainer::ForEach(Visit visit) {
+    // Each layer is walked in a copy, as drawing may change what the board holds. The copies'
+    // memory is kept from pass to pass, one a depth of nested walks, so that the passes of every
+    // frame do not allocate; each copy lets its items go as soon as its layer is done.
+    if (walking == layerCopies.size())
+        layerCopies.emplace_back();
+    Layer& layer = layerCopies[walking];
+    ++walking;
+    struct Done {
+        ItemsContainer& container;
+        Layer& layer;
+        ~Done() {
+            layer.clear();
+            --container.walking;
+        }
+    } done{*this, layer};
     for (size_t index = 0; index < layers.size(); ++index) {
-        // A copy: drawing may change what the board holds.
-        Layer layer = layers[index];
+        layer.assign(layers[index].begin(), layers[index].end());
         for (const ElementPtr& element : layer) {
             BaseElement& item = *element;
             if (!item.drawnElsewhere)
                 visit(element, item);
         }
+        layer.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/util/CountedPointer.h"
 #include "game/level/BaseElement.h"
 
+#include <deque>
 #include <vector>
 
 namespace Pine {
@@ -62,6 +63,10 @@ class ItemsContainer {
     LevelBoard* board = nullptr;
     std::vector<Layer> layers;
     Layer units;
+    // The copies the walks over the layers go through (stable as walks nest), and how deep the
+    // walks now are.
+    std::deque<Layer> layerCopies;
+    size_t walking = 0;
 };
 
 } // namespace Pine

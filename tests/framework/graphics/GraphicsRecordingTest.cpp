@@ -221,6 +221,44 @@ TEST_F(DrawRecording, StateStackClipAndTranslation) {
     EXPECT_TRUE(g.matrices.empty());
 }
 
+// A popped state's place is used again by the next push: each restore must give back what that
+// push saved, however many matrices the state held before.
+TEST_F(DrawRecording, StatesPushedAgainRestoreWhatEachPushSaved) {
+    Graphics g(&canvas);
+    Shift one(1), two(2), three(3);
+    g.PushTransform(one);
+    g.PushTransform(two);
+    g.PushTransform(three);
+    g.SetColor(Color(9, 9, 9, 9));
+    g.PushState(); // three matrices
+    g.PushTransform(one);
+    g.PushState(); // four matrices
+    g.PopState();
+    g.PopState();
+    ASSERT_EQ(g.matrices.size(), 3u);
+    g.PopTransform();
+    g.PopTransform();
+    g.SetColor(Color(1, 2, 3, 4));
+    for (int round = 0; round < 3; ++round) {
+        g.PushState(); // one matrix, the first colour
+        g.PushTransform(two);
+        g.PushTransform(three);
+        g.SetColor(Color(5, 6, 7, 8));
+        g.PushState(); // three matrices, the second colour
+        g.PushTransform(one);
+        g.SetColor(Color(0, 0, 0, 0));
+        g.PopState();
+        EXPECT_EQ(g.matrices.size(), 3u);
+        EXPECT_EQ(g.color, Color(5, 6, 7, 8));
+        g.PopState();
+        ASSERT_EQ(g.matrices.size(), 1u);
+        EXPECT_EQ(g.matrices.back().m[12], 1);
+        EXPECT_EQ(g.color, Color(1, 2, 3, 4));
+    }
+    g.PopState(); // nothing saved is left
+    EXPECT_EQ(g.color, Color(1, 2, 3, 4));
+}
+
 TEST_F(DrawRecording, ColourizeAlphaAndTriangles) {
     RecordingImage sprite(&calls, "sprite", 20, 10);
     RecordingGraphics g(&calls, &canvas);
