@@ -126,16 +126,23 @@ double ThreadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Writes and hands over `quads` quads as the particle device does, in batches of 100.
-void HandOverQuads(TakingGraphics& graphics, std::vector<Pine::PineTriVertex>& batch, int quads, float& x) {
+// Writes and hands over `quads` quads as the particle device does, in batches of 100, at the pace
+// of the first baseline. Its running value is a local: through the reference, each vertex written
+// might change it, and reading it back after every write made the loop three times as slow. Kept
+// out of line: copied into the benchmark's loop, the compiler laid it out so that it ran half as
+// slow again per quad as the same loop alone. Either way the fires looked cheaper than they are.
+[[gnu::noinline]] void HandOverQuads(TakingGraphics& graphics, std::vector<Pine::PineTriVertex>& batch,
+                                     int quads, float& x) {
+    float at = x;
     for (int q = 0; q < quads; ++q) {
         for (int k = 0; k < 6; ++k) {
-            batch[size_t((q % 100) * 6 + k)] = {x, x + 1, 0, 1, 0xFFFFFFFFu};
-            x += 0.001f;
+            batch[size_t((q % 100) * 6 + k)] = {at, at + 1, 0, 1, 0xFFFFFFFFu};
+            at += 0.001f;
         }
         if (q % 100 == 99 || q + 1 == quads)
             graphics.DrawTrianglesTex(nullptr, batch.data(), (q % 100 + 1) * 2);
     }
+    x = at;
 }
 
 // The fire level's fog burns on each of its source cells, 16 px apart (the seventh demo level has
