@@ -68,7 +68,8 @@ void ItemsContainer::Remove(const ElementPtr& element) {
 template <typename Visit> void ItemsContainer::ForEach(Visit visit) {
     // Each layer is walked in a copy, as drawing may change what the board holds. The copies'
     // memory is kept from pass to pass, one a depth of nested walks, so that the passes of every
-    // frame do not allocate; each copy lets its items go as soon as its layer is done.
+    // frame do not allocate; a copy lets its items go when the next layer is copied into it, and
+    // at the walk's end.
     if (walking == layerCopies.size())
         layerCopies.emplace_back();
     Layer& layer = layerCopies[walking];
@@ -88,7 +89,6 @@ template <typename Visit> void ItemsContainer::ForEach(Visit visit) {
             if (!item.drawnElsewhere)
                 visit(element, item);
         }
-        layer.clear();
     }
 }
 

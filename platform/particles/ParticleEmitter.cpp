@@ -502,8 +502,8 @@ void ParticleEmitter::Render() {
     device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);
     device->SetTexture(0, size_t(d->texture) < data->textures.size() ? data->textures[size_t(d->texture)]
                                                                      : nullptr);
-    // The quads go to the device a few hundred at a time as they are written, while their bytes
-    // are still in the processor's nearest cache: written whole first, a large emitter's quads
+    // The quads go to the device by the hundred as they are written, while their bytes are
+    // still in the processor's nearest cache: written whole first, a large emitter's quads
     // have left it by the time the device reads them back. Whole hundreds, the size of the
     // device's batches, so that the batches are the same as in one hand-over.
     constexpr size_t kHandOver = 100;
