@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -334,6 +335,15 @@ void KBatchGL::addTintedTriangles(KGraphic* picture, const KBatchTriangle* trian
     }
     const float h = KGraphicGL::stateCache.flipHeight;
     for (int32_t i = 0; i < count; i++) {
+        // The triangles that fit before the next flush are written without a check each.
+        if (inBatch && quadVertices == 0) {
+            const int32_t fit = std::min(count - i, (capacity - triangleVertices) / 3);
+            if (fit > 0) {
+                writeTriangles(triangles + i, fit, h);
+                i += fit - 1;
+                continue;
+            }
+        }
         const KBatchTriangle& t = triangles[i];
         // A flush draws under the blit colour of the triangle that did not fit, as it did when each
         // triangle set its own.
@@ -341,28 +351,35 @@ void KBatchGL::addTintedTriangles(KGraphic* picture, const KBatchTriangle* trian
             picture->setBlitColor(t.tint[0], t.tint[1], t.tint[2], t.tint[3]);
         if (!roomForTriangle())
             continue;
+        writeTriangles(&t, 1, h);
+    }
+    const float* last = triangles[count - 1].tint;
+    picture->setBlitColor(last[0], last[1], last[2], last[3]);
+}
+
+void KBatchGL::writeTriangles(const KBatchTriangle* triangles, int32_t count, float h) {
+    const float tw = textureWidth, th = textureHeight;
+    float* v = positions + 4 * triangleVertices;
+    float* uv = texCoords + 2 * triangleVertices;
+    float* rgba = colors + 4 * triangleVertices;
+    for (int32_t i = 0; i < count; i++, v += 12, uv += 6, rgba += 12) {
+        const KBatchTriangle& t = triangles[i];
         float c[4];
         clampTint(t.tint, c);
-        const int32_t at = triangleVertices;
-        float* v = positions + 4 * at;
-        float* uv = texCoords + 2 * at;
-        float* rgba = colors + 4 * at;
         for (int k = 0; k < 3; k++) {
             v[4 * k] = t.x[k];
             v[4 * k + 1] = h - t.y[k];
             v[4 * k + 2] = 1;
             v[4 * k + 3] = 1;
-            uv[2 * k] = t.u[k] / textureWidth;
-            uv[2 * k + 1] = t.v[k] / textureHeight;
+            uv[2 * k] = t.u[k] / tw;
+            uv[2 * k + 1] = t.v[k] / th;
             rgba[4 * k] = c[0] * t.rgb[3 * k];
             rgba[4 * k + 1] = c[1] * t.rgb[3 * k + 1];
             rgba[4 * k + 2] = c[2] * t.rgb[3 * k + 2];
             rgba[4 * k + 3] = c[3];
         }
-        triangleVertices += 3;
     }
-    const float* last = triangles[count - 1].tint;
-    picture->setBlitColor(last[0], last[1], last[2], last[3]);
+    triangleVertices += 3 * count;
 }
 
 void KBatchGL::lockVertexBuffer() {

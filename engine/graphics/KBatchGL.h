@@ -68,6 +68,8 @@ class KBatchGL : public KBatch {
     // it holds the other kind or is full.
     bool roomFor(const int32_t& used, int32_t otherUsed, int32_t count);
     void blitColor(float alpha, float out[4]) const;
+    // Writes triangles there is room for, flipped to the window (h, its height).
+    void writeTriangles(const KBatchTriangle* triangles, int32_t count, float h);
     void addQuad(const float corners[8], float u1, float v1, float u2, float v2, const float color[4]);
     void addQuadCorners(const float corners[8], const float tex[8], const float color[4]);
     // Queues the source rectangle of the texture, flipped as asked, at the corners in blit colour.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace Pine {
@@ -856,17 +857,29 @@ void Graphics::DrawTrianglesTex(PineImage* image, const PineTriVertex* triangles
         constexpr int kRun = 64;
         KBatchTriangle run[kRun];
         int held = 0;
+        // Particles hand over two triangles a quad, all six corners of one colour: a triangle of
+        // the last one's colour takes its tint and corner colours as they are.
+        float tint[4] = {}, rgb[9] = {};
+        bool known = false;
+        uint32_t last = 0;
         for (int i = 0; i < count; i++) {
             const PineTriVertex* v = triangles + 3 * i;
             if ((v[0].color >> 24) == 0 && (v[1].color >> 24) == 0 && (v[2].color >> 24) == 0)
                 continue;
             KBatchTriangle& t = run[held];
             const uint32_t c = v[0].color;
-            t.tint[0] = ByteFraction(c >> 16) * base[0];
-            t.tint[1] = ByteFraction(c >> 8) * base[1];
-            t.tint[2] = ByteFraction(c) * base[2];
-            t.tint[3] = ByteFraction(c >> 24) * base[3];
-            VertexRgb(v, t.rgb);
+            if (!known || c != last || v[1].color != c || v[2].color != c) {
+                tint[0] = ByteFraction(c >> 16) * base[0];
+                tint[1] = ByteFraction(c >> 8) * base[1];
+                tint[2] = ByteFraction(c) * base[2];
+                tint[3] = ByteFraction(c >> 24) * base[3];
+                VertexRgb(v, rgb);
+                // Known only while all three corners share it.
+                known = v[1].color == c && v[2].color == c;
+                last = c;
+            }
+            std::memcpy(t.tint, tint, sizeof tint);
+            std::memcpy(t.rgb, rgb, sizeof rgb);
             for (int k = 0; k < 3; k++) {
                 t.u[k] = v[k].u * w;
                 t.v[k] = v[k].v * h;

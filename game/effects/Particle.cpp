@@ -83,10 +83,6 @@ void Particle::Update(int elapsedMs) {
     age += elapsedMs;
 }
 
-bool Particle::IsHidden() const {
-    return dead || !image || alpha <= 0 || scale <= 0;
-}
-
 void Particle::DrawImage(Graphics* graphics, bool rotated) {
     if (IsHidden())
         return;
@@ -109,10 +105,11 @@ void Particle::DrawUnrotated(Graphics* graphics) {
 bool Particle::GetQuad(PineTriVertex* out) const {
     if (IsHidden())
         return false;
-    const float halfW = float(image->GetCelWidth()) / 2 * scale;
-    const float halfH = float(image->GetCelHeight()) / 2 * scale;
-    const float u = float(image->GetCelWidth()) / float(std::max(image->GetWidth(), 1));
-    const float v = float(image->GetCelHeight()) / float(std::max(image->GetHeight(), 1));
+    const int celWidth = image->GetCelWidth(), celHeight = image->GetCelHeight();
+    const float halfW = float(celWidth) / 2 * scale;
+    const float halfH = float(celHeight) / 2 * scale;
+    const float u = float(celWidth) / float(std::max(image->GetWidth(), 1));
+    const float v = float(celHeight) / float(std::max(image->GetHeight(), 1));
     // Turned the way the image draw turns it, about the drawn centre.
     const float turn = angle + angleOffset;
     // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0 or -0).

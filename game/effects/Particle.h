@@ -30,24 +30,30 @@ class Particle : public IMoveItem {
     // nothing, when the particle would draw nothing.
     bool GetQuad(PineTriVertex* out) const;
     // Nothing is drawn: dead, no image, transparent or shrunk away.
-    bool IsHidden() const;
+    bool IsHidden() const { return dead || !image || alpha <= 0 || scale <= 0; }
 
+    // What a draw reads comes first: a walk over a pool to draw it reads one or two lines of
+    // memory a particle, and a dead particle's flag shares its image's line.
     PineImage* image = nullptr; // not owned
+    bool dead = true;
+    bool dieAtZeroScale = false;
     int cel = 0;
-    float x = 0, y = 0, startX = 0, startY = 0;
+    float x = 0, y = 0;
+    float alpha = 0, scale = 1;
+    float angle = 0, angleOffset = 0;
+    float wobbleFrequency = 0, wobbleOffset = 0;
+    float startX = 0, startY = 0;
     float vx = 0, vy = 0, startVX = 0, startVY = 0;
     float ax = 0, ay = 0;
-    float angle = 0, startAngle = 0, angularVelocity = 0;
-    float spinAmplitude = 0, spinFrequency = 0, angleOffset = 0;
-    float wobbleAmplitude = 0, wobbleFrequency = 0, wobblePhase = 0, wobbleOffset = 0;
-    float scale = 1, startScale = 1, scaleVelocity = 0;
-    float alpha = 0, fadeInRate = 0, fadeOutRate = 0;
+    float startAngle = 0, angularVelocity = 0;
+    float spinAmplitude = 0, spinFrequency = 0;
+    float wobbleAmplitude = 0, wobblePhase = 0;
+    float startScale = 1, scaleVelocity = 0;
+    float fadeInRate = 0, fadeOutRate = 0;
     // Fraction of the lifetime at which fading out starts; 0 means the last 500 ms.
     float fadeOutStart = 0;
     int age = 0, lifetime = 0;
     int direction = 1;
-    bool dead = true;
-    bool dieAtZeroScale = false;
     IParticleDeathListener* listener = nullptr; // not owned
 
   protected:

@@ -236,8 +236,10 @@ void Weather::Update(int elapsedMs) {
             return;
         }
     }
+    // A dead particle's update does nothing; the pool holds plain particles.
     for (Particle& particle : pool)
-        particle.Update(elapsedMs);
+        if (!particle.dead)
+            particle.Particle::Update(elapsedMs);
 }
 
 void Weather::Draw(Graphics* graphics) {

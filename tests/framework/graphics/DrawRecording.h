@@ -153,16 +153,24 @@ class RecordingBatch : public KBatch {
                                        float) override {}
     void blitPerspectiveTriangleColored(float tu1, float tv1, float tu2, float tv2, float tu3, float tv3,
                                         float x1, float y1, float, float, float r1, float g1, float b1,
-                                        float x2, float y2, float, float, float, float, float, float x3,
-                                        float y3, float, float, float, float, float) override {
-        calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
-                         Nums({x1, y1, x2, y2, x3, y3}) + " rgb1 " + Nums({r1, g1, b1}));
+                                        float x2, float y2, float, float, float r2, float g2, float b2,
+                                        float x3, float y3, float, float, float r3, float g3,
+                                        float b3) override {
+        if (allCorners)
+            calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
+                             Nums({x1, y1, x2, y2, x3, y3}) + " rgb " + Nums({r1, g1, b1, r2, g2, b2, r3, g3, b3}));
+        else
+            calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
+                             Nums({x1, y1, x2, y2, x3, y3}) + " rgb1 " + Nums({r1, g1, b1}));
     }
     void lockVertexBuffer() override {}
     void setVertex(int32_t, float, float, float, float, float, float, float, float) override {}
     void unlockVertexBuffer() override {}
     void drawVertices(int32_t, int32_t, KGraphic*) override {}
     bool isBufferLost() override { return false; }
+
+    // Triangles record the colours of all three corners, not only the first's.
+    bool allCorners = false;
 
   private:
     Calls* calls;
@@ -197,6 +205,7 @@ class RecordingGraphics : public Pine::Graphics {
     }
     using Pine::Graphics::ComputePolySpans;
     using Pine::Graphics::Span;
+    RecordingBatch* recorder() { return static_cast<RecordingBatch*>(batch); }
 
   private:
     void UseBatch(Calls* calls) {

@@ -299,6 +299,45 @@ TEST_F(DrawRecording, ColourizeAlphaAndTriangles) {
     EXPECT_TRUE(Only("triangle").empty());
 }
 
+// Runs of triangles of one colour take their tint and corner colours from the triangle before;
+// a triangle whose corners differ, even in one corner, or that follows such a triangle, has its
+// own. Drawn at once, every triangle has the tint and corners it has drawn alone.
+TEST_F(DrawRecording, TrianglesInOneCallKeepEachTrianglesColours) {
+    RecordingImage sprite(&calls, "sprite", 20, 10);
+    RecordingGraphics g(&calls, &canvas);
+    g.recorder()->allCorners = true;
+    g.SetColor(Color(255, 128, 0, 255));
+    g.SetColorizeImages(true);
+    const uint32_t a = 0x80FF4020, b = 0xFF10E0A0;
+    const uint32_t corners[][3] = {{a, a, a}, {a, a, a}, {a, b, a}, {a, a, a}, {a, a, b},
+                                   {b, b, b}, {b, b, b}, {a, b, b}, {b, b, b}, {b, a, a}};
+    std::vector<Pine::PineTriVertex> run;
+    for (const auto& triangle : corners) {
+        const float at = float(run.size());
+        run.push_back({at, 0, 0, 0, triangle[0]});
+        run.push_back({at + 10, 0, 1, 0, triangle[1]});
+        run.push_back({at, 10, 0, 1, triangle[2]});
+    }
+    const int count = int(run.size() / 3);
+    auto drawn = [&] {
+        Calls picked;
+        for (const std::string& call : calls)
+            if (call.rfind("triangle", 0) == 0 || call.rfind("sprite color", 0) == 0)
+                picked.push_back(call);
+        calls.clear();
+        return picked;
+    };
+    g.DrawTrianglesTex(&sprite, run.data(), count);
+    const Calls atOnce = drawn();
+    for (int i = 0; i < count; i++)
+        g.DrawTrianglesTex(&sprite, run.data() + 3 * i, 1);
+    const Calls alone = drawn();
+    EXPECT_EQ(std::count_if(alone.begin(), alone.end(),
+                            [](const std::string& call) { return call.rfind("triangle", 0) == 0; }),
+              count);
+    EXPECT_EQ(atOnce, alone);
+}
+
 TEST_F(DrawRecording, NinePartBoxKeepsCornersAndStretchesTheRest) {
     RecordingImage frame(&calls, "frame", 30, 30);
     RecordingGraphics g(&calls, &canvas);
