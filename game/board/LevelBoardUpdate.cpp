@@ -58,9 +58,9 @@ void LevelBoard::Update() {
     waterBackground->Update(elapsed);
     // Copies: an item's update may ask for additions and removals, which wait in the queues, but
     // nothing may pull the list from under the walk.
-    for (ItemPtr item : ItemList(items))
+    for (const ItemPtr& item : ItemList(items))
         item->UpdateVisuals(elapsed);
-    for (ItemPtr item : ItemList(ambientItems))
+    for (const ItemPtr& item : ItemList(ambientItems))
         item->Update(elapsed);
     managers.UpdateAmbient(elapsed);
     fog->Update(elapsed);
@@ -77,7 +77,7 @@ void LevelBoard::Update() {
         arrowSign.Update(elapsed);
         attentionSign.Update(elapsed);
         ActiveItemsArray<NPyroEffect>::UpdateActive(particles, elapsed);
-        for (ItemPtr item : ItemList(items))
+        for (const ItemPtr& item : ItemList(items))
             // Animals are moved by their manager.
             if (!item->IsKind(KindCode::kAnimal))
                 item->Update(elapsed);
@@ -111,7 +111,7 @@ void LevelBoard::Draw(Graphics* g) {
         earthQuake->Draw(g);
     if (drawItems)
         itemsContainer.DrawGroundObstacles(g);
-    for (ItemPtr item : ItemList(remains))
+    for (const ItemPtr& item : ItemList(remains))
         item->Draw(*g);
     if (const ptr::CountedPointer<BaseManager>& fish = managers.Get(MANAGER_FISH))
         fish->Draw(g);
@@ -220,7 +220,7 @@ void LevelBoard::DrawSnapshot(Graphics* g) {
     if (const ptr::CountedPointer<BaseManager>& buildings = managers.Get(MANAGER_BUILDINGS))
         buildings.staticCast<BuildingsManager>()->DrawStationImages(g);
     itemsContainer.Draw(g, true);
-    for (ItemPtr item : ItemList(remains))
+    for (const ItemPtr& item : ItemList(remains))
         item->Draw(*g);
     if (road)
         road->Draw(g);
