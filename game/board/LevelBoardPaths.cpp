@@ -136,7 +136,9 @@ void LevelBoard::ListSteps(int row, int column, float factor,
     unsigned enterable = 0;
     const std::uint32_t mark = memoMark;
     const std::uint32_t* memo = passageMemo.data();
-    auto look = [&](int i) {
+    // Inlined: left to itself the compiler kept it a call of its own, eight calls for each cell the
+    // search expands.
+    auto look = [&](int i) __attribute__((always_inline)) {
         const std::size_t at = std::size_t(centre + offsets[i]);
         const unsigned passage = mark != 0 && (memo[at] >> 2) == mark ? memo[at] & 3u : PassageAt(at);
         free |= (passage & kFree) << i;
