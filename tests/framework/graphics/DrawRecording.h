@@ -156,12 +156,10 @@ class RecordingBatch : public KBatch {
                                         float x2, float y2, float, float, float r2, float g2, float b2,
                                         float x3, float y3, float, float, float r3, float g3,
                                         float b3) override {
-        if (allCorners)
-            calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
-                             Nums({x1, y1, x2, y2, x3, y3}) + " rgb " + Nums({r1, g1, b1, r2, g2, b2, r3, g3, b3}));
-        else
-            calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
-                             Nums({x1, y1, x2, y2, x3, y3}) + " rgb1 " + Nums({r1, g1, b1}));
+        const std::string colours =
+            allCorners ? " rgb " + Nums({r1, g1, b1, r2, g2, b2, r3, g3, b3}) : " rgb1 " + Nums({r1, g1, b1});
+        calls->push_back("triangle " + Nums({tu1, tv1, tu2, tv2, tu3, tv3}) + " -> " +
+                         Nums({x1, y1, x2, y2, x3, y3}) + colours);
     }
     void lockVertexBuffer() override {}
     void setVertex(int32_t, float, float, float, float, float, float, float, float) override {}
