@@ -4,6 +4,7 @@
 #include "framework/effects/CVertexBuffer_Pine.h"
 #include "framework/graphics/Graphics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -77,51 +78,51 @@ int CGraphics_Pine::RenderQuads(PyroGraphics::IVertexBuffer* buffer, uint32_t fi
                   PyroGraphics::kOffsetV == PyroGraphics::kOffsetU + 4 &&
                   offsetof(PineTriVertex, y) == offsetof(PineTriVertex, x) + 4 &&
                   offsetof(PineTriVertex, v) == offsetof(PineTriVertex, u) + 4);
-    int held = 0;
-    for (uint32_t q = 0; q < quadCount; ++q, data += 4 * stride) {
-        // Two triangles: corners 0, 1, 2 and 3, 0, 2.
-        static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
-        auto* to = reinterpret_cast<uint8_t*>(batch + held * 6);
+    for (uint32_t done = 0; done < quadCount;) {
+        const uint32_t held = std::min(quadCount - done, uint32_t(kBatchQuads));
+        auto* to = reinterpret_cast<uint8_t*>(batch);
+        for (uint32_t q = 0; q < held; ++q, data += 4 * stride) {
+            // Two triangles: corners 0, 1, 2 and 3, 0, 2.
+            static constexpr int order[6] = {0, 1, 2, 3, 0, 2};
 #if defined(__GNUC__)
-        // A corner's position and texture coordinates as one 16-byte value, written at once.
-        typedef float Floats4 __attribute__((vector_size(16)));
-        typedef float Floats2 __attribute__((vector_size(8)));
-        static_assert(offsetof(PineTriVertex, u) == offsetof(PineTriVertex, x) + 8 &&
-                      offsetof(PineTriVertex, color) == offsetof(PineTriVertex, x) + 16);
-        Floats4 corner[4];
-        uint32_t colour[4];
-        for (int k = 0; k < 4; ++k) {
-            const uint8_t* from = data + size_t(k) * stride;
-            Floats2 position, texture;
-            std::memcpy(&position, from + PyroGraphics::kOffsetX, 8);
-            std::memcpy(&texture, from + PyroGraphics::kOffsetU, 8);
-            corner[k] = __builtin_shufflevector(position, texture, 0, 1, 2, 3);
-            std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
-        }
-        for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
-            std::memcpy(to + offsetof(PineTriVertex, x), &corner[order[k]], 16);
-            std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
-        }
+            // A corner's position and texture coordinates as one 16-byte value, written at once.
+            typedef float Floats4 __attribute__((vector_size(16)));
+            typedef float Floats2 __attribute__((vector_size(8)));
+            static_assert(offsetof(PineTriVertex, u) == offsetof(PineTriVertex, x) + 8 &&
+                          offsetof(PineTriVertex, color) == offsetof(PineTriVertex, x) + 16);
+            Floats4 corner[4];
+            uint32_t colour[4];
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* from = data + size_t(k) * stride;
+                Floats2 position, texture;
+                std::memcpy(&position, from + PyroGraphics::kOffsetX, 8);
+                std::memcpy(&texture, from + PyroGraphics::kOffsetU, 8);
+                corner[k] = __builtin_shufflevector(position, texture, 0, 1, 2, 3);
+                std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
+            }
+            for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
+                std::memcpy(to + offsetof(PineTriVertex, x), &corner[order[k]], 16);
+                std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
+            }
 #else
-        uint64_t position[4], texture[4];
-        uint32_t colour[4];
-        for (int k = 0; k < 4; ++k) {
-            const uint8_t* from = data + size_t(k) * stride;
-            std::memcpy(&position[k], from + PyroGraphics::kOffsetX, 8);
-            std::memcpy(&texture[k], from + PyroGraphics::kOffsetU, 8);
-            std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
-        }
-        for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
-            std::memcpy(to + offsetof(PineTriVertex, x), &position[order[k]], 8);
-            std::memcpy(to + offsetof(PineTriVertex, u), &texture[order[k]], 8);
-            std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
-        }
+            uint64_t position[4], texture[4];
+            uint32_t colour[4];
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* from = data + size_t(k) * stride;
+                std::memcpy(&position[k], from + PyroGraphics::kOffsetX, 8);
+                std::memcpy(&texture[k], from + PyroGraphics::kOffsetU, 8);
+                std::memcpy(&colour[k], from + PyroGraphics::kOffsetColor, 4);
+            }
+            for (int k = 0; k < 6; ++k, to += sizeof(PineTriVertex)) {
+                std::memcpy(to + offsetof(PineTriVertex, x), &position[order[k]], 8);
+                std::memcpy(to + offsetof(PineTriVertex, u), &texture[order[k]], 8);
+                std::memcpy(to + offsetof(PineTriVertex, color), &colour[order[k]], 4);
+            }
 #endif
-        if (++held == kBatchQuads || q + 1 == quadCount) {
-            context->SetDrawMode(uint32_t(drawMode));
-            context->DrawTrianglesTex(image, batch, held * 2);
-            held = 0;
         }
+        context->SetDrawMode(uint32_t(drawMode));
+        context->DrawTrianglesTex(image, batch, int(held) * 2);
+        done += held;
     }
     context->SetDrawMode(1);
     return 0;

@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr double kNever = std::numeric_limits<double>::infinity();
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 void advanceParticle(float& x, float& y, float& vx, float& vy, float h, float gx, float gy,
@@ -194,21 +193,31 @@ inline bool unturned4(const float* degrees) {
 #endif
 }
 
-// Four slots' quads, each written only where `alive` says (a bit a slot): corners at (-1, -1),
-// (1, -1), (1, 1), (-1, 1) turned and scaled by (c, s) about (x, y), counter-clockwise on screen,
-// where y grows downward. Only each corner's position and colour are written: the rest of every
-// corner (z, w and its texture coordinates) is in the buffer from its making. Each corner sums in
-// the same order in the vector and the plain forms, so the two give the same bits.
+// Four slots' quads, each written only where `alive` says (a bit a slot), in the colour its index
+// picks from `colors`: corners at (-1, -1), (1, -1), (1, 1), (-1, 1) turned and scaled by (c, s)
+// about (x, y), counter-clockwise on screen, where y grows downward. Only each corner's position and
+// colour are written: the rest of every corner (z, w and its texture coordinates) is in the buffer
+// from its making. Each corner sums in the same order in the vector and the plain forms, so the two
+// give the same bits.
 #if defined(__GNUC__)
+template <bool kTurns>
 inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Floats4 c, Floats4 s,
-                          const uint32_t color[4], unsigned alive) {
+                          const int32_t colorIndex[4], const uint32_t* colors, unsigned alive) {
     namespace G = PyroParticles::PyroGraphics;
     static_assert(G::kOffsetY == G::kOffsetX + 4);
     typedef float Floats2 __attribute__((vector_size(8)));
     const Floats4 x = load4(px), y = load4(py);
-    const Floats4 xLess = x - c, xMore = x + c, yMore = y + s, yLess = y - s;
-    const Floats4 x0 = xLess - s, y0 = yMore - c, x1 = xMore - s, y1 = yLess - c;
-    const Floats4 x2 = xMore + s, y2 = yLess + c, x3 = xLess + s, y3 = yMore + c;
+    Floats4 x0, y0, x1, y1, x2, y2, x3, y3;
+    if constexpr (kTurns) {
+        const Floats4 xLess = x - c, xMore = x + c, yMore = y + s, yLess = y - s;
+        x0 = xLess - s, y0 = yMore - c, x1 = xMore - s, y1 = yLess - c;
+        x2 = xMore + s, y2 = yLess + c, x3 = xLess + s, y3 = yMore + c;
+    } else {
+        // The sums above with a sine of +0, but for the sign of a zero result.
+        (void)s;
+        const Floats4 xLess = x - c, xMore = x + c, yLess = y - c, yMore = y + c;
+        x0 = xLess, y0 = yLess, x1 = xMore, y1 = yLess, x2 = xMore, y2 = yMore, x3 = xLess, y3 = yMore;
+    }
     // Each corner's (x, y) pairs: slots 0 and 1 in the low, 2 and 3 in the high pair of pairs.
     const Floats4 low[4] = {
         __builtin_shufflevector(x0, y0, 0, 4, 1, 5), __builtin_shufflevector(x1, y1, 0, 4, 1, 5),
@@ -220,11 +229,12 @@ inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Floats4
         if (!(alive & (1u << k)))
             continue;
         const Floats4* pairs = k < 2 ? low : high;
+        const uint32_t color = colors[colorIndex[k]];
         for (int corner = 0; corner < 4; ++corner, to += G::kVertexSize) {
             const Floats2 position = k % 2 == 0 ? __builtin_shufflevector(pairs[corner], pairs[corner], 0, 1)
                                                 : __builtin_shufflevector(pairs[corner], pairs[corner], 2, 3);
             std::memcpy(to + G::kOffsetX, &position, 8);
-            std::memcpy(to + G::kOffsetColor, &color[k], 4);
+            std::memcpy(to + G::kOffsetColor, &color, 4);
         }
     }
     return to;
@@ -245,11 +255,21 @@ inline void putQuad(uint8_t* to, float px, float py, float c, float s, uint32_t 
     putCorner(to + 3 * size, px - c + s, py + s + c, color);
 }
 
+template <bool kTurns>
 inline uint8_t* putQuads4(uint8_t* to, const float* px, const float* py, Block4 c, Block4 s,
-                          const uint32_t color[4], unsigned alive) {
+                          const int32_t colorIndex[4], const uint32_t* colors, unsigned alive) {
     for (int k = 0; k < 4; ++k)
         if (alive & (1u << k)) {
-            putQuad(to, px[k], py[k], c[k], s[k], color[k]);
+            if constexpr (kTurns) {
+                putQuad(to, px[k], py[k], c[k], s[k], colors[colorIndex[k]]);
+            } else {
+                constexpr uint32_t size = PyroParticles::PyroGraphics::kVertexSize;
+                const uint32_t color = colors[colorIndex[k]];
+                putCorner(to, px[k] - c[k], py[k] - c[k], color);
+                putCorner(to + size, px[k] + c[k], py[k] - c[k], color);
+                putCorner(to + 2 * size, px[k] + c[k], py[k] + c[k], color);
+                putCorner(to + 3 * size, px[k] - c[k], py[k] + c[k], color);
+            }
             to += 4 * PyroParticles::PyroGraphics::kVertexSize;
         }
     return to;
@@ -301,10 +321,6 @@ void ParticleEmitter::Prepare(float time, float dt) {
     (void)dt;
 }
 
-double ParticleEmitter::windowEnd() const {
-    return d->duration < 0 ? kNever : double(d->delay) + double(d->duration);
-}
-
 bool ParticleEmitter::emissionPending() const {
     double end = windowEnd();
     return nextEmission < end || nextBurst < end;
@@ -336,9 +352,18 @@ void ParticleEmitter::MoveAndAdvance(float time, float dt, float x, float y, flo
         return;
     }
     total = std::min(total, kMaxStep);
+    const float fromX = lastX, fromY = lastY;
+    // A step no longer than a sub-step, as a frame's is, goes in one: the sums the loop below
+    // makes for a single sub-step, without its divisions.
+    if (total <= kMaxSubStep) {
+        step(total, fromX + (toX - fromX) * 0.0f, fromY + (toY - fromY) * 0.0f, fromX + (toX - fromX),
+             fromY + (toY - fromY), spawn);
+        lastX = toX;
+        lastY = toY;
+        return;
+    }
     int steps = int(std::ceil(total / kMaxSubStep));
     double h = total / steps;
-    float fromX = lastX, fromY = lastY;
     for (int i = 0; i < steps; ++i) {
         float a = float(i) / float(steps), b = float(i + 1) / float(steps);
         step(h, fromX + (toX - fromX) * a, fromY + (toY - fromY) * a, fromX + (toX - fromX) * b,
@@ -502,6 +527,21 @@ void ParticleEmitter::Render() {
     device->SetRenderState(G::kRenderStateAdditive, d->additive ? 1 : 0);
     device->SetTexture(0, size_t(d->texture) < data->textures.size() ? data->textures[size_t(d->texture)]
                                                                      : nullptr);
+    const size_t handed =
+        turns ? writeQuads<true>(device, vertices, quads) : writeQuads<false>(device, vertices, quads);
+    if (handed == kLockLost)
+        return;
+    vertices->Unlock();
+    if (live > handed)
+        device->RenderQuads(vertices, uint32_t(handed), uint32_t(live - handed), 0);
+}
+
+// An emitter whose particles never turn keeps every angle at +0: its blocks take the cosine 1 and
+// sine +0 the series would give them, and nothing of the series is made ready.
+template <bool kTurns>
+size_t ParticleEmitter::writeQuads(PyroParticles::PyroGraphics::IDevice* device,
+                                   PyroParticles::PyroGraphics::IVertexBuffer* vertices, uint8_t* quads) {
+    namespace G = PyroParticles::PyroGraphics;
     // The quads go to the device by the hundred as they are written, while their bytes are
     // still in the processor's nearest cache: written whole first, a large emitter's quads
     // have left it by the time the device reads them back. Whole hundreds, the size of the
@@ -519,77 +559,93 @@ void ParticleEmitter::Render() {
     const float* const angle = field(kAngle);
     const float last = float(d->colors.size() - 1);
     const uint32_t* const colors = d->colors.data();
-    // Whole blocks of four slots: the slots past the last in use are dead. A run of blocks is sized
-    // and turned first, then written: each block's turn is a long chain of dependent sums, and
-    // blocks worked apart from their writing overlap those chains, where one block at a time
-    // waits on each.
+    // A block's half sizes and colour indices, and which of its slots live (a bit a slot). The
+    // colour of a dead slot is never written, so it takes the first.
+    const auto sizeBlock = [&](size_t i, Block4& half, int32_t colorIndex[4]) -> unsigned {
+#if defined(__GNUC__)
+        // As std::clamp(age / life, 0, 1) gives it (NaN, for an empty slot, stays).
+        const Floats4 ages = load4(age + i), lives = load4(life + i);
+        Floats4 fraction = ages / lives;
+        fraction = (Floats4)((Ints4)fraction & ~(fraction < 0.0f));
+        const Ints4 over = fraction > 1.0f;
+        fraction = (Floats4)(((Ints4)fraction & ~over) | (over & std::bit_cast<int32_t>(1.0f)));
+        const Floats4 start = load4(sizeStart + i);
+        half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
+        const Ints4 living = ~(ages >= lives);
+        const Ints4 index = __builtin_convertvector(fraction * last + 0.5f, Ints4) & living;
+        std::memcpy(colorIndex, &index, sizeof index);
+#if defined(__SSE__)
+        return unsigned(__builtin_ia32_movmskps((Floats4)living));
+#else
+        return unsigned(living[0] & 1) | unsigned(living[1] & 2) | unsigned(living[2] & 4) |
+               unsigned(living[3] & 8);
+#endif
+#else
+        unsigned alive = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float fraction = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
+            half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction);
+            colorIndex[k] = 0;
+            if (!isDead(age[i + k], life[i + k])) {
+                alive |= 1u << k;
+                colorIndex[k] = int32_t(fraction * last + 0.5f);
+            }
+        }
+        return alive;
+#endif
+    };
+    // Whole blocks of four slots: the slots past the last in use are dead. Where particles turn, a
+    // run of blocks is sized and turned first, then written: each block's turn is a long chain of
+    // dependent sums, and blocks worked apart from their writing overlap those chains, where one
+    // block at a time waits on each. Unturned blocks are sized and written one by one.
     constexpr size_t kRunBlocks = 16;
     TurnTerms terms;
-    hideTurnTerms(terms);
-    Block4 runC[kRunBlocks], runS[kRunBlocks];
-    uint32_t runColor[kRunBlocks][4];
-    unsigned runAlive[kRunBlocks];
+    if constexpr (kTurns)
+        hideTurnTerms(terms);
+    (void)terms;
     for (size_t first = 0; first < slots; first += kRunBlocks * 4) {
         const size_t blocks = std::min(kRunBlocks, (slots - first + 3) / 4);
-        // The turns first, in a loop of their own: short enough for the processor to work on
-        // several blocks' series at once.
-        for (size_t b = 0; b < blocks; ++b) {
-            const size_t i = first + b * 4;
-            // Four unturned particles (angle +0, as every particle of an effect without rotation
-            // is) take the cosine 1 and sine +0 the series give them, without the series.
-            if (!turns || unturned4(angle + i)) {
-                for (int k = 0; k < 4; ++k)
-                    runC[b][k] = 1.0f, runS[b][k] = 0.0f;
-            } else {
-                turnOf4(angle + i, terms, runC[b], runS[b]);
-            }
-        }
-        for (size_t b = 0; b < blocks; ++b) {
-            const size_t i = first + b * 4;
-#if defined(__GNUC__)
-            // As std::clamp(age / life, 0, 1) gives it (NaN, for an empty slot, stays).
-            const Floats4 ages = load4(age + i), lives = load4(life + i);
-            Floats4 fraction = ages / lives;
-            fraction = (Floats4)((Ints4)fraction & ~(fraction < 0.0f));
-            const Ints4 over = fraction > 1.0f;
-            fraction = (Floats4)(((Ints4)fraction & ~over) | (over & std::bit_cast<int32_t>(1.0f)));
-            const Floats4 start = load4(sizeStart + i);
-            const Floats4 half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
-            runC[b] *= half;
-            runS[b] *= half;
-            // The colour of each live slot (a dead slot's is never written, so it takes the first).
-            const Ints4 living = ~(ages >= lives);
-            const Ints4 index = __builtin_convertvector(fraction * last + 0.5f, Ints4) & living;
-            for (int k = 0; k < 4; ++k)
-                runColor[b][k] = colors[index[k]];
-#if defined(__SSE__)
-            runAlive[b] = unsigned(__builtin_ia32_movmskps((Floats4)living));
-#else
-            runAlive[b] = unsigned(living[0] & 1) | unsigned(living[1] & 2) | unsigned(living[2] & 4) |
-                          unsigned(living[3] & 8);
-#endif
-#else
-            Block4 fraction, half;
-            for (int k = 0; k < 4; ++k) {
-                fraction[k] = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
-                half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction[k]);
-                runC[b][k] = runC[b][k] * half[k];
-                runS[b][k] = runS[b][k] * half[k];
-            }
-            unsigned alive = 0;
-            for (int k = 0; k < 4; ++k) {
-                runColor[b][k] = 0;
-                if (!isDead(age[i + k], life[i + k])) {
-                    alive |= 1u << k;
-                    runColor[b][k] = colors[size_t(fraction[k] * last + 0.5f)];
+        if constexpr (kTurns) {
+            Block4 runC[kRunBlocks], runS[kRunBlocks];
+            int32_t runColor[kRunBlocks][4];
+            unsigned runAlive[kRunBlocks];
+            // The turns first, in a loop of their own: short enough for the processor to work on
+            // several blocks' series at once.
+            for (size_t b = 0; b < blocks; ++b) {
+                const size_t i = first + b * 4;
+                // Four unturned particles (angle +0, as every particle of an effect without
+                // rotation is) take the cosine 1 and sine +0 the series give them, without the
+                // series.
+                if (unturned4(angle + i)) {
+                    for (int k = 0; k < 4; ++k)
+                        runC[b][k] = 1.0f, runS[b][k] = 0.0f;
+                } else {
+                    turnOf4(angle + i, terms, runC[b], runS[b]);
                 }
             }
-            runAlive[b] = alive;
+            for (size_t b = 0; b < blocks; ++b) {
+                Block4 half;
+                runAlive[b] = sizeBlock(first + b * 4, half, runColor[b]);
+#if defined(__GNUC__)
+                runC[b] *= half;
+                runS[b] *= half;
+#else
+                for (int k = 0; k < 4; ++k)
+                    runC[b][k] = runC[b][k] * half[k], runS[b][k] = runS[b][k] * half[k];
 #endif
+            }
+            for (size_t b = 0; b < blocks; ++b)
+                out = putQuads4<true>(out, x + first + b * 4, y + first + b * 4, runC[b], runS[b],
+                                      runColor[b], colors, runAlive[b]);
+        } else {
+            for (size_t b = 0; b < blocks; ++b) {
+                const size_t i = first + b * 4;
+                Block4 half;
+                int32_t colorIndex[4];
+                const unsigned alive = sizeBlock(i, half, colorIndex);
+                out = putQuads4<false>(out, x + i, y + i, half, Block4{}, colorIndex, colors, alive);
+            }
         }
-        for (size_t b = 0; b < blocks; ++b)
-            out = putQuads4(out, x + first + b * 4, y + first + b * 4, runC[b], runS[b], runColor[b],
-                            runAlive[b]);
         const size_t waiting = size_t(out - quads) / kQuadBytes - handed;
         if (waiting >= kHandOver && first + kRunBlocks * 4 < slots) {
             const size_t count = waiting / kHandOver * kHandOver;
@@ -597,12 +653,10 @@ void ParticleEmitter::Render() {
             device->RenderQuads(vertices, uint32_t(handed), uint32_t(count), 0);
             handed += count;
             if (vertices->Lock() != 0)
-                return;
+                return kLockLost;
         }
     }
-    vertices->Unlock();
-    if (live > handed)
-        device->RenderQuads(vertices, uint32_t(handed), uint32_t(live - handed), 0);
+    return handed;
 }
 
 } // namespace platform

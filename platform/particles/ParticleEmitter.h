@@ -2,6 +2,7 @@
 
 #include "platform/particles/ParticleFile.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     static constexpr double kMaxSubStep = 0.02;
     // Longer steps are cut to this; nothing in an effect lives that long unseen.
     static constexpr double kMaxStep = 10.0;
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
 
     ParticleEmitter(std::shared_ptr<ParticleLibraryCore> core, std::shared_ptr<ParticleFileData> data,
                     const ParticleEmitterDescription* description, uint32_t seed);
@@ -36,12 +38,19 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     void spawnAt(double eventTime, double stepStart, double h, float fromX, float fromY, float toX,
                  float toY);
     bool emissionPending() const;
-    double windowEnd() const;
+    double windowEnd() const { return d->duration < 0 ? kNever : double(d->delay) + double(d->duration); }
     float* field(Field f) { return fields + size_t(f) * capacity; }
     // Moves the live particles to the front, in their order, and makes every slot after them dead.
     void pack();
     // Empties the slots from first up to the end of the last block of four in use.
     void clearSlots(size_t first);
+    // Writes the live particles' quads into the locked buffer, handing whole hundreds to the device
+    // on the way; returns how many were handed, or kLockLost when the buffer could not be locked
+    // again after a hand-over.
+    template <bool kTurns>
+    size_t writeQuads(PyroParticles::PyroGraphics::IDevice* device,
+                      PyroParticles::PyroGraphics::IVertexBuffer* vertices, uint8_t* quads);
+    static constexpr size_t kLockLost = ~size_t(0);
 
     std::shared_ptr<ParticleLibraryCore> core;
     std::shared_ptr<ParticleFileData> data;
