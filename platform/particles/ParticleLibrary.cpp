@@ -43,12 +43,10 @@ void ParticleLibraryCore::dropQuadBuffer() {
     quadsRoom = 0;
 }
 
-PyroParticles::PyroGraphics::IVertexBuffer* ParticleLibraryCore::quadBuffer(uint32_t wanted) {
+PyroParticles::PyroGraphics::IVertexBuffer* ParticleLibraryCore::makeQuadBuffer(uint32_t wanted) {
     namespace G = PyroParticles::PyroGraphics;
     if (!device)
         return nullptr;
-    if (quads && quadsDevice == device && quadsRoom >= wanted)
-        return quads;
     const uint32_t room = std::max(wanted, quadsDevice == device ? quadsRoom : 0);
     dropQuadBuffer();
     G::IVertexBuffer* made = nullptr;

@@ -20,11 +20,13 @@ struct ParticleLibraryCore {
     ParticleLibraryCore& operator=(const ParticleLibraryCore&) = delete;
 
     // The vertex buffer that every emitter writes its quads into and hands to the device at once,
-    // made through the current device with room for at least `quads` quads; nothing without a
+    // made through the current device with room for at least `wanted` quads; nothing without a
     // device or when the device cannot make it. One buffer that stays in the cache costs far less
     // than a buffer per emitter, each written and read once a frame: a burning level has hundreds
     // of small emitters.
-    PyroParticles::PyroGraphics::IVertexBuffer* quadBuffer(uint32_t quads);
+    PyroParticles::PyroGraphics::IVertexBuffer* quadBuffer(uint32_t wanted) {
+        return quads && quadsDevice == device && quadsRoom >= wanted ? quads : makeQuadBuffer(wanted);
+    }
     // Lets go of the shared buffer (the device that made it changes or goes).
     void dropQuadBuffer();
 
@@ -38,6 +40,8 @@ struct ParticleLibraryCore {
     static constexpr size_t kMaxLoaded = 64;
 
   private:
+    PyroParticles::PyroGraphics::IVertexBuffer* makeQuadBuffer(uint32_t wanted);
+
     PyroParticles::PyroGraphics::IVertexBuffer* quads = nullptr; // owned
     PyroParticles::PyroGraphics::IDevice* quadsDevice = nullptr;
     uint32_t quadsRoom = 0;
