@@ -286,14 +286,12 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // Room for dead slots beside the most particles there may be, so that a full emitter is not
     // packed at every birth.
     const size_t most = size_t(std::max(d->maxParticles, 0));
-    // Each quantity's array starts a cache line of its own, so that a small emitter's particles
-    // take as few lines as they can: a frame of a level full of small emitters reads them all.
-    constexpr size_t kLine = 64 / sizeof(float);
-    capacity = (most + most / 4 + 8 + kLine - 1) & ~(kLine - 1);
-    store = std::make_unique<float[]>(capacity * kFields + kLine);
-    fields = store.get();
-    while (reinterpret_cast<uintptr_t>(fields) % 64 != 0)
-        ++fields;
+    mostSlots = (most + most / 4 + 8 + kLineFloats - 1) & ~(kLineFloats - 1);
+    // The arrays start at a cache line each and grow as the particles need them. A burning level
+    // steps and draws hundreds of small emitters a frame, most far below their most particles:
+    // arrays made for the most spread those few particles over twice the memory and more, and
+    // the frame ran slower for it, though it read no more of it.
+    grow(kLineFloats);
     // An emitter whose particles neither start turned nor spin keeps every angle at +0 (a range of
     // zeros draws +0): its angles are neither moved nor read.
     turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
@@ -371,6 +369,22 @@ void ParticleEmitter::MoveAndAdvance(float time, float dt, float x, float y, flo
     }
     lastX = toX;
     lastY = toY;
+}
+
+void ParticleEmitter::grow(size_t wanted) {
+    // Each quantity's array starts a cache line of its own, so that a small emitter's particles
+    // take as few lines as they can: a frame of a level full of small emitters reads them all.
+    wanted = std::min((wanted + kLineFloats - 1) & ~(kLineFloats - 1), mostSlots);
+    auto grown = std::make_unique<float[]>(wanted * kFields + kLineFloats);
+    float* grownFields = grown.get();
+    while (reinterpret_cast<uintptr_t>(grownFields) % 64 != 0)
+        ++grownFields;
+    // The slots after the last in use stay empty (age 0, life 0: dead), as the new arrays start.
+    for (int f = 0; f < kFields; ++f)
+        std::copy(field(Field(f)), field(Field(f)) + slots, grownFields + size_t(f) * wanted);
+    store = std::move(grown);
+    fields = grownFields;
+    capacity = wanted;
 }
 
 void ParticleEmitter::clearSlots(size_t first) {
@@ -495,8 +509,14 @@ void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, floa
     advanceParticle(p.x, p.y, p.vx, p.vy, age, d->gravityX, d->gravityY,
                     d->drag > 0 ? std::exp(-d->drag * age) : 1.0f);
     p.angle += p.spin * age;
-    if (slots == capacity)
-        pack();
+    // The arrays grow by half, a cache line at the least, up to room for the most particles
+    // there may be and a quarter as many dead; only then are the full slots packed at a birth.
+    if (slots == capacity) {
+        if (capacity < mostSlots)
+            grow(capacity + std::max(capacity / 2, kLineFloats));
+        else
+            pack();
+    }
     const size_t i = slots++;
     field(kX)[i] = p.x;
     field(kY)[i] = p.y;

@@ -42,6 +42,10 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     float* field(Field f) { return fields + size_t(f) * capacity; }
     // Moves the live particles to the front, in their order, and makes every slot after them dead.
     void pack();
+    // Moves the particles into arrays of `wanted` slots (rounded up to a cache line's worth, and
+    // no more than mostSlots).
+    void grow(size_t wanted);
+    static constexpr size_t kLineFloats = 64 / sizeof(float);
     // Empties the slots from first up to the end of the last block of four in use.
     void clearSlots(size_t first);
     // Writes the live particles' quads into the locked buffer, handing whole hundreds to the device
@@ -64,6 +68,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     std::unique_ptr<float[]> store;
     float* fields = nullptr; // the arrays, from the first cache line boundary in `store`
     size_t capacity = 0;     // slots in each array, a whole cache line's worth
+    size_t mostSlots = 0;    // the most slots the arrays grow to
     bool turns = true;       // whether any particle's angle may be other than +0
     size_t slots = 0;        // slots in use, live or dead
     size_t live = 0;

@@ -115,6 +115,22 @@ TEST_F(ParticleFixture, DelayedEmissionCountsAsAliveOnlyWhileSpawning) {
     EXPECT_EQ(emitter->GetNumParticles(), 5);
 }
 
+// Born faster than they die, the particles fill the emitter to its most and stay there, each
+// drawn in the order of its birth, through every time its slots grow and are packed.
+TEST_F(ParticleFixture, AFullEmitterKeepsItsMostParticlesInBirthOrder) {
+    load(effectFile("rate=\"1000\" max=\"100\"",
+                    "<life min=\"0.3\" max=\"0.6\"/><speed min=\"50\" max=\"50\"/><size start=\"2\"/>"));
+    for (int i = 0; i < 12; ++i) {
+        run(0.1f, true);
+        EXPECT_EQ(emitter->GetNumParticles(), 100) << "after " << i + 1 << " tenths";
+        const std::vector<Vertex> quads = render();
+        ASSERT_EQ(quads.size(), 400u);
+        // Straight up at one speed: the older a particle, the higher it is.
+        for (size_t q = 4; q < quads.size(); q += 4)
+            EXPECT_LE(quads[q - 4].y + quads[q - 2].y, quads[q].y + quads[q + 2].y) << "quad " << q / 4;
+    }
+}
+
 TEST_F(ParticleFixture, SeededResetReplaysTheSameParticles) {
     load(effectFile("rate=\"50\" burst=\"10\" burst_interval=\"0.3\" shape=\"circle\" radius=\"20\"",
                     "<life min=\"0.2\" max=\"1\"/><speed min=\"10\" max=\"90\"/><direction spread=\"180\"/>"
