@@ -287,14 +287,15 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // packed at every birth.
     const size_t most = size_t(std::max(d->maxParticles, 0));
     mostSlots = (most + most / 4 + 8 + kLineFloats - 1) & ~(kLineFloats - 1);
+    // An emitter whose particles neither start turned nor spin keeps every angle at +0 (a range of
+    // zeros draws +0): it keeps no angles.
+    turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
+    fieldCount = turns ? kSpin + 1 : kAngle;
     // The arrays start at a cache line each and grow as the particles need them. A burning level
     // steps and draws hundreds of small emitters a frame, most far below their most particles:
     // arrays made for the most spread those few particles over twice the memory and more, and
     // the frame ran slower for it, though it read no more of it.
     grow(kLineFloats);
-    // An emitter whose particles neither start turned nor spin keeps every angle at +0 (a range of
-    // zeros draws +0): its angles are neither moved nor read.
-    turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
     Reset();
 }
 
@@ -375,13 +376,13 @@ void ParticleEmitter::grow(size_t wanted) {
     // Each quantity's array starts a cache line of its own, so that a small emitter's particles
     // take as few lines as they can: a frame of a level full of small emitters reads them all.
     wanted = std::min((wanted + kLineFloats - 1) & ~(kLineFloats - 1), mostSlots);
-    auto grown = std::make_unique<float[]>(wanted * kFields + kLineFloats);
+    auto grown = std::make_unique<float[]>(wanted * fieldCount + kLineFloats);
     float* grownFields = grown.get();
     while (reinterpret_cast<uintptr_t>(grownFields) % 64 != 0)
         ++grownFields;
     // The slots after the last in use stay empty (age 0, life 0: dead), as the new arrays start.
-    for (int f = 0; f < kFields; ++f)
-        std::copy(field(Field(f)), field(Field(f)) + slots, grownFields + size_t(f) * wanted);
+    for (size_t f = 0; f < fieldCount; ++f)
+        std::copy(field(Field(f)), field(Field(f)) + slots, grownFields + f * wanted);
     store = std::move(grown);
     fields = grownFields;
     capacity = wanted;
@@ -392,7 +393,7 @@ void ParticleEmitter::clearSlots(size_t first) {
     if (first >= end)
         return;
     // Age 0 and life 0: dead.
-    for (int f = 0; f < kFields; ++f)
+    for (size_t f = 0; f < fieldCount; ++f)
         std::fill(field(Field(f)) + first, field(Field(f)) + end, 0.0f);
 }
 
@@ -404,7 +405,7 @@ void ParticleEmitter::pack() {
         if (isDead(age[i], life[i]))
             continue;
         if (kept != i)
-            for (int f = 0; f < kFields; ++f)
+            for (size_t f = 0; f < fieldCount; ++f)
                 field(Field(f))[kept] = field(Field(f))[i];
         ++kept;
     }
@@ -421,7 +422,8 @@ void ParticleEmitter::step(double h, float fromX, float fromY, float toX, float 
     live = (turns ? advanceSlots<true> : advanceSlots<false>)((slots + 3) & ~size_t(3), hf, d->gravityX * hf,
                                                               d->gravityY * hf, dragFactor, field(kX),
                                                               field(kY), field(kVX), field(kVY), field(kAge),
-                                                              field(kLife), field(kAngle), field(kSpin));
+                                                              field(kLife), turns ? field(kAngle) : nullptr,
+                                                              turns ? field(kSpin) : nullptr);
     // Packed once the dead are a quarter as many as the living (and more than two): each survivor
     // moves now and then, not every step.
     if (slots - live > live / 4 + 2)
@@ -463,7 +465,7 @@ void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, floa
         return;
     float u = float(std::clamp((eventTime - stepStart) / h, 0.0, 1.0));
     struct {
-        float x, y, vx, vy, age, life, sizeStart, sizeEnd, angle, spin;
+        float x, y, vx, vy, age, life, scale, angle, spin;
     } p{};
     p.x = fromX + (toX - fromX) * u;
     p.y = fromY + (toY - fromY) * u;
@@ -496,9 +498,7 @@ void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, floa
     p.vx = std::cos(angle) * speed;
     p.vy = -std::sin(angle) * speed;
     p.life = random.range(d->lifeMin, d->lifeMax);
-    float scale = 1.0f + random.range(-d->sizeRandom, d->sizeRandom);
-    p.sizeStart = d->sizeStart * scale;
-    p.sizeEnd = d->sizeEnd * scale;
+    p.scale = 1.0f + random.range(-d->sizeRandom, d->sizeRandom);
     p.angle = random.range(d->rotationMin, d->rotationMax);
     p.spin = random.range(d->spinMin, d->spinMax);
     // Born part-way through the step: catch up on the rest of it.
@@ -524,10 +524,11 @@ void ParticleEmitter::spawnAt(double eventTime, double stepStart, double h, floa
     field(kVY)[i] = p.vy;
     field(kAge)[i] = p.age;
     field(kLife)[i] = p.life;
-    field(kSizeStart)[i] = p.sizeStart;
-    field(kSizeEnd)[i] = p.sizeEnd;
-    field(kAngle)[i] = p.angle;
-    field(kSpin)[i] = p.spin;
+    field(kScale)[i] = p.scale;
+    if (turns) {
+        field(kAngle)[i] = p.angle;
+        field(kSpin)[i] = p.spin;
+    }
     ++live;
 }
 
@@ -574,9 +575,9 @@ size_t ParticleEmitter::writeQuads(PyroParticles::PyroGraphics::IDevice* device,
     const float* const y = field(kY);
     const float* const age = field(kAge);
     const float* const life = field(kLife);
-    const float* const sizeStart = field(kSizeStart);
-    const float* const sizeEnd = field(kSizeEnd);
-    const float* const angle = field(kAngle);
+    const float* const scale = field(kScale);
+    const float sizeStart = d->sizeStart, sizeEnd = d->sizeEnd;
+    const float* const angle = kTurns ? field(kAngle) : nullptr;
     const float last = float(d->colors.size() - 1);
     const uint32_t* const colors = d->colors.data();
     // A block's half sizes and colour indices, and which of its slots live (a bit a slot). The
@@ -589,8 +590,9 @@ size_t ParticleEmitter::writeQuads(PyroParticles::PyroGraphics::IDevice* device,
         fraction = (Floats4)((Ints4)fraction & ~(fraction < 0.0f));
         const Ints4 over = fraction > 1.0f;
         fraction = (Floats4)(((Ints4)fraction & ~over) | (over & std::bit_cast<int32_t>(1.0f)));
-        const Floats4 start = load4(sizeStart + i);
-        half = 0.5f * (start + (load4(sizeEnd + i) - start) * fraction);
+        const Floats4 scales = load4(scale + i);
+        const Floats4 start = scales * sizeStart;
+        half = 0.5f * (start + (scales * sizeEnd - start) * fraction);
         const Ints4 living = ~(ages >= lives);
         const Ints4 index = __builtin_convertvector(fraction * last + 0.5f, Ints4) & living;
         std::memcpy(colorIndex, &index, sizeof index);
@@ -604,7 +606,8 @@ size_t ParticleEmitter::writeQuads(PyroParticles::PyroGraphics::IDevice* device,
         unsigned alive = 0;
         for (int k = 0; k < 4; ++k) {
             const float fraction = std::clamp(age[i + k] / life[i + k], 0.0f, 1.0f);
-            half[k] = 0.5f * (sizeStart[i + k] + (sizeEnd[i + k] - sizeStart[i + k]) * fraction);
+            const float start = scale[i + k] * sizeStart;
+            half[k] = 0.5f * (start + (scale[i + k] * sizeEnd - start) * fraction);
             colorIndex[k] = 0;
             if (!isDead(age[i + k], life[i + k])) {
                 alive |= 1u << k;

@@ -31,8 +31,10 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
 
   private:
     // A particle's quantities, each kept in an array of its own (slot i of every array is one
-    // particle), so that a step runs straight down each array.
-    enum Field { kX, kY, kVX, kVY, kAge, kLife, kSizeStart, kSizeEnd, kAngle, kSpin, kFields };
+    // particle), so that a step runs straight down each array. A particle's start and end sizes
+    // are the effect's times its scale, the same products whether made at its birth or where
+    // they are used. An emitter whose particles never turn keeps no angles and no spins.
+    enum Field { kX, kY, kVX, kVY, kAge, kLife, kScale, kAngle, kSpin };
 
     void step(double h, float fromX, float fromY, float toX, float toY, bool spawn);
     void spawnAt(double eventTime, double stepStart, double h, float fromX, float fromY, float toX,
@@ -69,6 +71,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     float* fields = nullptr; // the arrays, from the first cache line boundary in `store`
     size_t capacity = 0;     // slots in each array, a whole cache line's worth
     size_t mostSlots = 0;    // the most slots the arrays grow to
+    size_t fieldCount = 0;   // the arrays kept
     bool turns = true;       // whether any particle's angle may be other than +0
     size_t slots = 0;        // slots in use, live or dead
     size_t live = 0;
