@@ -291,11 +291,16 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // zeros draws +0): it keeps no angles.
     turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
     fieldCount = turns ? kSpin + 1 : kAngle;
-    // The arrays start at a cache line each and grow as the particles need them. A burning level
-    // steps and draws hundreds of small emitters a frame, most far below their most particles:
-    // arrays made for the most spread those few particles over twice the memory and more, and
-    // the frame ran slower for it, though it read no more of it.
-    grow(kLineFloats);
+    // The arrays start with room for as many particles as the emitter is expected to keep alive
+    // (its rate times the longest life, and a burst) and a quarter as many dead, and grow when
+    // that is short. A burning level steps and draws hundreds of small emitters a frame, most far
+    // below their most particles: arrays made for the most spread those few particles over twice
+    // the memory and more, and the frame ran slower for it, though it read no more of it. Made with
+    // the emitter, they mostly lie beside it in memory.
+    const double expected = (double(d->rate) * double(d->lifeMax) + double(d->burst)) * 1.25 + 4;
+    grow(expected > 0 && expected < double(mostSlots) ? std::max(size_t(expected), kLineFloats)
+         : expected > 0                               ? mostSlots
+                                                      : kLineFloats);
     Reset();
 }
 

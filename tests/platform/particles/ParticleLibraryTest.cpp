@@ -116,7 +116,7 @@ TEST_F(ParticleFixture, DelayedEmissionCountsAsAliveOnlyWhileSpawning) {
 }
 
 // Born faster than they die, the particles fill the emitter to its most and stay there, each
-// drawn in the order of its birth, through every time its slots grow and are packed.
+// drawn in the order of its birth, through every time its slots are packed.
 TEST_F(ParticleFixture, AFullEmitterKeepsItsMostParticlesInBirthOrder) {
     load(effectFile("rate=\"1000\" max=\"100\"",
                     "<life min=\"0.3\" max=\"0.6\"/><speed min=\"50\" max=\"50\"/><size start=\"2\"/>"));
@@ -129,6 +129,21 @@ TEST_F(ParticleFixture, AFullEmitterKeepsItsMostParticlesInBirthOrder) {
         for (size_t q = 4; q < quads.size(); q += 4)
             EXPECT_LE(quads[q - 4].y + quads[q - 2].y, quads[q].y + quads[q + 2].y) << "quad " << q / 4;
     }
+}
+
+// An emitter expects as many particles as one burst: bursts every tenth of a second, none dying
+// within the second, outgrow its slots several times, and no particle is lost on the way.
+TEST_F(ParticleFixture, AnEmitterThatOutgrowsWhatItExpectedKeepsEveryParticle) {
+    load(effectFile("burst=\"30\" burst_interval=\"0.1\" max=\"1000\"",
+                    "<life min=\"1\" max=\"1\"/><speed min=\"50\" max=\"50\"/><size start=\"2\"/>"));
+    int live = 0;
+    for (int i = 0; i < 90; ++i) {
+        run(0.01f, true);
+        ASSERT_GE(emitter->GetNumParticles(), live) << "after " << i + 1 << " steps";
+        live = emitter->GetNumParticles();
+        ASSERT_EQ(render().size(), size_t(live) * 4);
+    }
+    EXPECT_GE(live, 270);
 }
 
 TEST_F(ParticleFixture, SeededResetReplaysTheSameParticles) {
