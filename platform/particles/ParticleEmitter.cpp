@@ -290,7 +290,6 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // An emitter whose particles neither start turned nor spin keeps every angle at +0 (a range of
     // zeros draws +0): it keeps no angles.
     turns = !(d->rotationMin == 0 && d->rotationMax == 0 && d->spinMin == 0 && d->spinMax == 0);
-    fieldCount = turns ? kSpin + 1 : kAngle;
     // The arrays start with room for as many particles as the emitter is expected to keep alive
     // (its rate times the longest life, and a burst) and a quarter as many dead, and grow when
     // that is short. A burning level steps and draws hundreds of small emitters a frame, most far
@@ -298,9 +297,7 @@ ParticleEmitter::ParticleEmitter(std::shared_ptr<ParticleLibraryCore> libraryCor
     // the memory and more, and the frame ran slower for it, though it read no more of it. Made with
     // the emitter, they mostly lie beside it in memory.
     const double expected = (double(d->rate) * double(d->lifeMax) + double(d->burst)) * 1.25 + 4;
-    grow(expected > 0 && expected < double(mostSlots) ? std::max(size_t(expected), kLineFloats)
-         : expected > 0                               ? mostSlots
-                                                      : kLineFloats);
+    grow(std::max(kLineFloats, expected > 0 ? size_t(std::min(expected, double(mostSlots))) : 0));
     Reset();
 }
 
@@ -381,12 +378,12 @@ void ParticleEmitter::grow(size_t wanted) {
     // Each quantity's array starts a cache line of its own, so that a small emitter's particles
     // take as few lines as they can: a frame of a level full of small emitters reads them all.
     wanted = std::min((wanted + kLineFloats - 1) & ~(kLineFloats - 1), mostSlots);
-    auto grown = std::make_unique<float[]>(wanted * fieldCount + kLineFloats);
+    auto grown = std::make_unique<float[]>(wanted * fieldCount() + kLineFloats);
     float* grownFields = grown.get();
     while (reinterpret_cast<uintptr_t>(grownFields) % 64 != 0)
         ++grownFields;
     // The slots after the last in use stay empty (age 0, life 0: dead), as the new arrays start.
-    for (size_t f = 0; f < fieldCount; ++f)
+    for (size_t f = 0; f < fieldCount(); ++f)
         std::copy(field(Field(f)), field(Field(f)) + slots, grownFields + f * wanted);
     store = std::move(grown);
     fields = grownFields;
@@ -398,7 +395,7 @@ void ParticleEmitter::clearSlots(size_t first) {
     if (first >= end)
         return;
     // Age 0 and life 0: dead.
-    for (size_t f = 0; f < fieldCount; ++f)
+    for (size_t f = 0; f < fieldCount(); ++f)
         std::fill(field(Field(f)) + first, field(Field(f)) + end, 0.0f);
 }
 
@@ -410,7 +407,7 @@ void ParticleEmitter::pack() {
         if (isDead(age[i], life[i]))
             continue;
         if (kept != i)
-            for (size_t f = 0; f < fieldCount; ++f)
+            for (size_t f = 0; f < fieldCount(); ++f)
                 field(Field(f))[kept] = field(Field(f))[i];
         ++kept;
     }

@@ -42,6 +42,7 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     bool emissionPending() const;
     double windowEnd() const { return d->duration < 0 ? kNever : double(d->delay) + double(d->duration); }
     float* field(Field f) { return fields + size_t(f) * capacity; }
+    size_t fieldCount() const { return turns ? kSpin + 1 : kAngle; }
     // Moves the live particles to the front, in their order, and makes every slot after them dead.
     void pack();
     // Moves the particles into arrays of `wanted` slots (rounded up to a cache line's worth, and
@@ -71,7 +72,6 @@ class ParticleEmitter : public PyroParticles::IPyroParticleEmitter {
     float* fields = nullptr; // the arrays, from the first cache line boundary in `store`
     size_t capacity = 0;     // slots in each array, a whole cache line's worth
     size_t mostSlots = 0;    // the most slots the arrays grow to
-    size_t fieldCount = 0;   // the arrays kept
     bool turns = true;       // whether any particle's angle may be other than +0
     size_t slots = 0;        // slots in use, live or dead
     size_t live = 0;
