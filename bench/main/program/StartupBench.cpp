@@ -3,8 +3,13 @@
 // - process start to the first presented frame: within 2x the bare program;
 // - process start to the main menu: within the data's designed delays (the logos' times with
 //   their fades, the loader's pause after each resource, the loading screen's fade-out and the
-//   menu's fade to black and back) plus 0.5 s. The counters give both. A first start is measured:
+//   fade to black before the menu) plus 0.5 s. The counters give both. A first start is measured:
 //   the menu is up when it asks for the first player's name.
+// The offscreen display presents at once, so vertical sync cannot pace it: the program's very first
+// start finds that out only after 300 updates, which run ahead of the clock, and the logos pass in
+// a fraction of their time. It saves that finding, and every later start is paced by the clock from
+// its first frame, as on a display whose vertical sync works. The main-menu benchmark starts with
+// that setting saved (and no player), so the logos take their designed time.
 #include "bench/Runs.h"
 
 #include <SDL.h>
@@ -31,8 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The menu's fade to black and back, 250 ms each way, and the loading screen's fade-out.
-constexpr double kMenuFadeSeconds = 0.5;
+// The screen change's fade to black, 250 ms, and the loading screen's fade-out. The menu comes in
+// with its name question at the end of the fade to black, where the time is taken; the fade back
+// runs with both up.
+constexpr double kMenuFadeSeconds = 0.25;
 constexpr double kLoadingFadeOutSeconds = 0.25;
 
 // The logos' designed time: each one's time in the splash file, with the logo animation's fade
@@ -104,11 +111,14 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& home, int o
 
 struct Home {
     std::string path;
-    Home() {
+    explicit Home(bool pacedByClock = false) {
         char pattern[] = "/tmp/kelvara-startup-XXXXXX";
         path = mkdtemp(pattern);
-        fs::create_directories(path + "/data");
+        fs::create_directories(path + "/data/Kelvara");
         fs::create_directories(path + "/run");
+        if (pacedByClock)
+            std::ofstream(path + "/data/Kelvara/settings.xml")
+                << "<Properties>\n\t<Boolean id=\"WaitForVSync\">false</Boolean>\n</Properties>\n";
     }
     ~Home() {
         std::error_code ignored;
@@ -213,9 +223,9 @@ void sampleThreads(pid_t pid, double now, std::map<long, ThreadTimes>& threads) 
 // rasteriser's processor time over the whole start-up.
 void BM_MainMenuGame(benchmark::State& state) {
     double designed = 0;
-    std::vector<double> loading, loaderProcessor, loaderRunQueue, mainProcessor, rasteriser;
+    std::vector<double> total, logos, loading, loaderProcessor, loaderRunQueue, mainProcessor, rasteriser;
     for (auto _ : state) {
-        Home home;
+        Home home(true);
         Clock::time_point start = Clock::now(), menu;
         pid_t pid = spawn({std::string(KELVARA_TEST_BIN_DIR) + "/kelvara"}, home.path, -1);
         std::map<long, ThreadTimes> threads;
@@ -246,7 +256,8 @@ void BM_MainMenuGame(benchmark::State& state) {
         }
         int resources = std::atoi(log.c_str() + at + strlen("Loading finished: "));
         designed = LogoSeconds() + resources * 0.010 + kLoadingFadeOutSeconds + kMenuFadeSeconds;
-        state.SetIterationTime(std::chrono::duration<double>(menu - start).count());
+        total.push_back(std::chrono::duration<double>(menu - start).count());
+        state.SetIterationTime(total.back());
         // The loader: the busiest thread of those the loading screen's start brought.
         const ThreadTimes* loader = nullptr;
         double main = 0, raster = 0;
@@ -258,6 +269,7 @@ void BM_MainMenuGame(benchmark::State& state) {
             else if (times.firstSeen >= loadingStart && (!loader || times.processor > loader->processor))
                 loader = &times;
         }
+        logos.push_back(loadingStart);
         loading.push_back(loadingEnd - loadingStart);
         loaderProcessor.push_back(loader ? loader->processor : 0);
         loaderRunQueue.push_back(loader ? loader->runQueue : 0);
@@ -271,6 +283,9 @@ void BM_MainMenuGame(benchmark::State& state) {
         return values[values.size() / 2];
     };
     state.counters["designed_s"] = designed;
+    state.counters["over_designed_s"] = median(total) - designed;
+    state.counters["logos_s"] = median(logos);
+    state.counters["logos_designed_s"] = LogoSeconds();
     state.counters["loading_s"] = median(loading);
     state.counters["loader_cpu_s"] = median(loaderProcessor);
     state.counters["loader_runqueue_s"] = median(loaderRunQueue);
