@@ -66,12 +66,24 @@ void KImageHandlerGif::decodeFrame(const unsigned char* data, size_t size, size_
 
     const size_t total = size_t(frameWidth) * size_t(frameHeight);
     size_t written = 0;
+    // The row being written and the place in it, followed as the pixels come rather than divided
+    // out of their count for each one.
+    size_t row = 0;
+    int32_t column = 0;
+    auto rowPixels = [&](size_t index) {
+        return canvas + size_t(top + rowOrder[index]) * size_t(canvasWidth) + size_t(left);
+    };
+    uint32_t* target = total ? rowPixels(0) : nullptr;
     auto put = [&](unsigned char index) {
         if (written >= total)
             return;
-        const size_t row = written / size_t(frameWidth), column = written % size_t(frameWidth);
-        canvas[size_t(top + rowOrder[row]) * canvasWidth + size_t(left) + column] = palette[index];
+        target[column] = palette[index];
         ++written;
+        if (++column == frameWidth) {
+            column = 0;
+            if (++row < rowOrder.size())
+                target = rowPixels(row);
+        }
     };
 
     const int32_t initialCodeSize = minimumCodeSize + 1;
