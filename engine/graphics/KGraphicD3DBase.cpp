@@ -5,6 +5,7 @@
 #include "engine/window/KWindowD3D.h"
 #include "engine/graphics/KGraphicD3D9.h"
 #include "engine/graphics/KImageSplicer.h"
+#include "engine/graphics/KTexelWriter.h"
 #include "engine/graphics/KTextureCount.h"
 #include "engine/resource/KResource.h"
 #include "engine/system/KMiscTools.h"
@@ -87,58 +88,6 @@ KMatrix translation(float x, float y) {
     KMatrix m;
     KMatrix::makeTranslation(&m, x, y, 0);
     return m;
-}
-
-// Writes one texel of a pixel's 8-bit channels in the format at the address.
-bool writeTexel(D3dFormat format, uint8_t* at, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    uint16_t word16;
-    uint32_t word32;
-    switch (format) {
-    case D3dFormat::A8R8G8B8:
-    case D3dFormat::X8R8G8B8:
-        word32 = (a << 24) | (r << 16) | (g << 8) | b;
-        std::memcpy(at, &word32, 4);
-        return true;
-    case D3dFormat::R5G6B5:
-        word16 = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-        break;
-    case D3dFormat::X1R5G5B5:
-        word16 = uint16_t(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-        break;
-    case D3dFormat::A1R5G5B5:
-        word16 = uint16_t(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-        break;
-    case D3dFormat::A4R4G4B4:
-        word16 = uint16_t(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
-        break;
-    default:
-        return false;
-    }
-    std::memcpy(at, &word16, 2);
-    return true;
-}
-
-// The colour a fully transparent pixel borrows from its neighbours so that filtering shows no
-// dark fringe: straight above, above-left, above-right; straight below overrides; then
-// below-left, below-right when nothing was found; then left, right. alphaAt judges a
-// neighbour; false when none has any alpha.
-template <class AlphaAt>
-bool bleedColor(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y, AlphaAt alphaAt,
-                uint32_t& color) {
-    auto take = [&](int32_t nx, int32_t ny) {
-        if (nx < 0 || ny < 0 || nx >= width || ny >= height || alphaAt(nx, ny) == 0)
-            return false;
-        color = pixels[size_t(ny) * size_t(width) + size_t(nx)] & 0xFFFFFFu;
-        return true;
-    };
-    bool found = take(x, y - 1) || take(x - 1, y - 1) || take(x + 1, y - 1);
-    if (take(x, y + 1))
-        return true;
-    if (!found)
-        found = take(x - 1, y + 1) || take(x + 1, y + 1);
-    if (!found)
-        found = take(x - 1, y) || take(x + 1, y);
-    return found;
 }
 
 } // namespace
@@ -817,25 +766,13 @@ void KGraphicD3DBase<Traits>::preparePixels(const uint32_t* pixels, int32_t imag
     y1 = std::max(y1, 0);
     x2 = std::min({x2, imageWidth, x1 + int32_t(desc.width) - texX});
     y2 = std::min({y2, imageHeight, y1 + int32_t(desc.height) - texY});
-    auto* base = static_cast<uint8_t*>(locked.bits);
-    auto alphaAt = [&](int32_t x, int32_t y) {
-        return pixels[size_t(y) * size_t(imageWidth) + size_t(x)] >> 24;
-    };
-    for (int32_t y = y1; y < y2 && texX >= 0 && texY >= 0; y++) {
-        uint8_t* row = base + size_t(texY + y - y1) * size_t(locked.pitch) + size_t(texX) * texelBytes;
-        for (int32_t x = x1; x < x2; x++) {
-            uint32_t p = pixels[size_t(y) * size_t(imageWidth) + size_t(x)];
-            if (keyed && colorKeyEnabled && (p & 0xFFFFFFu) == colorKey)
-                p &= 0xFFFFFFu;
-            if (bleed && (p >> 24) == 0) {
-                uint32_t color;
-                if (bleedColor(pixels, imageWidth, imageHeight, x, y, alphaAt, color))
-                    p = color;
-            }
-            writeTexel(format, row + size_t(x - x1) * texelBytes, p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF,
-                       p >> 24);
-        }
-    }
+    if (texX >= 0 && texY >= 0)
+        ktexels::writeTexels(pixels, imageWidth, imageHeight, {x1, y1, x2, y2},
+                             {format,
+                              static_cast<uint8_t*>(locked.bits) + size_t(texY) * size_t(locked.pitch) +
+                                  size_t(texX) * texelBytes,
+                              size_t(locked.pitch)},
+                             {bleed, keyed && colorKeyEnabled, colorKey});
     texture->unlockRect(uint32_t(level));
 }
 
@@ -876,26 +813,13 @@ void KGraphicD3DBase<Traits>::preparePixelsWithMask(const uint32_t* pixels, cons
     y1 = std::max(y1, 0);
     x2 = std::min({x2, imageWidth, x1 + int32_t(desc.width) - texX});
     y2 = std::min({y2, imageHeight, y1 + int32_t(desc.height) - texY});
-    auto* base = static_cast<uint8_t*>(locked.bits);
-    auto alphaAt = [&](int32_t x, int32_t y) {
-        return (mask[size_t(y) * size_t(imageWidth) + size_t(x)] >> 8) & 0xFF;
-    };
-    for (int32_t y = y1; y < y2 && texX >= 0 && texY >= 0; y++) {
-        uint8_t* row = base + size_t(texY + y - y1) * size_t(locked.pitch) + size_t(texX) * texelBytes;
-        for (int32_t x = x1; x < x2; x++) {
-            uint32_t p = pixels[size_t(y) * size_t(imageWidth) + size_t(x)] & 0xFFFFFFu;
-            uint32_t a = alphaAt(x, y);
-            if (colorKeyEnabled && p == colorKey)
-                a = 0;
-            if (bleed && a == 0) {
-                uint32_t color;
-                if (bleedColor(pixels, imageWidth, imageHeight, x, y, alphaAt, color))
-                    p = color;
-            }
-            writeTexel(written, row + size_t(x - x1) * texelBytes, p & 0xFF, (p >> 8) & 0xFF,
-                       (p >> 16) & 0xFF, a);
-        }
-    }
+    if (texX >= 0 && texY >= 0)
+        ktexels::writeTexelsWithMask(pixels, mask, imageWidth, imageHeight, {x1, y1, x2, y2},
+                                     {written,
+                                      static_cast<uint8_t*>(locked.bits) +
+                                          size_t(texY) * size_t(locked.pitch) + size_t(texX) * texelBytes,
+                                      size_t(locked.pitch)},
+                                     {bleed, colorKeyEnabled, colorKey});
     texture->unlockRect(uint32_t(level));
 }
 
