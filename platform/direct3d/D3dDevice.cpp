@@ -5,10 +5,11 @@
 #include "platform/direct3d/D3dGlFunctions.h"
 #include "platform/direct3d/D3dShaderCode.h"
 
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <initializer_list>
 
@@ -734,6 +735,18 @@ D3dResult D3dDevice::createTexture(uint32_t width, uint32_t height, uint32_t lev
         return kD3dErrNotAvailable;
     auto* made = new D3dTexture(this, width, height, levels, usage, format, pool, bytes);
     if (pool != D3dPool::SystemMemory) {
+        // A managed texture starts cleared; its texels are not kept beside it (its first level
+        // is the largest, so one buffer of zeros serves every level). Asked of the system zeroed,
+        // a large buffer's pages are never written before OpenGL reads them.
+        std::unique_ptr<uint8_t, decltype(&std::free)> zeros(nullptr, &std::free);
+        if (pool == D3dPool::Managed) {
+            zeros.reset(
+                static_cast<uint8_t*>(std::calloc(size_t(made->level(0).pitch) * made->level(0).height, 1)));
+            if (!zeros) {
+                made->release();
+                return kD3dErrOutOfMemory;
+            }
+        }
         D3dGlFormat layout;
         d3dGlFormat(format, layout);
         while (glGetError() != GL_NO_ERROR) {
@@ -742,16 +755,10 @@ D3dResult D3dDevice::createTexture(uint32_t width, uint32_t height, uint32_t lev
         glGenTextures(1, &name);
         bindTextureForUpdate(name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
-        // A managed texture starts cleared; its texels are not kept beside it (its first level
-        // is the largest, so one buffer of zeros serves every level).
-        std::vector<uint8_t> zeros;
-        if (pool == D3dPool::Managed)
-            zeros.assign(size_t(made->level(0).pitch) * made->level(0).height, 0);
         for (uint32_t i = 0; i < levels; i++) {
             const D3dTexture::Level& level = made->level(i);
             glTexImage2D(GL_TEXTURE_2D, GLint(i), GLint(layout.internalFormat), GLsizei(level.width),
-                         GLsizei(level.height), 0, layout.format, layout.type,
-                         zeros.empty() ? nullptr : zeros.data());
+                         GLsizei(level.height), 0, layout.format, layout.type, zeros.get());
         }
         made->glName = name;
         if (glGetError() != GL_NO_ERROR) {

@@ -94,10 +94,14 @@ D3dResult D3dTexture::unlockRect(uint32_t index) {
     if (pool != D3dPool::Managed)
         return kD3dOk;
     if (!level.readOnlyLock) {
-        upload(index);
+        const bool wasZero = level.allZero;
         // Zero throughout when the first byte is and every byte equals the one after it.
         const std::vector<uint8_t>& t = level.texels;
         level.allZero = t.empty() || (t[0] == 0 && std::memcmp(t.data(), t.data() + 1, t.size() - 1) == 0);
+        // Zeros written over zeros leave the OpenGL texture as it is: a new picture's clearing
+        // costs no upload.
+        if (!(wasZero && level.allZero))
+            upload(index);
     }
     std::vector<uint8_t>().swap(level.texels);
     return kD3dOk;

@@ -335,7 +335,9 @@ TEST_P(D3dDeviceTest, ManagedTexturesReadTheirTexelsBackAtALock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.format));
         const uint32_t bytes = d3dFormatBytes(c.format);
-        auto word = [](uint32_t x, uint32_t y, uint32_t salt) { return x * 0x01030507u + y * 0x0B0D1113u + salt; };
+        auto word = [](uint32_t x, uint32_t y, uint32_t salt) {
+            return x * 0x01030507u + y * 0x0B0D1113u + salt;
+        };
         auto at = [&](const D3dLockedRect& locked, uint32_t x, uint32_t y) {
             return static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch) + x * bytes;
         };
@@ -367,6 +369,29 @@ TEST_P(D3dDeviceTest, ManagedTexturesReadTheirTexelsBackAtALock) {
         texture->unlockRect(0);
         texture->release();
     }
+}
+
+// A level written back to zeros draws as zeros: only zeros written over zeros may leave the
+// texture as it was.
+TEST_P(D3dDeviceTest, AManagedTextureWrittenBackToZerosDrawsZeros) {
+    D3dTexture* texture =
+        makeTexture(8, 8, D3dFormat::A8R8G8B8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    ASSERT_NE(texture, nullptr);
+    D3dLockedRect locked;
+    ASSERT_EQ(texture->lockRect(0, &locked, nullptr, 0), kD3dOk);
+    for (uint32_t y = 0; y < 8; y++)
+        std::memset(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch), 0, 8 * 4);
+    ASSERT_EQ(texture->unlockRect(0), kD3dOk);
+    device->setTexture(0, texture);
+    clear(0xFF0000FFu);
+    device->beginScene();
+    drawQuad(4, 4, 8, 8, 1, 1);
+    device->endScene();
+    std::vector<uint32_t> pixels = readBackBuffer();
+    EXPECT_EQ(at(pixels, 6, 6), 0u);
+    EXPECT_EQ(at(pixels, 2, 2), 0x0000FFu) << "the clear colour beside the quad";
+    device->setTexture(0, nullptr);
+    texture->release();
 }
 
 TEST_P(D3dDeviceTest, FormatsWithoutAlphaSampleAlphaOne) {
@@ -519,27 +544,31 @@ TEST_P(D3dDeviceTest, PixelShadersInTheDevicesByteCodeDrawAlike) {
     };
     const std::vector<Case> cases = {
         // tex t0; mul r0, t0, c0
-        {"ps 1.1: the texture times a constant", false,
+        {"ps 1.1: the texture times a constant",
+         false,
          {0xFFFF0101u, 0x00000042u, 0xB00F0000u, 0x00000005u, 0x800F0000u, 0xB0E40000u, 0xA0E40000u,
           0x0000FFFFu},
          0xFF8040u},
         // def c0, 0, 1, 0.5, 1 (its own c0 over the device's; the last float's pattern is the end
         // token's, a comment holds it too); mov r0, c0; add r0.x, r0, v0 (write mask, colour input)
-        {"ps 1.1: constants of its own, a comment, a write mask", false,
+        {"ps 1.1: constants of its own, a comment, a write mask",
+         false,
          {0xFFFF0101u, 0x00000051u, 0xA00F0000u, bits(0), bits(1), bits(0.5f), 0x0000FFFFu, 0x0001FFFEu,
           0x0000FFFFu, 0x00000001u, 0x800F0000u, 0xA0E40000u, 0x00000002u, 0x80010000u, 0x80E40000u,
           0x90E40000u, 0x0000FFFFu},
          0xFFFF80u},
         // dcl t0.xy; dcl_2d s0; def c1, 0.5, -1, 1, 1; texld r0, t0, s0; cmp r1, -c1, r0, c0;
         // mul_sat oC0, r1, c2: r1 = (1, 1, 0.25, 1), times (4, 0.5, 0.5, 1), saturated
-        {"ps 2.0: declarations, a negated source, saturation", true,
+        {"ps 2.0: declarations, a negated source, saturation",
+         true,
          {0xFFFF0200u, 0x0200001Fu, 0x80000000u, 0xB0030000u, 0x0200001Fu, 0x90000000u, 0xA00F0800u,
-          0x05000051u, 0xA00F0001u, bits(0.5f), bits(-1), bits(1), bits(1), 0x03000042u, 0x800F0000u,
-          0xB0E40000u, 0xA0E40800u, 0x04000058u, 0x800F0001u, 0xA1E40001u, 0x80E40000u, 0xA0E40000u,
-          0x03000005u, 0x801F0800u, 0x80E40001u, 0xA0E40002u, 0x0000FFFFu},
+          0x05000051u, 0xA00F0001u, bits(0.5f),  bits(-1),    bits(1),     bits(1),     0x03000042u,
+          0x800F0000u, 0xB0E40000u, 0xA0E40800u, 0x04000058u, 0x800F0001u, 0xA1E40001u, 0x80E40000u,
+          0xA0E40000u, 0x03000005u, 0x801F0800u, 0x80E40001u, 0xA0E40002u, 0x0000FFFFu},
          0xFF8020u},
     };
-    D3dTexture* texture = makeTexture(4, 4, D3dFormat::A8R8G8B8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    D3dTexture* texture =
+        makeTexture(4, 4, D3dFormat::A8R8G8B8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     ASSERT_NE(texture, nullptr);
     const float c0[4] = {1.0f, 0.5f, 0.25f, 1.0f}, c2[4] = {4.0f, 0.5f, 0.5f, 1.0f};
     auto near = [](uint32_t colour, uint32_t expected) {
@@ -626,7 +655,8 @@ TEST_P(D3dDeviceTest, ForcedLossIsLostThenNotResetAndResetsOnlyOnceDefaultPoolOb
 
 TEST_P(D3dDeviceTest, DefaultPoolObjectsMustFitTheVideoMemoryBudget) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the video memory budget is the OpenGL device layer's own; the system's devices keep theirs";
+    GTEST_SKIP()
+        << "the video memory budget is the OpenGL device layer's own; the system's devices keep theirs";
 #else
     D3dAdapterSettings saved = d3dAdapterSettings();
     uint64_t used = D3dAdapter::videoBytesUsed();
