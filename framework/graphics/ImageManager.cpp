@@ -5,12 +5,120 @@
 #include "framework/util/Utils.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace Pine {
 
+// One image read ahead on a thread of its own. The image is made by the caller's thread (a new
+// engine picture joins the engine's list there) and only filled here; the thread never touches
+// the cache's table.
+class ImageManager::Reader {
+  public:
+    struct Job {
+        std::wstring path;
+        bool loadAlpha = false;
+        bool splice = false;
+        bool operator==(const Job&) const = default;
+    };
+
+    ~Reader() { Stop(); }
+
+    // Ends the thread; an image it was reading is left to the reader's end.
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool Holds(const Job& wanted) {
+        std::lock_guard<std::mutex> guard(mutex);
+        return image && job == wanted;
+    }
+
+    void Start(const Job& wanted, std::unique_ptr<PineImage> blank) {
+        std::unique_ptr<PineImage> dropped;
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            // The image being filled stays the thread's until it is done.
+            changed.wait(guard, [this] { return !running; });
+            dropped = std::move(image);
+            job = wanted;
+            image = std::move(blank);
+            queued = true;
+            loaded = false;
+            if (!thread.joinable())
+                thread = std::thread([this] { Run(); });
+        }
+        changed.notify_all();
+    }
+
+    // The image read for the job, or none when there is no such job or its file did not load.
+    // A job the thread has not begun is done here rather than waited for.
+    std::unique_ptr<PineImage> Take(const Job& wanted) {
+        std::unique_ptr<PineImage> taken;
+        bool ownLoad = false;
+        {
+            std::unique_lock<std::mutex> guard(mutex);
+            if (!image || !(job == wanted))
+                return nullptr;
+            if (queued) {
+                queued = false;
+                ownLoad = true;
+            } else {
+                changed.wait(guard, [this] { return !running; });
+            }
+            taken = std::move(image);
+            if (!ownLoad && !loaded)
+                taken.reset();
+        }
+        if (ownLoad && !taken->LoadFromFile(wanted.path, wanted.loadAlpha, wanted.splice))
+            taken.reset();
+        return taken;
+    }
+
+  private:
+    void Run() {
+        std::unique_lock<std::mutex> guard(mutex);
+        for (;;) {
+            changed.wait(guard, [this] { return stopping || queued; });
+            if (stopping)
+                return;
+            queued = false;
+            running = true;
+            PineImage* target = image.get();
+            Job current = job;
+            guard.unlock();
+            bool done = target->LoadFromFile(current.path, current.loadAlpha, current.splice);
+            guard.lock();
+            running = false;
+            loaded = done;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+    Job job;
+    std::unique_ptr<PineImage> image;
+    bool queued = false;
+    bool running = false;
+    bool loaded = false;
+    bool stopping = false;
+};
+
+ImageManager::ImageManager() : reader(std::make_unique<Reader>()) {}
+
 ImageManager::~ImageManager() {
+    reader->Stop();
     DeleteUnused(true);
 }
 
@@ -36,8 +144,23 @@ SharedItemRef<PineImage> ImageManager::GetImage(const std::wstring& path, const 
     return handle;
 }
 
+void ImageManager::ReadAhead(const std::wstring& path, const std::wstring& variant, bool loadAlpha,
+                             bool splice) {
+    if (path.empty() || path[0] == L'!' || table.Contains({path, variant}))
+        return;
+    Reader::Job job{path, loadAlpha, splice};
+    if (reader->Holds(job))
+        return;
+    std::unique_ptr<PineImage> blank(MakeImage());
+    if (blank)
+        reader->Start(job, std::move(blank));
+}
+
 PineImage* ImageManager::LoadImageFileW(const std::wstring& path, bool loadAlpha, bool splice) {
-    PineImage* image = new PineImage();
+    // A file that failed ahead is loaded again here, so that it fails as it always has.
+    if (std::unique_ptr<PineImage> ready = reader->Take({path, loadAlpha, splice}))
+        return ready.release();
+    PineImage* image = MakeImage();
     if (!image->LoadFromFile(path, loadAlpha, splice)) {
         delete image;
         return nullptr;

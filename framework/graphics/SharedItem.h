@@ -155,6 +155,12 @@ template <typename T> class SharedTable {
         }
     }
 
+    bool Contains(const Key& key) {
+        LockAdapter lock{&mutex};
+        std::lock_guard<LockAdapter> guard(lock);
+        return entries.count(key) != 0;
+    }
+
     size_t Size() {
         LockAdapter lock{&mutex};
         std::lock_guard<LockAdapter> guard(lock);

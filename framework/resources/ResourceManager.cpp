@@ -17,6 +17,7 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 
 namespace Pine {
 
@@ -558,6 +559,11 @@ void ResourceManager::StartLoadGroupLocked(const std::wstring& group) {
 
 bool ResourceManager::LoadNextResource() {
     BaseRes* next = nullptr;
+    struct Coming {
+        std::wstring path, variant;
+        bool loadAlpha, splice;
+    };
+    std::optional<Coming> coming;
     {
         SysLockGuard guard(&lock);
         if (hadError || !currentGroup)
@@ -569,21 +575,42 @@ bool ResourceManager::LoadNextResource() {
                 break;
             }
         }
+        if (const ImageRes* image = next ? NextImageToLoad() : nullptr)
+            coming = Coming{image->path, image->variant, image->loadAlpha, image->splice};
     }
     if (!next)
         return false;
+    bool loaded;
     switch (next->type) {
     case TYPE_IMAGE:
-        return DoLoadImage(static_cast<ImageRes*>(next));
+        loaded = DoLoadImage(static_cast<ImageRes*>(next));
+        break;
     case TYPE_SOUND:
-        return DoLoadSound(static_cast<SoundRes*>(next));
+        loaded = DoLoadSound(static_cast<SoundRes*>(next));
+        break;
     case TYPE_MUSIC:
-        return DoLoadMusic(static_cast<MusicRes*>(next));
+        loaded = DoLoadMusic(static_cast<MusicRes*>(next));
+        break;
     case TYPE_FONT:
-        return DoLoadFont(static_cast<FontRes*>(next));
+        loaded = DoLoadFont(static_cast<FontRes*>(next));
+        break;
     default:
-        return DoLoadMovie(static_cast<MovieRes*>(next));
+        loaded = DoLoadMovie(static_cast<MovieRes*>(next));
+        break;
     }
+    // The group's next image decodes while the caller pauses after this resource.
+    if (ImageManager* images = loaded && coming ? Images() : nullptr)
+        images->ReadAhead(coming->path, coming->variant, coming->loadAlpha, coming->splice);
+    return loaded;
+}
+
+const ResourceManager::ImageRes* ResourceManager::NextImageToLoad() const {
+    for (auto it = currentPosition; it != currentGroup->end(); ++it) {
+        const BaseRes* res = *it;
+        if (!res->skip && !res->IsLoaded() && res->type == TYPE_IMAGE)
+            return static_cast<const ImageRes*>(res);
+    }
+    return nullptr;
 }
 
 bool ResourceManager::LoadGroup(const std::wstring& group) {

@@ -190,6 +190,8 @@ class ResourceManager {
     bool ParseTypedResource(XMLElement* element, BaseRes* res, ResMap& idMap);
     bool ApplyImageModifiers(ImageRes* res, PineImage* image);
     void StartLoadGroupLocked(const std::wstring& group);
+    // Under the lock: the first image of the current group still to load after the position.
+    const ImageRes* NextImageToLoad() const;
     ResMap* MapOf(int32_t type);
 
     // Guards every table and record; recursive so that a lookup made by a load hook is fine.

@@ -217,9 +217,9 @@ void sampleThreads(pid_t pid, double now, std::map<long, ThreadTimes>& threads) 
     }
 }
 
-// Start-up to the main menu, and where the loading went: the loader thread's processor time, its
-// wait for a processor (on a busy machine, or behind the frames drawn meanwhile) and the rest,
-// its sleep (the pauses after the resources, or a lock); the main thread's and the software
+// Start-up to the main menu, and where the loading went: the loading threads' processor time,
+// their wait for a processor (on a busy machine, or behind the frames drawn meanwhile) and the
+// rest, their sleep (the pauses after the resources, or a lock); the main thread's and the software
 // rasteriser's processor time over the whole start-up.
 void BM_MainMenuGame(benchmark::State& state) {
     double designed = 0;
@@ -258,21 +258,23 @@ void BM_MainMenuGame(benchmark::State& state) {
         designed = LogoSeconds() + resources * 0.010 + kLoadingFadeOutSeconds + kMenuFadeSeconds;
         total.push_back(std::chrono::duration<double>(menu - start).count());
         state.SetIterationTime(total.back());
-        // The loader: the busiest thread of those the loading screen's start brought.
-        const ThreadTimes* loader = nullptr;
-        double main = 0, raster = 0;
+        // The loading: the threads the loading screen's start brought (the loader and the image
+        // reader that decodes ahead of it).
+        double main = 0, raster = 0, loaderCpu = 0, loaderWait = 0;
         for (const auto& [tid, times] : threads) {
-            if (tid == pid)
+            if (tid == pid) {
                 main = times.processor;
-            else if (times.name.rfind("llvmpipe", 0) == 0)
+            } else if (times.name.rfind("llvmpipe", 0) == 0) {
                 raster += times.processor;
-            else if (times.firstSeen >= loadingStart && (!loader || times.processor > loader->processor))
-                loader = &times;
+            } else if (times.firstSeen >= loadingStart) {
+                loaderCpu += times.processor;
+                loaderWait += times.runQueue;
+            }
         }
         logos.push_back(loadingStart);
         loading.push_back(loadingEnd - loadingStart);
-        loaderProcessor.push_back(loader ? loader->processor : 0);
-        loaderRunQueue.push_back(loader ? loader->runQueue : 0);
+        loaderProcessor.push_back(loaderCpu);
+        loaderRunQueue.push_back(loaderWait);
         mainProcessor.push_back(main);
         rasteriser.push_back(raster);
     }

@@ -108,15 +108,8 @@ class FakeImage : public Pine::PineImage {
 
 // An image cache whose images decode without a renderer.
 class FakeImageManager : public Pine::ImageManager {
-  public:
-    Pine::PineImage* LoadImageFileW(const std::wstring& path, bool loadAlpha, bool splice) override {
-        auto* image = new FakeImage();
-        if (!image->LoadFromFile(path, loadAlpha, splice)) {
-            delete image;
-            return nullptr;
-        }
-        return image;
-    }
+  protected:
+    Pine::PineImage* MakeImage() override { return new FakeImage(); }
 };
 
 // Writes a picture file of the format its extension names; pixels in 0xAARRGGBB.

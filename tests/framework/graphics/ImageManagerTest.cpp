@@ -118,6 +118,91 @@ TEST_F(ImageCache, EmptyImagesFailuresAndForcedPurge) {
     EXPECT_EQ(held.GetObject(), nullptr);
 }
 
+// Fake images, counting how many the cache makes: an image read ahead and then taken is made once.
+class MakingImageManager : public ImageManager {
+  public:
+    std::atomic<int> made{0};
+
+  protected:
+    PineImage* MakeImage() override {
+        made++;
+        return new fwtest::FakeImage();
+    }
+};
+
+TEST_F(ImageCache, AnImageReadAheadIsTheOneLoaded) {
+    ASSERT_TRUE(fwtest::WriteImageFile(dir.file("b.png"), 3, 1, std::vector<uint32_t>(3, 0xFF102030)));
+    MakingImageManager cache;
+    bool isNew = false;
+    cache.ReadAhead(path("a.png"), L"", false, true);
+    EXPECT_EQ(cache.made, 1);
+    cache.ReadAhead(path("a.png"), L"", false, true); // already on its way
+    EXPECT_EQ(cache.made, 1);
+    SharedItemRef<PineImage> a = cache.GetImage(path("a.png"), L"", false, &isNew, true);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->GetWidth(), 2);
+    EXPECT_EQ(cache.made, 1);
+
+    // Taken once: another variant of the file loads on its own.
+    SharedItemRef<PineImage> red = cache.GetImage(path("a.png"), L"red", false, &isNew, true);
+    ASSERT_TRUE(red);
+    EXPECT_NE(red.GetObject(), a.GetObject());
+    EXPECT_EQ(cache.made, 2);
+
+    // Nothing is read for a made-up image or for one the cache holds.
+    cache.ReadAhead(L"!scratch", L"", false, true);
+    cache.ReadAhead(path("a.png"), L"red", false, true);
+    EXPECT_EQ(cache.made, 2);
+
+    // A read with other alpha or splice choices is not the one asked for; the next read ahead
+    // drops it.
+    cache.ReadAhead(path("b.png"), L"", false, true);
+    SharedItemRef<PineImage> spliced = cache.GetImage(path("b.png"), L"", false, &isNew, false);
+    ASSERT_TRUE(spliced);
+    EXPECT_EQ(spliced->GetWidth(), 3);
+    EXPECT_EQ(cache.made, 4);
+    cache.ReadAhead(path("a.png"), L"blue", false, true);
+    EXPECT_EQ(cache.made, 5);
+    SharedItemRef<PineImage> blue = cache.GetImage(path("a.png"), L"blue", false, &isNew, true);
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(cache.made, 5);
+
+    // A file that cannot be read ahead is read again when asked for, and fails as before.
+    cache.ReadAhead(path("missing.png"), L"", false, true);
+    SharedItemRef<PineImage> missing = cache.GetImage(path("missing.png"), L"", false, &isNew, true);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(cache.made, 7);
+
+    // A read ahead never taken goes with the cache (the sanitizers check it).
+    cache.ReadAhead(path("b.png"), L"other", false, true);
+    EXPECT_EQ(cache.made, 8);
+}
+
+TEST_F(ImageCache, ReadingAheadWhileAnotherThreadLoadsTheSameFiles) {
+    constexpr int kFiles = 16;
+    for (int i = 0; i < kFiles; i++)
+        ASSERT_TRUE(fwtest::WriteImageFile(dir.file("f" + std::to_string(i) + ".png"), i + 1, 1,
+                                           std::vector<uint32_t>(size_t(i) + 1, 0xFF405060)));
+    MakingImageManager cache;
+    auto name = [&](int i) { return path("f" + std::to_string(i) + ".png"); };
+    std::thread loader([&] {
+        for (int i = 0; i < kFiles; i++) {
+            bool isNew = false;
+            SharedItemRef<PineImage> image = cache.GetImage(name(i), L"", false, &isNew, true);
+            EXPECT_TRUE(image && image->GetWidth() == i + 1) << i;
+            if (i + 1 < kFiles)
+                cache.ReadAhead(name(i + 1), L"", false, true);
+        }
+    });
+    for (int i = kFiles - 1; i >= 0; i--) {
+        bool isNew = false;
+        SharedItemRef<PineImage> image = cache.GetImage(name(i), L"", false, &isNew, true);
+        EXPECT_TRUE(image && image->GetWidth() == i + 1) << i;
+    }
+    loader.join();
+    EXPECT_EQ(cache.GetEntryCount(), size_t(kFiles));
+}
+
 TEST(SharedItemRef, OwnObjectsAreSharedByCopies) {
     auto* image = new fwtest::FakeImage();
     SharedItemRef<PineImage> copy;

@@ -403,6 +403,45 @@ TEST_F(Resources, UnloadReleasesEveryKind) {
     EXPECT_EQ(steps, manager->GetNumResources(L"G"));
 }
 
+// Counts the images the cache makes: one read ahead and then loaded is made once.
+class MakingImageManager : public Pine::ImageManager {
+  public:
+    std::atomic<int> made{0};
+
+  protected:
+    PineImage* MakeImage() override {
+        made++;
+        return Pine::ImageManager::MakeImage();
+    }
+};
+
+TEST_F(Resources, EachStepReadsTheGroupsNextImageAhead) {
+    auto* images = new MakingImageManager();
+    app.UseImages(images);
+    ASSERT_TRUE(Parse("<Resources id=\"Menu\"><Image id=\"RGB\" path=\"rgb.png\"/>"
+                      "<Sound id=\"TONE\" path=\"tone\"/><Image id=\"BLANK\" path=\"!blank\"/>"
+                      "<Image id=\"GRAY\" path=\"gray\"/><Image id=\"CEL\" path=\"cel.png\" mirrory=\"1\"/>"
+                      "<Image id=\"AGAIN\" path=\"rgb.png\"/><Image id=\"ALPHA\" path=\"alpha.png\"/>"
+                      "</Resources>"));
+    manager->StartLoadGroup(L"Menu");
+    // The first image loads on its own. Each later one is read ahead once the step before it has
+    // loaded: gray past the made-up image, alpha past the second record of rgb.png, which the
+    // cache holds already. A read ahead that were replaced before it was taken would be made
+    // twice.
+    const int madeAfter[] = {1, 1, 2, 3, 3, 4, 4};
+    for (int made : madeAfter) {
+        ASSERT_TRUE(manager->LoadNextResource());
+        EXPECT_EQ(images->made, made);
+    }
+    EXPECT_FALSE(manager->LoadNextResource());
+    EXPECT_FALSE(manager->HadError()) << NarrowString(manager->GetErrorText());
+    EXPECT_EQ(Pixels(manager->GetImageThrow(L"GRAY").GetObject()), std::vector<uint32_t>(2, 0xFF808080));
+    EXPECT_EQ(Pixels(manager->GetImageThrow(L"CEL").GetObject()),
+              (std::vector<uint32_t>{0xFF0000BB, 0xFF0000AA}));
+    EXPECT_EQ(manager->GetImageThrow(L"AGAIN").GetObject(), manager->GetImageThrow(L"RGB").GetObject());
+    EXPECT_EQ(manager->GetImageThrow(L"ALPHA")->GetWidth(), 3);
+}
+
 TEST_F(Resources, ThreadsLoadWhileTheMainThreadLooksUp) {
     std::string body = "<Resources id=\"INIT\"><Image id=\"SHOWN\" path=\"gray.png\"/></Resources><Resources "
                        "id=\"LATER\">";

@@ -41,6 +41,10 @@ class ResourceTestApp : public Pine::PineAppBase {
         imageManager = nullptr;
     }
     Pine::ImageManager* Images() const { return imageManager; }
+    void UseImages(Pine::ImageManager* images) {
+        delete imageManager;
+        imageManager = images;
+    }
 };
 
 // Images decode into engine pictures, so the tests run with one off-screen OpenGL window.
