@@ -276,8 +276,9 @@ void Weather::Draw(Graphics* graphics) {
     graphics->SetLinearFilter(true);
     vertices.clear();
     PineTriVertex quad[6];
+    const Particle::QuadImage sized(currentImage);
     for (const Particle& particle : pool)
-        if (particle.GetQuad(quad))
+        if (particle.GetQuad(quad, sized))
             vertices.insert(vertices.end(), quad, quad + 6);
     if (!vertices.empty())
         graphics->DrawTrianglesTex(currentImage, vertices.data(), int(vertices.size() / 3));
