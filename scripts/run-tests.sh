@@ -19,7 +19,9 @@ unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # A test that fails is run once more, so that a failure which does not come back (one board test
 # failed once on a busy machine and never again in hundreds of reruns) does not turn the whole run
 # red; its first run still shows in the log as "Failed". A fault that reproduces fails both runs.
-retry=(--repeat until-pass:2)
+# The first run's output goes to the log with it: a failure that does not come back leaves nothing
+# else to go on once the build folders are gone.
+retry=(--repeat until-pass:2 --output-on-failure)
 cmake --preset tsan "${pch[@]}" "${unity[@]}"
 cmake --build --preset tsan -j "$jobs" --target kelvara_threaded_tests
 ctest --preset tsan -j "$jobs" "${retry[@]}"
