@@ -102,29 +102,14 @@ void Particle::DrawUnrotated(Graphics* graphics) {
     DrawImage(graphics, false);
 }
 
-Particle::QuadImage::QuadImage(const PineImage* image) : image(image) {
-    if (!image)
-        return;
-    celWidth = image->GetCelWidth();
-    celHeight = image->GetCelHeight();
-    u = float(celWidth) / float(std::max(image->GetWidth(), 1));
-    v = float(celHeight) / float(std::max(image->GetHeight(), 1));
-}
-
 bool Particle::GetQuad(PineTriVertex* out) const {
     if (IsHidden())
         return false;
-    return GetQuad(out, QuadImage(image));
-}
-
-bool Particle::GetQuad(PineTriVertex* out, const QuadImage& sized) const {
-    if (IsHidden())
-        return false;
-    if (sized.image != image)
-        return GetQuad(out, QuadImage(image));
-    const float halfW = float(sized.celWidth) / 2 * scale;
-    const float halfH = float(sized.celHeight) / 2 * scale;
-    const float u = sized.u, v = sized.v;
+    const int celWidth = image->GetCelWidth(), celHeight = image->GetCelHeight();
+    const float halfW = float(celWidth) / 2 * scale;
+    const float halfH = float(celHeight) / 2 * scale;
+    const float u = float(celWidth) / float(std::max(image->GetWidth(), 1));
+    const float v = float(celHeight) / float(std::max(image->GetHeight(), 1));
     // Turned the way the image draw turns it, about the drawn centre.
     const float turn = angle + angleOffset;
     // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0 or -0).

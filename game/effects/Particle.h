@@ -26,19 +26,9 @@ class Particle : public IMoveItem {
     virtual void DrawUnrotated(Graphics* graphics);
     virtual void NotifyDeath();
 
-    // What a quad takes from its image, read once for a pool whose particles share the image.
-    struct QuadImage {
-        explicit QuadImage(const PineImage* image);
-        const PineImage* image;
-        int celWidth = 0, celHeight = 0;
-        float u = 0, v = 0;
-    };
-
     // Six vertices (two triangles) for a batched draw of the image's first cel; false, writing
     // nothing, when the particle would draw nothing.
     bool GetQuad(PineTriVertex* out) const;
-    // The same, with the sizes of the particle's image read already (read again for another).
-    bool GetQuad(PineTriVertex* out, const QuadImage& sized) const;
     // Nothing is drawn: dead, no image, transparent or shrunk away.
     bool IsHidden() const { return dead || !image || alpha <= 0 || scale <= 0; }
 

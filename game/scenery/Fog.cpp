@@ -134,10 +134,9 @@ void Fog::Draw(Graphics* graphics) {
     if (episodeId == "EP03") {
         batch.clear();
         PineTriVertex quad[6];
-        const Particle::QuadImage sized(fogImage);
         for (Particle& cloud : clouds) {
             cloud.alpha = density;
-            if (cloud.GetQuad(quad, sized))
+            if (cloud.GetQuad(quad))
                 batch.insert(batch.end(), quad, quad + 6);
         }
         if (!batch.empty())

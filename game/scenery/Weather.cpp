@@ -276,9 +276,8 @@ void Weather::Draw(Graphics* graphics) {
     graphics->SetLinearFilter(true);
     vertices.clear();
     PineTriVertex quad[6];
-    const Particle::QuadImage sized(currentImage);
     for (const Particle& particle : pool)
-        if (particle.GetQuad(quad, sized))
+        if (particle.GetQuad(quad))
             vertices.insert(vertices.end(), quad, quad + 6);
     if (!vertices.empty())
         graphics->DrawTrianglesTex(currentImage, vertices.data(), int(vertices.size() / 3));

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -158,22 +157,6 @@ TEST(Particle, TheQuadCoversWhatTheImageDrawCovers) {
     EXPECT_FLOAT_EQ(quad[5].u, 0.5f) << "the first cel only";
     EXPECT_FLOAT_EQ(quad[5].v, 1.0f);
     EXPECT_EQ(quad[0].color, (uint32_t(0.5f * 255) << 24) | 0xFFFFFFu);
-
-    // A pool's walk reads the image's sizes once: the quad is the same bit for bit, also for a
-    // particle whose image is another than the one read.
-    auto other = boardtest::Sized(30, 21, 1, 3);
-    const Pine::PineImage* const reads[] = {image.get(), other.get(), nullptr};
-    for (const Pine::PineImage* read : reads) {
-        Pine::PineTriVertex sized[6];
-        ASSERT_TRUE(p.GetQuad(sized, Particle::QuadImage(read)));
-        EXPECT_EQ(std::memcmp(sized, quad, sizeof quad), 0);
-    }
-    p.image = other.get();
-    ASSERT_TRUE(p.GetQuad(quad));
-    Pine::PineTriVertex sized[6];
-    ASSERT_TRUE(p.GetQuad(sized, Particle::QuadImage(image.get())));
-    EXPECT_EQ(std::memcmp(sized, quad, sizeof quad), 0);
-    EXPECT_FLOAT_EQ(quad[5].u, 10.0f / 30.0f);
 }
 
 // A homing particle that misses: it dies on the first update whose distance is larger than the
