@@ -113,20 +113,31 @@ bool Particle::GetQuad(PineTriVertex* out) const {
     // Turned the way the image draw turns it, about the drawn centre.
     const float turn = angle + angleOffset;
     // Most particles never turn: the cosine of 0 is 1 and its sine is the angle itself (0 or -0).
+    // Most of the others keep their turn from frame to frame: its cosine and sine are kept.
     float c = 1, s = turn;
     if (turn != 0) {
-        c = std::cos(turn);
-        s = std::sin(turn);
+        if (turn != turnWorkedOut) {
+            turnWorkedOut = turn;
+            turnCos = std::cos(turn);
+            turnSin = std::sin(turn);
+        }
+        c = turnCos;
+        s = turnSin;
     }
     const float centreX = WobbledX(), centreY = y;
     const uint32_t color = (uint32_t(std::clamp(int(alpha * 255), 0, 255)) << 24) | 0xFFFFFFu;
-    auto corner = [&](float dx, float dy, float cu, float cv) {
-        return PineTriVertex{centreX + c * dx + s * dy, centreY - s * dx + c * dy, cu, cv, color};
+    // Each corner is worked out in registers and written field by field: a corner built whole
+    // on the stack and copied went out in halves and came back in one piece, which the processor
+    // cannot forward from its stores, and that wait was most of this function's time.
+    const float tlX = centreX + c * -halfW + s * -halfH, tlY = centreY - s * -halfW + c * -halfH;
+    const float trX = centreX + c * halfW + s * -halfH, trY = centreY - s * halfW + c * -halfH;
+    const float blX = centreX + c * -halfW + s * halfH, blY = centreY - s * -halfW + c * halfH;
+    const float brX = centreX + c * halfW + s * halfH, brY = centreY - s * halfW + c * halfH;
+    auto put = [color](PineTriVertex& vertex, float px, float py, float cu, float cv) {
+        vertex.x = px, vertex.y = py, vertex.u = cu, vertex.v = cv, vertex.color = color;
     };
-    const PineTriVertex tl = corner(-halfW, -halfH, 0, 0), tr = corner(halfW, -halfH, u, 0);
-    const PineTriVertex bl = corner(-halfW, halfH, 0, v), br = corner(halfW, halfH, u, v);
-    out[0] = tl, out[1] = tr, out[2] = bl;
-    out[3] = bl, out[4] = tr, out[5] = br;
+    put(out[0], tlX, tlY, 0, 0), put(out[1], trX, trY, u, 0), put(out[2], blX, blY, 0, v);
+    put(out[3], blX, blY, 0, v), put(out[4], trX, trY, u, 0), put(out[5], brX, brY, u, v);
     return true;
 }
 

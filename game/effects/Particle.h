@@ -42,6 +42,8 @@ class Particle : public IMoveItem {
     float alpha = 0, scale = 1;
     float angle = 0, angleOffset = 0;
     float wobbleFrequency = 0, wobbleOffset = 0;
+    // The cosine and sine of the last turn a quad was worked out for.
+    mutable float turnWorkedOut = 0, turnCos = 1, turnSin = 0;
     float startX = 0, startY = 0;
     float vx = 0, vy = 0, startVX = 0, startVY = 0;
     float ax = 0, ay = 0;

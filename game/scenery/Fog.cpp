@@ -132,15 +132,16 @@ void Fog::Draw(Graphics* graphics) {
     graphics->SetLinearFilter(true);
     const std::string& episodeId = Episode();
     if (episodeId == "EP03") {
-        batch.clear();
-        PineTriVertex quad[6];
+        // Written where they are drawn from; only the first ones, this frame's, are drawn.
+        batch.resize(clouds.size() * 6);
+        size_t used = 0;
         for (Particle& cloud : clouds) {
             cloud.alpha = density;
-            if (cloud.GetQuad(quad))
-                batch.insert(batch.end(), quad, quad + 6);
+            if (cloud.GetQuad(batch.data() + used))
+                used += 6;
         }
-        if (!batch.empty())
-            graphics->DrawTrianglesTex(fogImage, batch.data(), int(batch.size() / 3));
+        if (used)
+            graphics->DrawTrianglesTex(fogImage, batch.data(), int(used / 3));
     } else if (episodeId == "EP04") {
         graphics->SetAlpha(int(density * 255));
         graphics->SetColorizeImages(true);

@@ -38,9 +38,7 @@ const char* LoopSound(enWeather kind) {
 
 } // namespace
 
-Weather::Weather() : pool(kPoolSize) {
-    vertices.reserve(size_t(kPoolSize) * 6);
-}
+Weather::Weather() : pool(kPoolSize), vertices(size_t(kPoolSize) * 6) {}
 
 Weather::~Weather() = default;
 
@@ -274,13 +272,15 @@ void Weather::Draw(Graphics* graphics) {
     graphics->SetColor(Color(255, 255, 255, 255));
     graphics->SetColorizeImages(true);
     graphics->SetLinearFilter(true);
-    vertices.clear();
-    PineTriVertex quad[6];
+    // The quads are written where they are drawn from, not copied there: only the first ones,
+    // this frame's, are drawn.
+    vertices.resize(pool.size() * 6);
+    size_t used = 0;
     for (const Particle& particle : pool)
-        if (particle.GetQuad(quad))
-            vertices.insert(vertices.end(), quad, quad + 6);
-    if (!vertices.empty())
-        graphics->DrawTrianglesTex(currentImage, vertices.data(), int(vertices.size() / 3));
+        if (particle.GetQuad(vertices.data() + used))
+            used += 6;
+    if (used)
+        graphics->DrawTrianglesTex(currentImage, vertices.data(), int(used / 3));
     graphics->PopState();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(Particle, MovesWithTheNewVelocityAndSwaysWithItsAge) {
 }
 
 // The batched quad lies where the image draw puts the picture: centred on the swayed point,
-// scaled and turned the same way.
+// scaled and turned the same way, and turned anew when its turn changes between quads.
 TEST(Particle, TheQuadCoversWhatTheImageDrawCovers) {
     auto image = boardtest::Sized(32, 16, 1, 2); // two cels of 16 x 16
     Particle p;
@@ -140,23 +141,34 @@ TEST(Particle, TheQuadCoversWhatTheImageDrawCovers) {
     p.wobbleAmplitude = 4, p.wobbleFrequency = 2, p.wobblePhase = 1;
     p.Spawn();
     p.Update(100);
-    Pine::PineTriVertex quad[6];
-    ASSERT_TRUE(p.GetQuad(quad));
-    Pine::Transform transform;
-    transform.Scale(1.5f, 1.5f);
-    transform.Rotate(0.7f);
-    const Matrix3& m = transform.GetMatrix();
-    const float cx = 200 + p.wobbleOffset, cy = 100;
-    const float corners[4][2] = {{-8, -8}, {8, -8}, {-8, 8}, {8, 8}};
-    const Pine::PineTriVertex expected[4] = {quad[0], quad[1], quad[2], quad[5]};
-    for (int i = 0; i < 4; i++) {
-        Matrix3::Vector v = Matrix3::TransformPoint(m, corners[i][0], corners[i][1], 1);
-        EXPECT_NEAR(expected[i].x, cx + v.x, 1e-3) << "corner " << i;
-        EXPECT_NEAR(expected[i].y, cy + v.y, 1e-3) << "corner " << i;
+    // The same turn twice, a turn back to none, and a turn made of the angle and the spin's
+    // offset.
+    const struct {
+        float angle, offset;
+    } turns[] = {{0.7f, 0}, {0.7f, 0}, {-1.2f, 0}, {0, 0}, {0.7f, 0}, {0.5f, 0.2f}, {0.3f, 0.2f}};
+    for (const auto& turn : turns) {
+        p.angle = turn.angle, p.angleOffset = turn.offset;
+        Pine::PineTriVertex quad[6];
+        ASSERT_TRUE(p.GetQuad(quad));
+        Pine::Transform transform;
+        transform.Scale(1.5f, 1.5f);
+        transform.Rotate(turn.angle + turn.offset);
+        const Matrix3& m = transform.GetMatrix();
+        const float cx = 200 + p.wobbleOffset, cy = 100;
+        const float corners[4][2] = {{-8, -8}, {8, -8}, {-8, 8}, {8, 8}};
+        const Pine::PineTriVertex expected[4] = {quad[0], quad[1], quad[2], quad[5]};
+        for (int i = 0; i < 4; i++) {
+            Matrix3::Vector v = Matrix3::TransformPoint(m, corners[i][0], corners[i][1], 1);
+            EXPECT_NEAR(expected[i].x, cx + v.x, 1e-3) << "corner " << i << " turned " << turn.angle;
+            EXPECT_NEAR(expected[i].y, cy + v.y, 1e-3) << "corner " << i << " turned " << turn.angle;
+        }
+        // The two triangles share the diagonal's corners.
+        EXPECT_EQ(std::memcmp(&quad[3], &quad[2], sizeof quad[2]), 0);
+        EXPECT_EQ(std::memcmp(&quad[4], &quad[1], sizeof quad[1]), 0);
+        EXPECT_FLOAT_EQ(quad[5].u, 0.5f) << "the first cel only";
+        EXPECT_FLOAT_EQ(quad[5].v, 1.0f);
+        EXPECT_EQ(quad[0].color, (uint32_t(0.5f * 255) << 24) | 0xFFFFFFu);
     }
-    EXPECT_FLOAT_EQ(quad[5].u, 0.5f) << "the first cel only";
-    EXPECT_FLOAT_EQ(quad[5].v, 1.0f);
-    EXPECT_EQ(quad[0].color, (uint32_t(0.5f * 255) << 24) | 0xFFFFFFu);
 }
 
 // A homing particle that misses: it dies on the first update whose distance is larger than the
